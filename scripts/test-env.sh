@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Starts a private test environment (X display with openbox, runtime folder, session
+# and "system" D-Bus buses), runs the test trees in it and stops it again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+pids=()
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-test.XXXXXX")
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+mkdir -p "$HOME"
+unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP DESKTOP_SESSION SESSION_MANAGER
+
+# X display: Xvfb tells the display number it chose.
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")"
+for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.05; done
+openbox > "$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+
+# Private buses: the session bus, and a stand-in for the system bus, so that no test
+# can ever reach the real logind (which would power off or restart this machine).
+start_bus() {
+  local out
+  out=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 --address="unix:path=$work/$1.bus")
+  pids+=("$(echo "$out" | sed -n 2p)")
+  echo "$out" | sed -n 1p
+}
+DBUS_SESSION_BUS_ADDRESS=$(start_bus session)
+DBUS_SYSTEM_BUS_ADDRESS=$(start_bus system)
+export DBUS_SESSION_BUS_ADDRESS DBUS_SYSTEM_BUS_ADDRESS
+
+status=0
+echo "== Unit and end-to-end tests =="
+(cd build && ctest --output-on-failure -j "$(nproc)") || status=1
+echo "== Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+(cd build-asan && ctest --output-on-failure -j "$(nproc)" -L unit) || status=1
+exit $status

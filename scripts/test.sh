@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the normal and the sanitizer trees, and runs every
+# test: unit tests in both trees, end-to-end tests on a private X display with a window
+# manager, and private D-Bus buses, so nothing reaches the user's desktop or session.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/common.sh
+
+bash scripts/setup.sh
+build_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF
+
+# Everything below runs as the build user, in an environment of its own.
+as_user bash scripts/test-env.sh

@@ -1,0 +1,8 @@
+#include "InternalCommands.h"
+
+#include "store/StrUtil.h"
+
+bool IsAppOperation(const std::string &target)
+{
+    return StartsWithTextAscii(Trim(target), "Internal:Quorvane_");
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+// Carries out "Internal:" commands. Answers 33 when done, 9 when it failed and 0 for a
+// name that is not a known command.
+class IInternalCommands {
+public:
+    virtual ~IInternalCommands() = default;
+    virtual int ExecuteInternalCommand(const std::string &name) = 0;
+};
+
+// True when the target, trimmed, begins with "Internal:Quorvane_" (ASCII case ignored):
+// an operation of the application's own window rather than a command.
+bool IsAppOperation(const std::string &target);
+
+// Knows no command: answers 0 for every name.
+class TNoInternalCommands : public IInternalCommands {
+public:
+    int ExecuteInternalCommand(const std::string &) override { return 0; }
+};

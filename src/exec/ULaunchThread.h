@@ -1,0 +1,73 @@
+#pragma once
+// One recognized word carried out away from the main thread.
+#include "LaunchServices.h"
+
+#include <QThread>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TProgramProfileList;
+class TProgramProfile;
+
+// Start result codes beyond the ShellExecute convention.
+constexpr std::int32_t kResultActionRan = 33;   // an action ran that was not a shell start
+constexpr std::int32_t kResultNotFound = 60000; // nothing matched and nothing was opened
+
+// The success flag of a start result (above 32, compared unsigned) and, for the known
+// error codes, their message; `message` is left as passed in for any other code.
+bool StartResultText(std::int32_t code, std::string &message);
+
+using TProfileSnapshot = std::shared_ptr<const TProgramProfileList>;
+
+class TLaunchThread : public QThread {
+    Q_OBJECT
+public:
+    // Created on the main thread, not yet started. `lists` are searched in order in each
+    // pass; they are unchanging snapshots that the thread shares, so a list the main
+    // thread reloads meanwhile never changes under it.
+    TLaunchThread(const std::string &recognizedText, std::vector<TProfileSnapshot> lists,
+                  const TLaunchServices &services);
+    ~TLaunchThread() override;
+
+    // Runs on the main thread after Execute has returned; the thread object is freed
+    // after it returns.
+    std::function<void(TLaunchThread &)> OnTerminate;
+
+    // The matching and running of the word; `run` calls it on the worker thread.
+    void Execute();
+
+    std::string CommandText;
+    std::string RecognizedText;
+    bool Succeeded = false;
+    std::int32_t ResultCode = 0;
+    std::string AppOperation;
+    IMainForm *MainForm = nullptr; // set by the creator before Start; may be null
+    // Offer a word that matched nothing to the shell (step 4); on by default.
+    bool DirectlyExecute = true;
+
+protected:
+    void run() override;
+
+private:
+    void MatchAndRun();
+    void RunProcess(const TProgramProfile &p);
+    void RunText(const TProgramProfile &p);
+    void RunScript(const TProgramProfile &p);
+    std::int32_t RunInternal(const std::string &target);
+    std::int32_t ShellOpen(const std::string &target, const std::string &parameter);
+    // Runs `fn` on the main thread and waits for it; exceptions come back to the caller.
+    void OnMainThread(const std::function<void()> &fn);
+    void Finished();
+
+    std::vector<TProfileSnapshot> FLists;
+    TLaunchServices FServices;
+};
+
+// The status line text for an ended thread: "Command : WORD - Ok" with the normalized
+// word on success; otherwise the word as recognized with " - Not Found" (nothing
+// matched) or " - Failed".
+std::string CommandResultText(const TLaunchThread &t);

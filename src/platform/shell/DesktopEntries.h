@@ -1,0 +1,27 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+// An application's desktop entry, reduced to what starting it needs.
+struct TDesktopEntry {
+    std::string Path;            // the .desktop file
+    std::vector<std::string> Exec; // program and arguments, field codes still in place
+    std::string Name;
+    std::string Icon;
+};
+
+// Reads one desktop entry file. Empty when it is not a usable application entry
+// (no [Desktop Entry] group, not Type=Application, Hidden=true, or no Exec).
+std::optional<TDesktopEntry> ReadDesktopEntry(const std::string &path);
+
+// The first application entry, in the XDG data directories' order of precedence
+// ($XDG_DATA_HOME, then $XDG_DATA_DIRS), whose file name, the last dotted part of its
+// file name (org.gnome.gedit -> gedit), or Exec program name equals `name` without
+// regard to ASCII letter case.
+std::optional<TDesktopEntry> FindDesktopEntry(const std::string &name);
+
+// The argument list to start an entry with: field codes expanded or removed as the
+// Desktop Entry rules say, the parameter words put in place of the first file or URL
+// code (%f %F %u %U), or appended when there is none.
+std::vector<std::string> DesktopEntryCommand(const TDesktopEntry &e, const std::vector<std::string> &params);

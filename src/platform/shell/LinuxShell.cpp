@@ -1,0 +1,165 @@
+#include "LinuxShell.h"
+
+#include "AppPaths.h"
+#include "DesktopEntries.h"
+#include "ShellWords.h"
+#include "Spawn.h"
+#include "store/StrUtil.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> pathDirs()
+{
+    const char *p = std::getenv("PATH");
+    std::vector<std::string> dirs;
+    std::string cur;
+    for (const char *c = p ? p : "/usr/local/bin:/usr/bin:/bin"; ; ++c) {
+        if (*c == ':' || *c == '\0') {
+            dirs.push_back(cur.empty() ? "." : cur); // an empty entry means the current folder
+            cur.clear();
+            if (*c == '\0') break;
+        } else {
+            cur += *c;
+        }
+    }
+    return dirs;
+}
+
+bool isRegular(const std::string &p)
+{
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isExecutable(const std::string &p) { return isRegular(p) && access(p.c_str(), X_OK) == 0; }
+
+enum class PathHit { None, Executable, NotExecutable };
+
+// Looks for `name` in the PATH folders, exactly or without regard to ASCII case.
+PathHit searchPath(const std::string &name, bool anyCase, std::string &found)
+{
+    bool sawNonExec = false;
+    for (const auto &dir : pathDirs()) {
+        std::vector<std::string> hits;
+        if (!anyCase) {
+            hits.push_back(dir + "/" + name);
+        } else {
+            std::error_code ec;
+            for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+                if (SameTextAscii(it->path().filename().string(), name)) hits.push_back(it->path().string());
+        }
+        for (const auto &h : hits) {
+            if (isExecutable(h)) {
+                found = h;
+                return PathHit::Executable;
+            }
+            if (isRegular(h)) sawNonExec = true;
+        }
+    }
+    return sawNonExec ? PathHit::NotExecutable : PathHit::None;
+}
+
+std::string expandHome(const std::string &t)
+{
+    if (t.rfind("~/", 0) == 0) {
+        const char *home = std::getenv("HOME");
+        if (home && *home) return std::string(home) + t.substr(1);
+    }
+    return t;
+}
+
+// Windows-style targets may come wrapped in one pair of quotation marks.
+std::string unquote(const std::string &t)
+{
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') return t.substr(1, t.size() - 2);
+    return t;
+}
+
+} // namespace
+
+bool HasUrlScheme(const std::string &t)
+{
+    const auto colon = t.find(':');
+    if (colon == std::string::npos || colon < 2) return false;
+    auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!alpha(t[0])) return false;
+    for (size_t i = 1; i < colon; ++i) {
+        const char c = t[i];
+        if (!(alpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> TLinuxShell::FindExecutable(const std::string &name)
+{
+    std::string found;
+    if (name.find('/') == std::string::npos && searchPath(name, false, found) == PathHit::Executable) return found;
+    return std::nullopt;
+}
+
+int TLinuxShell::Open(const std::string &rawTarget, const std::string &parameters)
+{
+    const std::string target = unquote(Trim(rawTarget));
+    if (target.empty()) return 2;
+    const std::vector<std::string> args = SplitShellWords(parameters);
+
+    if (HasUrlScheme(target)) return openWithDesktop(target);
+    if (target.find('/') != std::string::npos) return openPath(expandHome(target), args);
+
+    std::string found;
+    for (bool anyCase : {false, true}) {
+        switch (searchPath(target, anyCase, found)) {
+        case PathHit::Executable: return start(found, args);
+        case PathHit::NotExecutable: return 5;
+        case PathHit::None: break;
+        }
+    }
+    for (const auto &candidate : TAppPaths::Load().Candidates(target))
+        if (auto exe = FindExecutable(candidate)) return start(*exe, args);
+    if (auto entry = FindDesktopEntry(target)) {
+        std::vector<std::string> cmd = DesktopEntryCommand(*entry, args);
+        const std::string program = cmd.front();
+        cmd.erase(cmd.begin());
+        if (program.find('/') != std::string::npos) return start(program, cmd);
+        if (auto exe = FindExecutable(program)) return start(*exe, cmd);
+    }
+    std::error_code ec;
+    if (fs::exists(target, ec)) return openPath("./" + target, args);
+    return 2;
+}
+
+int TLinuxShell::openPath(const std::string &path, const std::vector<std::string> &args)
+{
+    std::error_code ec;
+    const auto st = fs::status(path, ec);
+    if (!fs::exists(st)) {
+        const fs::path parent = fs::absolute(path, ec).parent_path();
+        return fs::is_directory(parent, ec) ? 2 : 3;
+    }
+    if (fs::is_regular_file(st) && access(path.c_str(), X_OK) == 0) return start(path, args);
+    return openWithDesktop(fs::absolute(path, ec).lexically_normal().string());
+}
+
+int TLinuxShell::openWithDesktop(const std::string &target)
+{
+    const auto opener = FindExecutable("xdg-open");
+    if (!opener) return 31;
+    const int r = SpawnAndWait(*opener, {target}, OpenerWaitLimit);
+    if (r < 0) return StartErrnoToResult(-r);
+    if (r == 0 || r == kStillRunning) return kStarted;
+    if (r == 2) return 2; // xdg-open: the file does not exist
+    return 31;            // no handler, or the handler failed
+}
+
+int TLinuxShell::start(const std::string &path, const std::vector<std::string> &args)
+{
+    const int err = SpawnDetached(path, args);
+    return err == 0 ? kStarted : StartErrnoToResult(err);
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include "platform/IShell.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The desktop's "open" on Linux, resolving a target the way the Windows shell would:
+//  1. a target with a URL scheme (https:, mailto:, file:...) goes to the desktop's
+//     default handler, xdg-open found on PATH;
+//  2. a target containing "/" (a leading ~/ expanded): an executable file is started,
+//     a folder or another existing file goes to xdg-open; missing gives 2, or 3 when
+//     its folder is missing too;
+//  3. a bare name: the exact name on PATH, then a case-insensitive match on PATH, then
+//     the application-paths table, then a desktop entry, then a file of that name in
+//     the current folder (as in 2); else 2. A match on PATH that is not executable
+//     gives 5.
+// Programs start detached with the parameter text split into arguments by shell-like
+// quoting, never through a shell. xdg-open is awaited for a few seconds at most: it can
+// block until the application it started ends, and still running counts as started.
+class TLinuxShell : public IShell {
+public:
+    static constexpr int kStarted = 42;
+
+    int Open(const std::string &target, const std::string &parameters) override;
+
+    std::chrono::milliseconds OpenerWaitLimit{3000};
+
+    // The first executable of that exact name in the PATH folders.
+    static std::optional<std::string> FindExecutable(const std::string &name);
+
+private:
+    int openPath(const std::string &path, const std::vector<std::string> &args);
+    int openWithDesktop(const std::string &target);
+    int start(const std::string &path, const std::vector<std::string> &args);
+};
+
+// True when the text begins with a URL scheme: a letter, then letters, digits, "+", "-"
+// or ".", then ":" (at least two characters before the colon).
+bool HasUrlScheme(const std::string &target);

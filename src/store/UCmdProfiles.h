@@ -1,0 +1,76 @@
+#pragma once
+// Shortcut record and the ordered list that owns shortcuts.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class TProgramType : std::uint8_t {
+    ptUnknown = 0,
+    ptProcess = 1,
+    ptText = 2,
+    ptScript = 3,
+};
+
+// One shortcut: a written word bound to one action. Also serves as a group node in the
+// editor's tree (RootNode).
+class TProgramProfile {
+public:
+    TProgramProfile() = default;
+
+    // A new shortcut with a fresh key. For ptProcess the text is the target and the
+    // parameter is kept; for any other kind the text is split into Script lines.
+    static std::unique_ptr<TProgramProfile> CreateNew(const std::string &text, TProgramType kind,
+                                                      const std::string &parameter);
+    static std::unique_ptr<TProgramProfile> CreateRoot(const std::string &caption, TProgramType kind);
+
+    // Multi-line description used in trace messages.
+    std::string InfoString() const;
+
+    std::string HeaderName;
+    bool RootNode = false;
+    std::string Key;
+    std::string ProgramName;
+    std::vector<std::string> Script;
+    TProgramType ProgramType = TProgramType::ptUnknown;
+    std::string Parameter;
+    bool Enabled = false;
+    std::int32_t ScriptType = 0;
+};
+
+// Ordered collection that owns its shortcuts. Order is insertion order; duplicates of
+// keys or header names are not prevented here.
+class TProgramProfileList {
+public:
+    TProgramProfileList() = default;
+    ~TProgramProfileList();
+    TProgramProfileList(const TProgramProfileList &) = delete;
+    TProgramProfileList &operator=(const TProgramProfileList &) = delete;
+
+    // Takes ownership; returns the new index.
+    int Add(std::unique_ptr<TProgramProfile> profile);
+    int Count() const { return static_cast<int>(FItems.size()); }
+    // Borrowed; stays owned by the list. Index must be within 0..Count()-1.
+    TProgramProfile *Items(int index) const { return FItems.at(static_cast<size_t>(index)).get(); }
+    int IndexOfKey(const std::string &key) const;
+    int IndexOfHeaderName(const std::string &name) const;
+    bool Delete(int index);
+    // Throws std::runtime_error when no profile has the key; the list is then unchanged.
+    bool DeleteByKey(const std::string &key);
+    void Clear();
+
+    // A deep copy, for handing an unchanging snapshot to another thread.
+    std::unique_ptr<TProgramProfileList> Clone() const;
+
+private:
+    std::vector<std::unique_ptr<TProgramProfile>> FItems;
+};
+
+// A fresh 128-bit random key in registry form: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}",
+// upper-case hexadecimal. Empty when no random source is available.
+std::string NewProfileKey();
+std::string ProgramTypeName(TProgramType t);
+TProgramType ProgramTypeFromInt(int value);
+int ProgramTypeToInt(TProgramType t);
+// 0 gives "VBScript", 1 "JavaScript"; any other value leaves `name` as passed in.
+void ScriptLanguageName(std::int32_t scriptType, std::string &name);

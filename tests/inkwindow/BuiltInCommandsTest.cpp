@@ -1,0 +1,86 @@
+#include "inkwindow/BuiltInCommands.h"
+#include "inkwindow/FDezaCommandList.h"
+#include "store/UCmdProfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTextEdit>
+
+TEST(BuiltInCommands, EntriesInOrder)
+{
+    const auto list = BuiltInCommands();
+    ASSERT_EQ(list->Count(), 41);
+    EXPECT_EQ(list.get(), BuiltInCommands().get()); // one list for the whole run
+    const std::vector<std::pair<int, std::pair<std::string, std::string>>> spots = {
+        {0, {"IE", "iexplore"}},
+        {2, {"mail", "outlook|WinMail|oexpress"}},
+        {8, {"note", "onenote|StikyNot|notepad"}},
+        {24, {"web", "firefox|ie"}},
+        {25, {"search", kSearchAddress}},
+        {27, {"www", kSearchAddress}},
+        {28, {"CP", "Internal:open_cp"}},
+        {33, {"Shutdown", "Internal:shutdown"}},
+        {40, {"computer", "Internal:Open_Computer_Management"}},
+    };
+    for (const auto &[i, entry] : spots) {
+        const TProgramProfile &p = *list->Items(i);
+        EXPECT_EQ(p.HeaderName, entry.first);
+        EXPECT_EQ(p.ProgramName, entry.second);
+        EXPECT_EQ(p.ProgramType, TProgramType::ptProcess);
+        EXPECT_TRUE(p.Parameter.empty());
+        EXPECT_EQ(p.Key.size(), 38u);
+    }
+    EXPECT_EQ(std::string(kSearchAddress).rfind("https://", 0), 0u);
+}
+
+TEST(BuiltInCommands, DescribeCommandTarget)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"outlook|WinMail|oexpress", "outlook or WinMail or oexpress"},
+        {"Internal:open_cp", "Open Control Panel"},
+        {"Internal:open_DESKTOP", "Open  DESKTOP"},
+        {"Internal:Power_Settings", "Power Settings"},
+        {"Internal:reboot", "reboot"},
+        {"iexplore", "iexplore"},
+        {"Internal:Open_AddRemoveSoftware", "Open  AddRemoveSoftware"},
+        {"Internal:Open_Computer_Management", "Open  Computer Management"},
+    };
+    for (const auto &[in, want] : cases) EXPECT_EQ(DescribeCommandTarget(in), want) << in;
+}
+
+TEST(BuiltInCommands, PadToWidthNeverCuts)
+{
+    EXPECT_EQ(PadToWidth("IE", 17), "IE" + std::string(15, ' '));
+    EXPECT_EQ(PadToWidth("seventeen-chars!!", 17), "seventeen-chars!!");
+    EXPECT_EQ(PadToWidth("eighteen-chars!!!!", 17), "eighteen-chars!!!!");
+}
+
+TEST(BuiltInCommands, CommandListHas43Lines)
+{
+    const auto lines = CommandListLines();
+    ASSERT_EQ(lines.size(), 43u);
+    EXPECT_EQ(lines[0], "List of Available Commands");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "IE" + std::string(15, ' ') + "\t\t\tiexplore");
+    EXPECT_EQ(lines[4], "mail" + std::string(13, ' ') + "\t\t\toutlook or WinMail or oexpress");
+    EXPECT_EQ(lines[42], "computer" + std::string(9, ' ') + "\t\t\tOpen  Computer Management");
+}
+
+TEST(CommandListWindow, LayoutAndText)
+{
+    TFrmDezaCommandList w;
+    EXPECT_EQ(w.windowTitle(), "Deza version Commands");
+    EXPECT_EQ(w.size(), QSize(455, 438));
+    EXPECT_EQ(w.redCommandInfo->geometry(), QRect(8, 8, 438, 377));
+    EXPECT_TRUE(w.redCommandInfo->isReadOnly());
+    EXPECT_EQ(w.Close->text(), "Close");
+    EXPECT_EQ(w.Close->geometry(), QRect(371, 399, 75, 25));
+    EXPECT_TRUE(w.Close->isDefault());
+    const QStringList lines = w.redCommandInfo->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 43);
+    EXPECT_EQ(lines[39].toStdString(), "uninstall" + std::string(8, ' ') + "\t\t\tOpen  AddRemoveSoftware");
+    w.show();
+    w.Close->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}

@@ -1,0 +1,78 @@
+// quorvane-run as a user runs it, with stand-in programs first on PATH.
+#include "common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    QStringList lines;
+};
+
+class QuorvaneRunTest : public ::testing::Test {
+protected:
+    TempDir tmp;
+    std::string rec;
+
+    void SetUp() override
+    {
+        rec = tmp.str() + "/rec";
+        std::filesystem::create_directories(rec);
+        std::filesystem::create_directories(tmp.path() / "bin");
+        std::filesystem::create_directories(tmp.path() / "home");
+    }
+
+    RunResult run(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PATH", QString::fromStdString(tmp.str() + "/bin"));
+        env.insert("HOME", QString::fromStdString(tmp.str() + "/home"));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(tmp.str() + "/home/.config"));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(tmp.str() + "/home/.local/share"));
+        env.insert("XDG_DATA_DIRS", QString::fromStdString(tmp.str() + "/sys"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(tmp.str()));
+        p.start(QStringLiteral(QV_BIN_DIR "/quorvane-run"), args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        RunResult r;
+        r.exitCode = p.exitCode();
+        r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(QuorvaneRunTest, MailStartsTheFirstInstalledAlternative)
+{
+    WriteRecordingProgram(tmp, "bin/WinMail", rec, "WinMail");
+    const RunResult r = run({"mail"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.lines, QStringList{"Command : MAIL - Ok"});
+    EXPECT_TRUE(WaitForFile(rec + "/WinMail.args"));
+}
+
+TEST_F(QuorvaneRunTest, StatusOfTheFirstWordThatDidNotSucceed)
+{
+    WriteRecordingProgram(tmp, "bin/firefox", rec, "firefox");
+    tmp.write("bin/oexpress", "not executable");
+    const RunResult r = run({"ff", "zzz", "Mail"});
+    EXPECT_EQ(r.lines, (QStringList{"Command : FF - Ok", "Command : zzz - Not Found", "Command : Mail - Failed"}));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(run({"mail", "zzz"}).exitCode, 1);
+}
+
+TEST_F(QuorvaneRunTest, ListPrintsTheCommandList)
+{
+    const RunResult r = run({"--list"});
+    EXPECT_EQ(r.exitCode, 0);
+    // The empty second line is dropped by the split above.
+    ASSERT_EQ(r.lines.size(), 42);
+    EXPECT_EQ(r.lines[0], "List of Available Commands");
+    EXPECT_TRUE(r.lines[1].startsWith("IE "));
+}

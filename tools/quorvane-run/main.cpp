@@ -1,0 +1,64 @@
+// quorvane-run WORD...   runs each word as if it had been written on the ink window and
+//                        prints the status line the window would show.
+// quorvane-run --list    prints the list of built-in words.
+#include "exec/InternalCommands.h"
+#include "exec/ULaunchThread.h"
+#include "inkwindow/BuiltInCommands.h"
+#include "platform/shell/LinuxShell.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: quorvane-run WORD...\n       quorvane-run --list\n");
+    return 64;
+}
+
+// Exit status of one word: 0 ok, 1 failed, 2 not found.
+int runWord(const std::string &word, const TLaunchServices &services)
+{
+    int status = 1;
+    QEventLoop loop;
+    auto *t = new TLaunchThread(word, {BuiltInCommands()}, services);
+    t->OnTerminate = [&](TLaunchThread &done) {
+        std::printf("%s\n", CommandResultText(done).c_str());
+        std::fflush(stdout);
+        status = done.Succeeded ? 0 : (done.ResultCode == kResultNotFound ? 2 : 1);
+        loop.quit();
+    };
+    t->start();
+    loop.exec();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) return usage();
+    if (std::strcmp(argv[1], "--list") == 0) {
+        if (argc != 2) return usage();
+        for (const auto &line : CommandListLines()) std::printf("%s\n", line.c_str());
+        return 0;
+    }
+
+    TLinuxShell shell;
+    TNoInternalCommands internal;
+    TLaunchServices services;
+    services.Shell = &shell;
+    services.Internal = &internal;
+
+    int result = 0;
+    for (int i = 1; i < argc; ++i) {
+        const int status = runWord(argv[i], services);
+        if (status != 0 && result == 0) result = status;
+    }
+    return result;
+}
