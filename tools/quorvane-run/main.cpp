@@ -1,10 +1,9 @@
 // quorvane-run WORD...   runs each word as if it had been written on the ink window and
 //                        prints the status line the window would show.
 // quorvane-run --list    prints the list of built-in words.
-#include "exec/InternalCommands.h"
+#include "app/ProgramServices.h"
 #include "exec/ULaunchThread.h"
 #include "inkwindow/BuiltInCommands.h"
-#include "platform/shell/LinuxShell.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -49,11 +48,8 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    TLinuxShell shell;
-    TNoInternalCommands internal;
-    TLaunchServices services;
-    services.Shell = &shell;
-    services.Internal = &internal;
+    TProgramServices programServices;
+    const TLaunchServices services = programServices.Launch();
 
     int result = 0;
     for (int i = 1; i < argc; ++i) {

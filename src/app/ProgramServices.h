@@ -1,0 +1,25 @@
+#pragma once
+// The real executors of the running program, created once and shared by every launch
+// thread: the program-start layer, the internal commands, the keystroke sender and the
+// script runner. Each unit that brings a real implementation plugs it in here.
+#include "exec/LaunchServices.h"
+
+#include <memory>
+
+class TProgramServices {
+public:
+    TProgramServices();
+    ~TProgramServices();
+    TProgramServices(const TProgramServices &) = delete;
+    TProgramServices &operator=(const TProgramServices &) = delete;
+
+    // Borrowed pointers to the executors, valid while this object lives.
+    TLaunchServices Launch() const;
+    IShell &Shell() const { return *FShell; }
+
+private:
+    std::unique_ptr<IShell> FShell;
+    std::unique_ptr<IInternalCommands> FInternal;
+    std::unique_ptr<IKeySender> FKeys;       // none yet
+    std::unique_ptr<IScriptRunner> FScripts; // none yet
+};
