@@ -1,11 +1,11 @@
 #include "ProgramServices.h"
 
-#include "exec/InternalCommands.h"
+#include "LinuxInternalCommands.h"
 #include "platform/shell/LinuxShell.h"
 
 TProgramServices::TProgramServices()
     : FShell(std::make_unique<TLinuxShell>()),
-      FInternal(std::make_unique<TNoInternalCommands>())
+      FInternal(std::make_unique<TLinuxInternalCommands>(*FShell))
 {
 }
 

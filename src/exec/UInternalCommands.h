@@ -1,0 +1,63 @@
+#pragma once
+// The catalogue of "Internal:" commands and the executor that carries them out on this
+// system. Names match after trimming both ends and ignoring ASCII letter case.
+#include "InternalCommands.h"
+#include "platform/ISessionEnd.h"
+#include "platform/ISettingsTools.h"
+#include "platform/ISpecialFolders.h"
+
+#include <string>
+#include <vector>
+
+class IShell;
+class ITrashBin;
+
+enum class TInternalAction {
+    OpenFolder,   // open a special folder in the file manager
+    StartTool,    // start a settings panel or an administration tool
+    EmptyTrash,   // empty the user's trash without asking
+    EndSession,   // log out, power off or reboot
+    AppOperation, // carried out by the main window, never by the executor
+};
+
+struct TInternalCommandEntry {
+    const char *Name; // as the catalogue stores and returns it
+    const char *Text; // display text
+    TInternalAction Action;
+    TSpecialFolder Folder = TSpecialFolder::Desktop;            // OpenFolder
+    TSettingsTool Tool = TSettingsTool::ControlPanel;           // StartTool
+    TSessionEnd Session = TSessionEnd::Logout;                  // EndSession
+};
+
+struct TInternalCommandCategory {
+    const char *Text;
+    std::vector<TInternalCommandEntry> Commands;
+};
+
+// The five categories with their commands, in catalogue order (73 commands).
+const std::vector<TInternalCommandCategory> &InternalCommandCatalogue();
+
+// The catalogue entry for a name, or nullptr when the name is none of them.
+const TInternalCommandEntry *FindInternalCommand(const std::string &name);
+
+// The platform pieces the executor works through; all borrowed, and each must be safe
+// to call from any launch thread.
+struct TInternalPlatform {
+    IShell *Shell = nullptr;
+    ISpecialFolders *Folders = nullptr;
+    ISettingsTools *Tools = nullptr;
+    ITrashBin *Trash = nullptr;
+    ISessionEnd *Session = nullptr;
+};
+
+// Carries out a catalogue command: 33 when done, 9 when it failed, 0 for a name that
+// is not in the catalogue or is one of the application's own operations. Shows nothing.
+class TInternalCommands : public IInternalCommands {
+public:
+    explicit TInternalCommands(const TInternalPlatform &platform) : FPlatform(platform) {}
+    int ExecuteInternalCommand(const std::string &name) override;
+
+private:
+    int openFolder(TSpecialFolder folder);
+    TInternalPlatform FPlatform;
+};

@@ -1,0 +1,114 @@
+#include "exec/FInternalCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+QTreeWidgetItem *command(TFrmInternalCommand &f, int category, int index)
+{
+    return f.TreeView1->topLevelItem(category)->child(index);
+}
+
+} // namespace
+
+TEST(FillInternalCommandTreeTest, ReplacesTheTreeWithTheCatalogue)
+{
+    QTreeWidget tree;
+    new QTreeWidgetItem(&tree, {QStringLiteral("left over")});
+    EXPECT_EQ(FillInternalCommandTree(&tree), 73);
+    ASSERT_EQ(tree.topLevelItemCount(), 5);
+    const QStringList categories = {"Special Folders", "System Commands", "Control Panel Items", "Admin Tools",
+                                    "Quorvane Operations"};
+    const int children[] = {38, 7, 16, 7, 5};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(tree.topLevelItem(i)->text(0), categories[i]);
+        EXPECT_EQ(tree.topLevelItem(i)->childCount(), children[i]);
+        EXPECT_EQ(CommandOfNode(tree.topLevelItem(i)), "") << "a category carries no command";
+    }
+    const QTreeWidgetItem *first = tree.topLevelItem(0)->child(0);
+    EXPECT_EQ(first->text(0), "Open Desktop");
+    EXPECT_EQ(CommandOfNode(first), "Internal:Open_DESKTOP");
+    EXPECT_EQ(CommandOfNode(tree.topLevelItem(4)->child(2)), "Internal:Quorvane_Exit");
+}
+
+TEST(FrmInternalCommandTest, LooksAsDesignedWithCategoriesCollapsedAndNothingSelected)
+{
+    TFrmInternalCommand f;
+    EXPECT_EQ(f.windowTitle(), "Internal Command");
+    EXPECT_EQ(f.size(), QSize(360, 336));
+    EXPECT_EQ(f.lbRecordCount->text(), "Commands : 73");
+    EXPECT_EQ(f.TreeView1->geometry(), QRect(8, 8, 345, 289));
+    EXPECT_EQ(f.TreeView1->indentation(), 19);
+    EXPECT_EQ(f.btOk->text(), "Ok");
+    EXPECT_TRUE(f.btOk->isDefault());
+    EXPECT_EQ(f.btOk->geometry(), QRect(191, 305, 75, 25));
+    EXPECT_EQ(f.btCancel->text(), "Cancel");
+    EXPECT_EQ(f.btCancel->geometry(), QRect(277, 305, 75, 25));
+    for (int i = 0; i < f.TreeView1->topLevelItemCount(); ++i) EXPECT_FALSE(f.TreeView1->topLevelItem(i)->isExpanded());
+    EXPECT_TRUE(f.TreeView1->selectedItems().isEmpty());
+}
+
+TEST(FrmInternalCommandTest, OnlyACommandNodeClosedWithOkIsChosen)
+{
+    struct Case {
+        const char *what;
+        int category, index; // index -1: the category node itself; category -1: nothing selected
+        bool ok;
+        std::string chosen;
+    } cases[] = {
+        {"nothing selected, Ok", -1, -1, true, ""},
+        {"category, Ok", 1, -1, true, ""},
+        {"command, Ok", 1, 4, true, "Internal:logout"},
+        {"command, Cancel", 1, 4, false, ""},
+    };
+    for (const auto &c : cases) {
+        TFrmInternalCommand f;
+        if (c.category >= 0)
+            (c.index < 0 ? f.TreeView1->topLevelItem(c.category) : command(f, c.category, c.index))->setSelected(true);
+        (c.ok ? f.btOk : f.btCancel)->click();
+        EXPECT_EQ(f.result(), c.ok ? QDialog::Accepted : QDialog::Rejected) << c.what;
+        EXPECT_EQ(f.ChosenCommand(), c.chosen) << c.what;
+    }
+}
+
+TEST(FrmInternalCommandTest, DoubleClickChoosesACommandButNotACategory)
+{
+    TFrmInternalCommand f;
+    f.show();
+    f.TreeView1->topLevelItem(2)->setSelected(true);
+    f.TreeView1DblClick();
+    EXPECT_TRUE(f.isVisible()) << "a category leaves the dialog open";
+    EXPECT_EQ(f.result(), 0);
+
+    f.TreeView1->clearSelection();
+    command(f, 2, 1)->setSelected(true);
+    emit f.TreeView1->itemDoubleClicked(command(f, 2, 1), 0);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.ChosenCommand(), "Internal:Open_Display");
+}
+
+TEST(PickInternalCommandTest, ShowsThePickerModallyAndAnswersTheChoice)
+{
+    bool sawPicker = false;
+    QTimer::singleShot(0, [&] {
+        auto *f = qobject_cast<TFrmInternalCommand *>(QApplication::activeModalWidget());
+        if (!f) return;
+        sawPicker = true;
+        f->TreeView1->topLevelItem(3)->setExpanded(true);
+        f->TreeView1->topLevelItem(3)->child(5)->setSelected(true);
+        f->btOk->click();
+    });
+    EXPECT_EQ(PickInternalCommand(), "Internal:Open_Disk_Manager");
+    EXPECT_TRUE(sawPicker);
+
+    QTimer::singleShot(0, [] {
+        if (auto *f = qobject_cast<TFrmInternalCommand *>(QApplication::activeModalWidget())) f->btCancel->click();
+    });
+    EXPECT_EQ(PickInternalCommand(), "");
+}
