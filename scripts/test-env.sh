@@ -41,6 +41,9 @@ start_bus() {
 DBUS_SESSION_BUS_ADDRESS=$(start_bus session)
 DBUS_SYSTEM_BUS_ADDRESS=$(start_bus system)
 export DBUS_SESSION_BUS_ADDRESS DBUS_SYSTEM_BUS_ADDRESS
+# Tests that register stand-ins for the session manager and logind refuse to run unless
+# both buses are sockets below this folder.
+export QV_PRIVATE_BUS_DIR="$work"
 
 status=0
 echo "== Unit and end-to-end tests =="

@@ -76,3 +76,17 @@ TEST_F(QuorvaneRunTest, ListPrintsTheCommandList)
     EXPECT_EQ(r.lines[0], "List of Available Commands");
     EXPECT_TRUE(r.lines[1].startsWith("IE "));
 }
+
+TEST_F(QuorvaneRunTest, InternalWordsOpenTheirLinuxCounterparts)
+{
+    WriteRecordingProgram(tmp, "bin/xdg-open", rec, "xdg-open");
+    WriteRecordingProgram(tmp, "bin/xfce4-power-manager-settings", rec, "power");
+    tmp.write("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desk\"\n");
+    std::filesystem::create_directories(tmp.path() / "home/Desk");
+
+    const RunResult r = run({"desktop", "power", "date"});
+    EXPECT_EQ(r.lines, (QStringList{"Command : DESKTOP - Ok", "Command : POWER - Ok", "Command : date - Failed"}));
+    ASSERT_TRUE(WaitForFile(rec + "/xdg-open.args"));
+    EXPECT_EQ(ReadLines(rec + "/xdg-open.args").back(), tmp.str() + "/home/Desk");
+    EXPECT_TRUE(WaitForFile(rec + "/power.args"));
+}
