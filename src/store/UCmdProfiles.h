@@ -59,6 +59,19 @@ public:
     bool DeleteByKey(const std::string &key);
     void Clear();
 
+    // The shortcut file: one INI section per shortcut, named by its key.
+    // Replaces the list with the file's shortcuts, in file order; a missing or unreadable
+    // file gives an empty list. Always answers true.
+    bool LoadFromFile(const std::string &fileName);
+    // Writes the list to the file in one atomic replace, dropping sections of shortcuts
+    // no longer in the list. Answers false when the file could not be written; the
+    // previous file is then left as it was.
+    bool SaveToFile(const std::string &fileName);
+    // Adds the shortcuts of another shortcut file whose keys are not yet in the list.
+    // `total` is the number of sections in the file, `imported` the number added;
+    // `failure` is left empty. False when the file holds no section.
+    bool ImportFromFile(const std::string &fileName, int &total, int &imported, std::string &failure);
+
     // A deep copy, for handing an unchanging snapshot to another thread.
     std::unique_ptr<TProgramProfileList> Clone() const;
 

@@ -67,6 +67,25 @@ TEST_F(QuorvaneRunTest, StatusOfTheFirstWordThatDidNotSucceed)
     EXPECT_EQ(run({"mail", "zzz"}).exitCode, 1);
 }
 
+TEST_F(QuorvaneRunTest, TheUsersShortcutWinsOverTheBuiltInWord)
+{
+    WriteRecordingProgram(tmp, "bin/WinMail", rec, "WinMail");
+    WriteRecordingProgram(tmp, "bin/mymailer", rec, "mymailer");
+    tmp.write("home/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+    tmp.write("home/Documents/Quorvane/Profiles.plist", "[{0B5E4B7A-3C1D-4E2F-9A8B-7C6D5E4F3A2B}]\n"
+                                                        "HeaderName=Mail\n"
+                                                        "ProgramType=1\n"
+                                                        "Parameter=--compose\n"
+                                                        "ProgramName=nosuchmailer|mymailer\n");
+    const RunResult r = run({" mail ", "zzz"});
+    EXPECT_EQ(r.lines, (QStringList{"Command : MAIL - Ok", "Command : zzz - Not Found"}));
+    ASSERT_TRUE(WaitForFile(rec + "/mymailer.args"));
+    const auto args = ReadLines(rec + "/mymailer.args"); // the stand-in's pid, then its arguments
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[1], "--compose");
+    EXPECT_FALSE(std::filesystem::exists(rec + "/WinMail.args"));
+}
+
 TEST_F(QuorvaneRunTest, ListPrintsTheCommandList)
 {
     const RunResult r = run({"--list"});

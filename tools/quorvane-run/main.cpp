@@ -1,9 +1,13 @@
 // quorvane-run WORD...   runs each word as if it had been written on the ink window and
 //                        prints the status line the window would show.
 // quorvane-run --list    prints the list of built-in words.
+// A word is matched against the user's shortcuts (the shortcut file) first and the
+// built-in words second.
 #include "app/ProgramServices.h"
 #include "exec/ULaunchThread.h"
 #include "inkwindow/BuiltInCommands.h"
+#include "settings/CommonPath.h"
+#include "store/UCmdProfiles.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -20,11 +24,11 @@ int usage()
 }
 
 // Exit status of one word: 0 ok, 1 failed, 2 not found.
-int runWord(const std::string &word, const TLaunchServices &services)
+int runWord(const std::string &word, const TProfileSnapshot &userList, const TLaunchServices &services)
 {
     int status = 1;
     QEventLoop loop;
-    auto *t = new TLaunchThread(word, {BuiltInCommands()}, services);
+    auto *t = new TLaunchThread(word, {userList, BuiltInCommands()}, services);
     t->OnTerminate = [&](TLaunchThread &done) {
         std::printf("%s\n", CommandResultText(done).c_str());
         std::fflush(stdout);
@@ -51,9 +55,13 @@ int main(int argc, char **argv)
     TProgramServices programServices;
     const TLaunchServices services = programServices.Launch();
 
+    auto user = std::make_shared<TProgramProfileList>();
+    user->LoadFromFile(ProfilesFilePath());
+    const TProfileSnapshot userList = std::move(user);
+
     int result = 0;
     for (int i = 1; i < argc; ++i) {
-        const int status = runWord(argv[i], services);
+        const int status = runWord(argv[i], userList, services);
         if (status != 0 && result == 0) result = status;
     }
     return result;

@@ -1,0 +1,13 @@
+#pragma once
+// Where the user's data files live: the folder "Quorvane" below the user's documents
+// folder, or below $XDG_CONFIG_HOME when there is no documents folder.
+#include <string>
+
+// The documents folder from xdg-user-dirs (XDG_DOCUMENTS_DIR in
+// $XDG_CONFIG_HOME/user-dirs.dirs, "$HOME" expanded); $XDG_CONFIG_HOME (default
+// ~/.config) when that gives nothing. Looked up anew on every call; never created here.
+std::string GetDataFolder();
+// <data folder>/Quorvane/Profiles.plist; the folder is created when missing.
+std::string ProfilesFilePath();
+// <data folder>/Quorvane/Options.ini; the folder is created when missing.
+std::string OptionsFilePath();

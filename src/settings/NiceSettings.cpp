@@ -1,0 +1,115 @@
+#include "NiceSettings.h"
+
+#include "platform/ini/IniFile.h"
+#include "platform/ini/Registry.h"
+#include "store/StrUtil.h"
+
+#include <QMetaProperty>
+#include <QVariant>
+#include <QWidget>
+
+#include <optional>
+
+namespace {
+
+// The object a stored name addresses and the property part of the name.
+QObject *target(QWidget *owner, const std::string &name, std::string &prop)
+{
+    const auto dot = name.find('.');
+    if (dot == std::string::npos) {
+        prop = name;
+        return owner;
+    }
+    prop = name.substr(dot + 1);
+    return owner->findChild<QObject *>(QString::fromStdString(name.substr(0, dot)));
+}
+
+std::optional<std::string> getProperty(QObject *obj, const std::string &prop)
+{
+    if (auto *w = qobject_cast<QWidget *>(obj)) {
+        const QRect frame = w->frameGeometry();
+        if (prop == "Left") return std::to_string(frame.x());
+        if (prop == "Top") return std::to_string(frame.y());
+        if (prop == "Width") return std::to_string(frame.width());
+        if (prop == "Height") return std::to_string(frame.height());
+    }
+    const QVariant v = obj->property(prop.c_str());
+    if (!v.isValid() || !v.canConvert<QString>()) return std::nullopt;
+    return v.toString().toStdString();
+}
+
+void setProperty(QObject *obj, const std::string &prop, const std::string &text)
+{
+    if (auto *w = qobject_cast<QWidget *>(obj)) {
+        if (prop == "Left" || prop == "Top" || prop == "Width" || prop == "Height") {
+            std::int32_t v = 0;
+            if (!TryParseInt32(text, v)) return;
+            const QRect frame = w->frameGeometry();
+            // The frame's extra size over the client area, to turn outer sizes into client sizes.
+            const int dw = frame.width() - w->width(), dh = frame.height() - w->height();
+            if (prop == "Left") w->move(v, frame.y());
+            else if (prop == "Top") w->move(frame.x(), v);
+            else if (prop == "Width") w->resize(std::max(0, v - dw), w->height());
+            else w->resize(w->width(), std::max(0, v - dh));
+            return;
+        }
+    }
+    const QMetaObject *meta = obj->metaObject();
+    const int index = meta->indexOfProperty(prop.c_str());
+    if (index < 0) return;
+    QVariant v(QString::fromStdString(text));
+    if (v.convert(meta->property(index).metaType())) obj->setProperty(prop.c_str(), v);
+}
+
+} // namespace
+
+TNiceSettings::TNiceSettings(QWidget *owner) : FOwner(owner) {}
+
+std::string TNiceSettings::Section() const { return FOwner->objectName().toStdString(); }
+
+void TNiceSettings::LoadSettings()
+{
+    if (StoredProps.empty()) return;
+    std::vector<std::pair<std::string, std::string>> values;
+    if (StoreTarget == TStoreTarget::stIniFile) {
+        const TIniFile ini(IniFile);
+        for (const auto &name : ini.ReadSectionKeys(Section()))
+            values.emplace_back(name, ini.ReadString(Section(), name, ""));
+    } else {
+        const TRegistryStore reg;
+        const std::string key = RegKey + "\\" + Section();
+        for (const auto &name : reg.ValueNames(key))
+            if (auto v = reg.ReadString(key, name)) values.emplace_back(name, *v);
+    }
+    for (const auto &[name, text] : values) {
+        if (name.empty() || text.empty()) continue;
+        std::string prop;
+        if (QObject *obj = target(FOwner, name, prop)) setProperty(obj, prop, text);
+    }
+}
+
+void TNiceSettings::SaveSettings()
+{
+    if (StoredProps.empty()) return;
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const auto &entry : StoredProps) {
+        const std::string name = Trim(entry);
+        if (name.empty()) continue;
+        std::string prop;
+        QObject *obj = target(FOwner, name, prop);
+        if (!obj) continue;
+        if (auto v = getProperty(obj, prop)) values.emplace_back(name, *v);
+    }
+    if (StoreTarget == TStoreTarget::stIniFile) {
+        TIniFile ini(IniFile);
+        if (!ini.ReadOk()) return; // never replace a file that could not be read
+        ini.EraseSection(Section());
+        for (const auto &[name, text] : values) ini.WriteString(Section(), name, text);
+        ini.UpdateFile();
+    } else {
+        TRegistryStore reg;
+        const std::string key = RegKey + "\\" + Section();
+        reg.DeleteKey(key);
+        for (const auto &[name, text] : values) reg.WriteString(key, name, text);
+    }
+}

@@ -1,0 +1,108 @@
+// The shortcut file of TProgramProfileList.
+#include "UCmdProfiles.h"
+
+#include "StrUtil.h"
+#include "platform/ini/IniFile.h"
+
+#include <algorithm>
+
+namespace {
+
+// A damaged line count must neither hang the load nor exhaust memory.
+constexpr std::int32_t kMaxScriptLines = 65536;
+
+std::string lineKey(std::int32_t i) { return "ScriptLine" + std::to_string(i); }
+
+void readScript(const TIniFile &ini, const std::string &section, TProgramProfile &p)
+{
+    const std::int32_t type = ini.ReadInteger(section, "ScriptType", 0);
+    p.ScriptType = (type == 0 || type == 1) ? type : 0;
+    const std::int32_t n = std::clamp(ini.ReadInteger(section, "ScriptLineCount", 1), 1, kMaxScriptLines);
+    p.Script.clear();
+    p.Script.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) p.Script.push_back(ini.ReadString(section, lineKey(i), ""));
+}
+
+std::unique_ptr<TProgramProfile> newProfile(const std::string &key, const TIniFile &ini)
+{
+    auto p = TProgramProfile::CreateNew("", TProgramType::ptUnknown, "");
+    p->Key = key;
+    p->HeaderName = ini.ReadString(key, "HeaderName", "");
+    p->RootNode = false;
+    p->ProgramType = ProgramTypeFromInt(ini.ReadInteger(key, "ProgramType", 0));
+    return p;
+}
+
+} // namespace
+
+bool TProgramProfileList::LoadFromFile(const std::string &fileName)
+{
+    Clear();
+    const TIniFile ini(fileName);
+    for (const std::string &section : ini.ReadSections()) {
+        auto p = newProfile(section, ini);
+        if (p->ProgramType == TProgramType::ptProcess) {
+            p->ProgramName = ini.ReadString(section, "ProgramName", "");
+            p->Parameter = ini.ReadString(section, "Parameter", "");
+        } else {
+            readScript(ini, section, *p);
+        }
+        Add(std::move(p));
+    }
+    return true;
+}
+
+bool TProgramProfileList::SaveToFile(const std::string &fileName)
+{
+    TIniFile ini(fileName);
+    // A file that exists but cannot be read is not replaced with what little we know.
+    if (!ini.ReadOk()) return false;
+    for (const std::string &section : ini.ReadSections())
+        if (IndexOfKey(section) < 0) ini.EraseSection(section);
+
+    for (const auto &p : FItems) {
+        const std::string &s = p->Key;
+        if (s.empty()) continue; // a group node is no shortcut and has no section
+        ini.WriteString(s, "HeaderName", p->HeaderName);
+        ini.WriteInteger(s, "ProgramType", ProgramTypeToInt(p->ProgramType));
+        if (p->ProgramType == TProgramType::ptProcess) {
+            ini.WriteString(s, "Parameter", p->Parameter);
+            ini.WriteString(s, "ProgramName", p->ProgramName);
+        } else {
+            const auto n = static_cast<std::int32_t>(p->Script.size());
+            ini.WriteInteger(s, "ScriptLineCount", n);
+            ini.WriteInteger(s, "ScriptType", p->ScriptType);
+            for (std::int32_t i = 0; i < n; ++i) ini.WriteString(s, lineKey(i), p->Script[static_cast<std::size_t>(i)]);
+        }
+    }
+    return ini.UpdateFile();
+}
+
+bool TProgramProfileList::ImportFromFile(const std::string &fileName, int &total, int &imported, std::string &failure)
+{
+    total = 0;
+    imported = 0;
+    failure.clear();
+    const TIniFile ini(fileName);
+    const std::vector<std::string> sections = ini.ReadSections();
+    total = static_cast<int>(sections.size());
+    if (total == 0) return false;
+
+    for (const std::string &section : sections) {
+        const std::string programName = ini.ReadString(section, "ProgramName", "");
+        const TProgramType kind = ProgramTypeFromInt(ini.ReadInteger(section, "ProgramType", 0));
+        // Program shortcuts need a target; Text and Script shortcuts are saved without
+        // one; a section of no known kind is not a shortcut that could ever run.
+        if (kind == TProgramType::ptUnknown) continue;
+        if (kind == TProgramType::ptProcess && Trim(programName).empty()) continue;
+        if (IndexOfKey(section) >= 0) continue;
+
+        auto p = newProfile(section, ini);
+        p->ProgramName = programName;
+        p->Parameter = ini.ReadString(section, "Parameter", "");
+        readScript(ini, section, *p);
+        Add(std::move(p));
+        ++imported;
+    }
+    return true;
+}
