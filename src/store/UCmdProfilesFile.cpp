@@ -5,6 +5,7 @@
 #include "platform/ini/IniFile.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -57,8 +58,10 @@ bool TProgramProfileList::SaveToFile(const std::string &fileName)
     TIniFile ini(fileName);
     // A file that exists but cannot be read is not replaced with what little we know.
     if (!ini.ReadOk()) return false;
+    std::unordered_set<std::string> keys;
+    for (const auto &p : FItems) keys.insert(p->Key);
     for (const std::string &section : ini.ReadSections())
-        if (IndexOfKey(section) < 0) ini.EraseSection(section);
+        if (!keys.count(section)) ini.EraseSection(section); // exact comparison, as IndexOfKey
 
     for (const auto &p : FItems) {
         const std::string &s = p->Key;
