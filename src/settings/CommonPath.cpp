@@ -1,35 +1,25 @@
 #include "CommonPath.h"
 
 #include "platform/DataDir.h"
+#include "platform/xdg/XdgDirs.h"
 #include "store/StrUtil.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 
 namespace {
 
-// XDG_DOCUMENTS_DIR from user-dirs.dirs: a line XDG_DOCUMENTS_DIR="$HOME/Documents" or
-// with an absolute path; empty when the file or the line is missing.
+// The documents folder of xdg-user-dirs. One set to the home folder itself is switched
+// off (that is how xdg-user-dirs disables a folder), so it counts as missing.
 std::string documentsFolder()
 {
-    std::ifstream in(XdgConfigHome() + "/user-dirs.dirs");
-    std::string line, found;
-    while (std::getline(in, line)) {
-        const std::string t = Trim(line);
-        if (t.empty() || t[0] == '#') continue;
-        const auto eq = t.find('=');
-        if (eq == std::string::npos || Trim(t.substr(0, eq)) != "XDG_DOCUMENTS_DIR") continue;
-        std::string v = Trim(t.substr(eq + 1));
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        if (v.rfind("$HOME", 0) == 0 && (v.size() == 5 || v[5] == '/')) {
-            const char *home = std::getenv("HOME");
-            v = std::string(home ? home : "") + v.substr(5);
-        }
-        found = v; // the last definition counts, as in a shell
-    }
-    // Only an absolute folder is a place to keep data in.
-    return !found.empty() && found[0] == '/' ? found : std::string();
+    const std::optional<std::string> dir = XdgUserDir("DOCUMENTS");
+    if (!dir) return {};
+    auto bare = [](std::string p) {
+        while (p.size() > 1 && p.back() == '/') p.pop_back();
+        return p;
+    };
+    return bare(*dir) == bare(XdgHome()) ? std::string() : *dir;
 }
 
 std::string dataFile(const std::string &relative)

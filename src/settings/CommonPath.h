@@ -5,7 +5,8 @@
 
 // The documents folder from xdg-user-dirs (XDG_DOCUMENTS_DIR in
 // $XDG_CONFIG_HOME/user-dirs.dirs, "$HOME" expanded); $XDG_CONFIG_HOME (default
-// ~/.config) when that gives nothing. Looked up anew on every call; never created here.
+// ~/.config) when there is none or it is switched off (set to the home folder).
+// Looked up anew on every call; never created here.
 std::string GetDataFolder();
 // <data folder>/Quorvane/Profiles.plist; the folder is created when missing.
 std::string ProfilesFilePath();

@@ -27,7 +27,8 @@ TEST_F(PathsTest, DocumentsFolderFromUserDirs)
         std::string line, expected;
     } cases[] = {
         {"XDG_DOCUMENTS_DIR=\"$HOME/Documents\"", tmp.str() + "/home/Documents"},
-        {"XDG_DOCUMENTS_DIR=\"$HOME/\"", tmp.str() + "/home/"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/\"", tmp.str() + "/cfg"}, // switched off
+        {"XDG_DOCUMENTS_DIR=\"$HOME\"", tmp.str() + "/cfg"},
         {"XDG_DOCUMENTS_DIR=\"" + tmp.str() + "/abs\"", tmp.str() + "/abs"},
         {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"", tmp.str() + "/cfg"}, // no documents line
         {"XDG_DOCUMENTS_DIR=\"\"", tmp.str() + "/cfg"},
@@ -45,10 +46,10 @@ TEST_F(PathsTest, DocumentsFolderFromUserDirs)
 
 TEST_F(PathsTest, FilePathsCreateTheirFolderOnly)
 {
-    userDirs("XDG_DOCUMENTS_DIR=\"$HOME/\"");
-    EXPECT_EQ(ProfilesFilePath(), tmp.str() + "/home/Quorvane/Profiles.plist"); // no second slash
-    EXPECT_TRUE(fs::is_directory(tmp.path() / "home/Quorvane"));
-    EXPECT_FALSE(fs::exists(tmp.path() / "home/Quorvane/Profiles.plist"));
+    userDirs("XDG_DOCUMENTS_DIR=\"" + tmp.str() + "/docs/\"");
+    EXPECT_EQ(ProfilesFilePath(), tmp.str() + "/docs/Quorvane/Profiles.plist"); // no second slash
+    EXPECT_TRUE(fs::is_directory(tmp.path() / "docs/Quorvane"));
+    EXPECT_FALSE(fs::exists(tmp.path() / "docs/Quorvane/Profiles.plist"));
 
     userDirs("XDG_DOCUMENTS_DIR=\"$HOME/Docs/Deep\"");
     EXPECT_EQ(OptionsFilePath(), tmp.str() + "/home/Docs/Deep/Quorvane/Options.ini");
