@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-declarative-dev libqt6svg6
-  libx11-dev libxtst-dev libcanberra-dev libcurl4-openssl-dev
+  libx11-dev libxtst-dev libxkbcommon-dev libcanberra-dev libcurl4-openssl-dev
   libtesseract-dev tesseract-ocr-eng wamerican
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev

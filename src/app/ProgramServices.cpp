@@ -2,10 +2,12 @@
 
 #include "LinuxInternalCommands.h"
 #include "platform/shell/LinuxShell.h"
+#include "platform/x11/X11KeySender.h"
 
 TProgramServices::TProgramServices()
     : FShell(std::make_unique<TLinuxShell>()),
-      FInternal(std::make_unique<TLinuxInternalCommands>(*FShell))
+      FInternal(std::make_unique<TLinuxInternalCommands>(*FShell)),
+      FKeys(std::make_unique<TX11KeySender>())
 {
 }
 

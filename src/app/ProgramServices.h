@@ -20,6 +20,6 @@ public:
 private:
     std::unique_ptr<IShell> FShell;
     std::unique_ptr<IInternalCommands> FInternal;
-    std::unique_ptr<IKeySender> FKeys;       // none yet
+    std::unique_ptr<IKeySender> FKeys;
     std::unique_ptr<IScriptRunner> FScripts; // none yet
 };

@@ -1,0 +1,31 @@
+#pragma once
+// The keystroke sequence language: "+", "^" and "%" hold Shift, Control and Alt for the
+// next key, "(...)" holds them for a group, "~" is Enter, "{NAME}" and "{NAME count}"
+// name keys, "{{}" and "{}}" type braces, and any other character types itself.
+#include "IKeyboard.h"
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+// A repeat count that is not a whole number; the message quotes the offending text.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using TKeyErrorReport = std::function<void(const std::string &message)>;
+
+// Where the language's error texts ("Invalid KeyName", "Invalid Key Name", "No Close")
+// go. It shows nothing itself: it passes the text to the handler the program installed
+// at start-up, if any. The handler must be safe to call from any thread.
+void ReportKeyError(const std::string &message);
+void SetKeyErrorHandler(void (*handler)(const std::string &message));
+
+// Types `text` (UTF-8; only its part before the first NUL counts) on `keyboard`.
+// Answers true when the end of the text was reached, false for an empty text and for a
+// "{" without "}". Throws EConvertError for a repeat count that is not a whole number.
+// Shift, Control and Alt pressed by the sequence are always let go before it returns or
+// throws. With `wait`, the keyboard is asked to take up each event before the next.
+bool SendKeys(const std::string &text, bool wait, IKeyboard &keyboard,
+              const TKeyErrorReport &report = ReportKeyError);
