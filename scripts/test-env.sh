@@ -25,6 +25,8 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
+# Tests that type keys or move the focus run only on this display.
+export QV_PRIVATE_DISPLAY="$DISPLAY"
 for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.05; done
 openbox > "$work/openbox.log" 2>&1 &
 pids+=($!)

@@ -1,0 +1,194 @@
+// Keys typed into real windows and the foreground handed between them, on the private
+// display of the test environment with its window manager.
+#include "app/ProgramServices.h"
+#include "common/TempDir.h"
+#include "exec/ULaunchThread.h"
+#include "platform/x11/WindowOrder.h"
+#include "store/UCmdProfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QProcess>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace {
+
+bool OnPrivateDisplay()
+{
+    const char *display = std::getenv("DISPLAY");
+    const char *privateDisplay = std::getenv("QV_PRIVATE_DISPLAY");
+    return display && privateDisplay && *display && std::string(display) == privateDisplay;
+}
+
+struct Window {
+    TWindowId id = 0;
+    std::string out; // what its text field holds, written by the window
+};
+
+class KeysE2ETest : public ::testing::Test {
+protected:
+    TempDir tmp;
+    std::vector<std::unique_ptr<QProcess>> windows;
+    bool layoutChanged = false;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(OnPrivateDisplay())
+            << "refusing to send keys: DISPLAY is not the private display that scripts/test-env.sh starts";
+    }
+
+    void TearDown() override
+    {
+        if (layoutChanged) QProcess::execute("setxkbmap", {"-layout", "us"});
+        for (auto &w : windows) {
+            w->kill();
+            w->waitForFinished();
+        }
+    }
+
+    // Starts a window with a focused text field and waits until it is the active one.
+    Window startWindow(const std::string &title)
+    {
+        Window w;
+        w.out = tmp.str() + "/" + title + ".txt";
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb"); // this test program itself runs offscreen
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(QV_BIN_DIR "/qv-keys-target"), {QString::fromStdString(title), QString::fromStdString(w.out)});
+        windows.push_back(std::move(p));
+        if (WaitForFile(w.out + ".ready", 10000)) w.id = std::stoul(ReadFileText(w.out + ".ready"));
+        EXPECT_NE(w.id, 0u) << title << " did not become the active window";
+        return w;
+    }
+
+    // The window's text once it equals `expected`, or what it holds after a few seconds.
+    static std::string textOf(const Window &w, const std::string &expected)
+    {
+        std::string text;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string content = ReadFileText(w.out);
+            const size_t eol = content.find('\n');
+            text = eol == std::string::npos ? std::string() : content.substr(eol + 1);
+            if (eol != std::string::npos && text == expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return text;
+    }
+
+    static int keys(const QStringList &args, std::string *err = nullptr)
+    {
+        QProcess p;
+        p.start(QStringLiteral(QV_BIN_DIR "/quorvane-keys"), args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        if (err) *err = p.readAllStandardError().toStdString();
+        return p.exitCode();
+    }
+
+    void useLayout(const QString &layout)
+    {
+        layoutChanged = true;
+        ASSERT_EQ(QProcess::execute("setxkbmap", {"-layout", layout}), 0);
+        QProcess q;
+        q.start("setxkbmap", {"-query"});
+        q.waitForFinished();
+        ASSERT_TRUE(q.readAllStandardOutput().contains(("layout:     " + layout).toUtf8()));
+    }
+};
+
+// Capitals, punctuation, braces, operators typed through braces, Enter, moving back and
+// deleting, and characters that no US key makes.
+const QString kSentence = QString::fromUtf8(
+    "The Quick, brown fox: {{}jumps{}} over 2 {(}lazy{)} dogs{+}cats? Yes! "
+    "@#$&*_=[]<>|\\/'\"`{~}{^}{%} zebra yak{ENTER}Caf\xc3\xa9 d\xc3\xa9j\xc3\xa0 vu \xe2\x82\xac{LEFT 5}{BS}");
+const std::string kTyped =
+    "The Quick, brown fox: {jumps} over 2 (lazy) dogs+cats? Yes! "
+    "@#$&*_=[]<>|\\/'\"`~^% zebra yak\nCaf\xc3\xa9 d\xc3\xa9j vu \xe2\x82\xac";
+
+TEST_F(KeysE2ETest, TypesASentenceExactly)
+{
+    const Window w = startWindow("qv-keys-us");
+    std::string err;
+    EXPECT_EQ(keys({kSentence}, &err), 0) << err;
+    EXPECT_EQ(textOf(w, kTyped), kTyped);
+}
+
+TEST_F(KeysE2ETest, TypesTheSameSentenceOnAGermanLayout)
+{
+    useLayout("de");
+    const Window w = startWindow("qv-keys-de");
+    std::string err;
+    EXPECT_EQ(keys({kSentence}, &err), 0) << err;
+    EXPECT_EQ(textOf(w, kTyped), kTyped);
+}
+
+TEST_F(KeysE2ETest, WindowOrderHandsTheForegroundToTheNeighbour)
+{
+    const Window c = startWindow("qv-order-c");
+    const Window b = startWindow("qv-order-b");
+    const Window own = startWindow("qv-order-own");
+    ASSERT_EQ(ActiveWindow(), own.id);
+
+    // C, B, own from bottom to top: the window directly below ours
+    EXPECT_EQ(ActivateNextWindow({own.id}), b.id);
+    EXPECT_EQ(ActiveWindow(), b.id);
+
+    // a minimized window is passed over
+    ASSERT_TRUE(ForceForegroundWindow(own.id));
+    ASSERT_EQ(QProcess::execute("xdotool", {"windowminimize", "--sync", QString::number(b.id)}), 0);
+    EXPECT_EQ(ActivateNextWindow({own.id}), c.id);
+    EXPECT_EQ(ActiveWindow(), c.id);
+
+    // B restored on top puts ours at the bottom: upwards the next one is C
+    ASSERT_TRUE(ForceForegroundWindow(b.id));
+    EXPECT_EQ(ActivatePreviousWindow({own.id}), c.id);
+    EXPECT_EQ(ActiveWindow(), c.id);
+}
+
+// The window that started a launch thread, played by a real window of the display.
+class InkWindow : public IMainForm {
+public:
+    explicit InkWindow(TWindowId id) : FId(id) {}
+    void RunAppOperation(const std::string &) override {}
+    bool IsForegroundWindow() override { return ActiveWindow() == FId; }
+    void ActivateNextWindow() override { ::ActivateNextWindow({FId}); }
+
+private:
+    TWindowId FId;
+};
+
+TEST_F(KeysE2ETest, TextShortcutTypesItsLinesIntoTheWindowBelow)
+{
+    const Window target = startWindow("qv-text-target");
+    const Window ink = startWindow("qv-text-ink");
+    auto list = std::make_shared<TProgramProfileList>();
+    auto profile = TProgramProfile::CreateNew("Dear {{}Ann{}},\nsee you at 9 tomorrow{LEFT 8}{BS}", TProgramType::ptText, "");
+    profile->HeaderName = "Greet";
+    list->Add(std::move(profile));
+
+    TProgramServices services;
+    InkWindow inkWindow(ink.id);
+    std::string status;
+    QEventLoop loop;
+    auto *thread = new TLaunchThread("greet", {list}, services.Launch());
+    thread->MainForm = &inkWindow;
+    thread->OnTerminate = [&](TLaunchThread &done) {
+        status = CommandResultText(done);
+        loop.quit();
+    };
+    thread->start();
+    loop.exec();
+
+    EXPECT_EQ(status, "Command : GREET - Ok");
+    const std::string expected = "Dear {Ann},\nsee you at 9tomorrow";
+    EXPECT_EQ(textOf(target, expected), expected);
+    EXPECT_FALSE(std::filesystem::exists(ink.out)) << "keys went into the ink window";
+}
+
+} // namespace
