@@ -128,6 +128,17 @@ TEST_F(KeysE2ETest, TypesTheSameSentenceOnAGermanLayout)
     EXPECT_EQ(textOf(w, kTyped), kTyped);
 }
 
+// A modifier still held on the keyboard (say, from the key binding that started the
+// sender) is waited for, then let go, so that it does not change what is typed.
+TEST_F(KeysE2ETest, ModifierHeldOnTheKeyboardIsLetGoBeforeTyping)
+{
+    const Window w = startWindow("qv-keys-held");
+    ASSERT_EQ(QProcess::execute("xdotool", {"keydown", "Shift_L"}), 0);
+    EXPECT_EQ(keys({"abc{ENTER}+(xy"}), 0);
+    EXPECT_EQ(keys({"z"}), 0); // Shift from the open group above did not stay down
+    EXPECT_EQ(textOf(w, "abc\nXYz"), "abc\nXYz");
+}
+
 TEST_F(KeysE2ETest, WindowOrderHandsTheForegroundToTheNeighbour)
 {
     const Window c = startWindow("qv-order-c");
