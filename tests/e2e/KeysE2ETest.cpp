@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
 #include <QEventLoop>
 #include <QProcess>
 
@@ -102,6 +105,17 @@ protected:
     }
 };
 
+bool NumLockOn()
+{
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    XkbStateRec st{};
+    XkbGetState(dpy, XkbUseCoreKbd, &st);
+    const bool on = (st.locked_mods & XkbKeysymToModifiers(dpy, XK_Num_Lock)) != 0;
+    XCloseDisplay(dpy);
+    return on;
+}
+
 // Capitals, punctuation, braces, operators typed through braces, Enter, moving back and
 // deleting, and characters that no US key makes.
 const QString kSentence = QString::fromUtf8(
@@ -109,13 +123,15 @@ const QString kSentence = QString::fromUtf8(
     "@#$&*_=[]<>|\\/'\"`{~}{^}{%} zebra yak{ENTER}Caf\xc3\xa9 d\xc3\xa9j\xc3\xa0 vu \xe2\x82\xac{LEFT 5}{BS}");
 const std::string kTyped =
     "The Quick, brown fox: {jumps} over 2 (lazy) dogs+cats? Yes! "
-    "@#$&*_=[]<>|\\/'\"`~^% zebra yak\nCaf\xc3\xa9 d\xc3\xa9j vu \xe2\x82\xac";
+    "@#$&*_=[]<>|\\/'\"`~^% zebra yak\nCaf\xc3\xa9 d\xc3\xa9j vu \xe2\x82\xac Caps \xc3\xa9!";
+// A second sequence, typed with Caps Lock on.
+const QString kCapsLockOn = QString::fromUtf8("{END}{CAPSLOCK} Caps \xc3\xa9!{CAPSLOCK}");
 
 TEST_F(KeysE2ETest, TypesASentenceExactly)
 {
     const Window w = startWindow("qv-keys-us");
     std::string err;
-    EXPECT_EQ(keys({kSentence}, &err), 0) << err;
+    EXPECT_EQ(keys({kSentence, kCapsLockOn}, &err), 0) << err;
     EXPECT_EQ(textOf(w, kTyped), kTyped);
 }
 
@@ -124,8 +140,17 @@ TEST_F(KeysE2ETest, TypesTheSameSentenceOnAGermanLayout)
     useLayout("de");
     const Window w = startWindow("qv-keys-de");
     std::string err;
-    EXPECT_EQ(keys({kSentence}, &err), 0) << err;
+    EXPECT_EQ(keys({kSentence, kCapsLockOn}, &err), 0) << err;
     EXPECT_EQ(textOf(w, kTyped), kTyped);
+}
+
+TEST_F(KeysE2ETest, NumLockSwitchesTheLockState)
+{
+    const bool before = NumLockOn();
+    EXPECT_EQ(keys({"{NUMLOCK}"}), 0);
+    EXPECT_NE(NumLockOn(), before);
+    EXPECT_EQ(keys({"{NUMLOCK 2}"}), 0); // once, whatever the count
+    EXPECT_EQ(NumLockOn(), before);
 }
 
 // A modifier still held on the keyboard (say, from the key binding that started the

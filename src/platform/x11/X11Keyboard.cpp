@@ -17,9 +17,12 @@
 
 namespace {
 
-// Time for clients to fetch a changed key mapping before a key of it arrives, and to
-// take the key before the mapping changes again.
+// Time for clients to fetch a changed key mapping before a key of it arrives, and, far
+// more critical, to take the keys typed through it before the mapping changes again: a
+// client fetches the mapping when it handles the change, so a mapping restored before
+// that would leave it with no symbol for the key.
 constexpr auto kMappingSettle = std::chrono::milliseconds(50);
+constexpr auto kMappingRestoreDelay = std::chrono::milliseconds(200);
 constexpr size_t kMaxSpareKeys = 8;
 
 KeySym KeysymOfKey(TVirtualKey vk)
@@ -78,7 +81,11 @@ struct TX11Keyboard::TImpl {
     std::map<char32_t, TPlacement> Chars;
     bool CharsValid = false;
     std::vector<KeyCode> Spares;                       // key codes without symbols
-    std::vector<std::pair<KeyCode, KeySym>> SpareUse; // least recently used first
+    struct TSpareUse {
+        KeyCode Code;
+        KeySym Plain, Shifted;
+    };
+    std::vector<TSpareUse> SpareUse; // least recently used first
     std::map<TVirtualKey, TPressed> Pressed;
 
     explicit TImpl(Display *d) : Dpy(d) {}
@@ -145,32 +152,33 @@ struct TX11Keyboard::TImpl {
         }
     }
 
-    // A spare key code mapped to `sym` for the rest of the sequence; 0 when there is none.
-    KeyCode Spare(KeySym sym)
+    // A spare key code mapped to `plain` and `shifted` for the rest of the sequence; 0
+    // when there is none.
+    KeyCode Spare(KeySym plain, KeySym shifted)
     {
         for (size_t i = 0; i < SpareUse.size(); ++i) {
-            if (SpareUse[i].second != sym) continue;
+            if (SpareUse[i].Plain != plain || SpareUse[i].Shifted != shifted) continue;
             const auto use = SpareUse[i];
             SpareUse.erase(SpareUse.begin() + static_cast<long>(i));
             SpareUse.push_back(use);
-            return use.first;
+            return use.Code;
         }
         KeyCode code = 0;
         if (SpareUse.size() < Spares.size()) {
             code = Spares[SpareUse.size()];
         } else if (!SpareUse.empty()) {
-            code = SpareUse.front().first; // the least recently used one, once its keys are taken
+            code = SpareUse.front().Code; // the least recently used one, once its keys are taken
             SpareUse.erase(SpareUse.begin());
             XSync(Dpy, False);
-            std::this_thread::sleep_for(kMappingSettle);
+            std::this_thread::sleep_for(kMappingRestoreDelay);
         } else {
             return 0;
         }
-        KeySym syms[2] = {sym, sym};
+        KeySym syms[2] = {plain, shifted};
         XChangeKeyboardMapping(Dpy, code, 2, syms, 1);
         XSync(Dpy, False);
         std::this_thread::sleep_for(kMappingSettle);
-        SpareUse.emplace_back(code, sym);
+        SpareUse.push_back({code, plain, shifted});
         return code;
     }
 
@@ -184,13 +192,21 @@ struct TX11Keyboard::TImpl {
         if (const auto it = Chars.find(ch); it != Chars.end()) return it->second;
         const xkb_keysym_t sym = xkb_utf32_to_keysym(static_cast<std::uint32_t>(ch));
         if (sym == XKB_KEY_NoSymbol) return {};
-        return TPlacement{Spare(sym), 0, true};
+        // A letter gets both its cases, so that the key is alphabetic and Caps Lock
+        // works on it as on any letter key: the Shift state then picks the case.
+        KeySym lower, upper;
+        XConvertCase(sym, &lower, &upper);
+        if (lower != upper) {
+            const bool shift = (sym == upper) != ((LockedMods & LockMask) != 0);
+            return TPlacement{Spare(lower, upper), shift ? static_cast<unsigned>(ShiftMask) : 0u, false};
+        }
+        return TPlacement{Spare(sym, sym), 0, true};
     }
 
     KeyCode PlaceKeysym(KeySym sym)
     {
         if (const KeyCode code = XKeysymToKeycode(Dpy, sym)) return code;
-        return Spare(sym);
+        return Spare(sym, sym);
     }
 
     void Modifier(KeyCode code, bool &down, bool press)
@@ -305,10 +321,10 @@ void TX11Keyboard::Finish()
     F->Release(VK_MENU);
     XSync(F->Dpy, False);
     if (!F->SpareUse.empty()) {
-        std::this_thread::sleep_for(kMappingSettle);
+        std::this_thread::sleep_for(kMappingRestoreDelay);
         for (const auto &use : F->SpareUse) {
             KeySym none = NoSymbol;
-            XChangeKeyboardMapping(F->Dpy, use.first, 1, &none, 1);
+            XChangeKeyboardMapping(F->Dpy, use.Code, 1, &none, 1);
         }
         F->SpareUse.clear();
         XSync(F->Dpy, False);
