@@ -80,6 +80,7 @@ def run_one(name, command, text, work, env):
             raise SystemExit("the text window did not become active")
         start = time.monotonic_ns()
         subprocess.run(command, env=env, check=False)
+        sent = (time.monotonic_ns() - start) / 1e9
         # Wait until the field holds the text, or has not changed for two seconds.
         last, quiet_since = None, time.monotonic()
         while time.monotonic() - quiet_since < 2.0:
@@ -91,7 +92,7 @@ def run_one(name, command, text, work, env):
             time.sleep(0.01)
         stamp, typed = read_field(out)
         seconds = (stamp - start) / 1e9 if stamp else float("nan")
-        return seconds, typed == text, typed or ""
+        return seconds, sent, typed == text, typed or ""
     finally:
         window.kill()
         window.wait()
@@ -121,12 +122,13 @@ def main():
                 p.terminate()
                 p.wait()
     print(f"text: {LENGTH} characters (letters, digits, punctuation, capitals), display {display}")
-    for name, (seconds, exact, typed) in results.items():
-        print(f"{name:14s} {seconds:7.3f} s  {LENGTH / seconds:9.0f} chars/s  "
+    print("tool            arrived    chars/s   (tool itself ended after)")
+    for name, (seconds, sent, exact, typed) in results.items():
+        print(f"{name:14s} {seconds:7.3f} s  {LENGTH / seconds:9.0f}   ({sent:.3f} s)  "
               f"{'exact' if exact else 'NOT exact: %d characters arrived' % len(typed)}")
     ratio = results["xdotool"][0] / results["quorvane-keys"][0]
     print(f"quorvane-keys is {ratio:.2f} times as fast as xdotool")
-    return 0 if results["quorvane-keys"][1] else 1
+    return 0 if results["quorvane-keys"][2] else 1
 
 
 if __name__ == "__main__":
