@@ -12,6 +12,7 @@ types on a user's desktop.
 """
 import os
 import random
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -20,6 +21,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BIN = os.path.join(ROOT, sys.argv[1] if len(sys.argv) > 1 else "build", "bin")
 LENGTH = 2000
+ROUNDS = 5  # alternating; medians are reported
 SPECIAL = {"+": "{+}", "^": "{^}", "%": "{%}", "~": "{~}", "(": "{(}", ")": "{)}", "{": "{{}", "}": "{}}"}
 
 
@@ -112,23 +114,32 @@ def main():
         try:
             subprocess.run(["setxkbmap", "-layout", "us"], env=env, check=True)
             text = make_text()
-            results = {
-                "quorvane-keys": run_one("quorvane-keys", [os.path.join(BIN, "quorvane-keys"), as_sequence(text)],
-                                         text, work, env),
-                "xdotool": run_one("xdotool", ["xdotool", "type", "--delay", "0", text], text, work, env),
+            commands = {
+                "quorvane-keys": [os.path.join(BIN, "quorvane-keys"), as_sequence(text)],
+                "xdotool": ["xdotool", "type", "--delay", "0", text],
             }
+            rounds = {name: [] for name in commands}
+            for i in range(ROUNDS):
+                for name, command in commands.items():
+                    rounds[name].append(run_one(f"{name}-{i}", command, text, work, env))
         finally:
             for p in procs:
                 p.terminate()
                 p.wait()
-    print(f"text: {LENGTH} characters (letters, digits, punctuation, capitals), display {display}")
-    print("tool            arrived    chars/s   (tool itself ended after)")
-    for name, (seconds, sent, exact, typed) in results.items():
-        print(f"{name:14s} {seconds:7.3f} s  {LENGTH / seconds:9.0f}   ({sent:.3f} s)  "
-              f"{'exact' if exact else 'NOT exact: %d characters arrived' % len(typed)}")
-    ratio = results["xdotool"][0] / results["quorvane-keys"][0]
-    print(f"quorvane-keys is {ratio:.2f} times as fast as xdotool")
-    return 0 if results["quorvane-keys"][2] else 1
+    print(f"text: {LENGTH} characters (letters, digits, punctuation, capitals), display {display}, "
+          f"{ROUNDS} rounds, medians")
+    print("tool            arrived    chars/s   (tool itself ended after)  exact")
+    median = {}
+    for name, runs in rounds.items():
+        seconds = statistics.median(r[0] for r in runs)
+        sent = statistics.median(r[1] for r in runs)
+        exact = sum(1 for r in runs if r[2])
+        median[name] = seconds
+        print(f"{name:14s} {seconds:7.3f} s  {LENGTH / seconds:9.0f}   ({sent:.3f} s)"
+              f"                  {exact}/{len(runs)}")
+        print("    rounds (s): " + " ".join(f"{r[0]:.3f}" for r in runs))
+    print(f"quorvane-keys is {median['xdotool'] / median['quorvane-keys']:.2f} times as fast as xdotool")
+    return 0 if all(r[2] for r in rounds["quorvane-keys"]) else 1
 
 
 if __name__ == "__main__":
