@@ -4,6 +4,7 @@
 #include "common/TempDir.h"
 #include "exec/ULaunchThread.h"
 #include "platform/x11/WindowOrder.h"
+#include "settings/CommonPath.h"
 #include "store/UCmdProfiles.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,28 @@ TEST_F(KeysE2ETest, TextShortcutTypesItsLinesIntoTheWindowBelow)
     const std::string expected = "Dear {Ann},\nsee you at 9tomorrow";
     EXPECT_EQ(textOf(target, expected), expected);
     EXPECT_FALSE(std::filesystem::exists(ink.out)) << "keys went into the ink window";
+}
+
+// A word of the user's shortcut file typed by quorvane-run into the active window.
+TEST_F(KeysE2ETest, TextShortcutRunThroughQuorvaneRunTypesItsLines)
+{
+    ScopedEnv env;
+    env.set("HOME", tmp.str() + "/home");
+    env.set("XDG_CONFIG_HOME", tmp.str() + "/home/.config");
+    TProgramProfileList shortcuts;
+    auto profile = TProgramProfile::CreateNew("first line\nsecond {{}line{}}\n+third", TProgramType::ptText, "");
+    profile->HeaderName = "sig";
+    shortcuts.Add(std::move(profile));
+    ASSERT_TRUE(shortcuts.SaveToFile(ProfilesFilePath()));
+
+    const Window w = startWindow("qv-run-target");
+    QProcess run;
+    run.start(QStringLiteral(QV_BIN_DIR "/quorvane-run"), {"sig"});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.readAllStandardOutput().toStdString(), "Command : SIG - Ok\n");
+    EXPECT_EQ(run.exitCode(), 0);
+    const std::string expected = "first line\nsecond {line}\nThird";
+    EXPECT_EQ(textOf(w, expected), expected);
 }
 
 } // namespace
