@@ -1,0 +1,118 @@
+#!/usr/bin/python3
+"""Measures quorvane-ink on a labelled ink set (default: ../shared/inkdata/dev).
+
+Usage: bench/ink_accuracy.py [--bin DIR] [--engine NAME] [--errors] [SETDIR...]
+
+Runs `quorvane-ink recognize --timing` once per set, pinned to one core, and prints per
+set: exact-word accuracy (letter case ignored) for the command words and for the other
+words, the share of other words recognized as a command word, and the median and 95th
+percentile time per word. Build the tools first (ninja -C build quorvane-ink).
+"""
+import argparse
+import os
+import re
+import statistics
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def command_words():
+    src = open(os.path.join(ROOT, "src/inkwindow/BuiltInCommands.cpp"), encoding="utf-8").read()
+    block = src[src.index("entries[][2]"):]
+    block = block[:block.index("};")]
+    return {m.lower() for m in re.findall(r'\{"([^"]+)",', block)}
+
+
+def read_labels(setdir):
+    rows = []
+    with open(os.path.join(setdir, "labels.tsv"), encoding="utf-8") as f:
+        header = f.readline().rstrip("\n").split("\t")
+        for line in f:
+            cols = line.rstrip("\n").split("\t")
+            if len(cols) >= 2:
+                rows.append(dict(zip(header, cols)))
+    return rows
+
+
+def percentile(values, q):
+    v = sorted(values)
+    if not v:
+        return float("nan")
+    k = min(len(v) - 1, max(0, int(round(q * (len(v) - 1)))))
+    return v[k]
+
+
+def measure(setdir, args, commands):
+    rows = read_labels(setdir)
+    files = [os.path.join(setdir, r["file"]) for r in rows]
+    cmd = [os.path.join(args.bin, "quorvane-ink"), "recognize", "--timing"]
+    if args.engine:
+        cmd += ["--engine", args.engine]
+    cmd = ["taskset", "-c", "0"] + cmd + files
+    proc = subprocess.run(cmd, capture_output=True, text=True)
+    got = {}
+    for line in proc.stdout.splitlines():
+        f, _, text = line.partition("\t")
+        got[f] = text
+    times = []
+    for line in proc.stderr.splitlines():
+        parts = line.split("\t")
+        if len(parts) == 2:
+            try:
+                times.append(float(parts[1]))
+            except ValueError:
+                pass
+    cmd_total = cmd_ok = other_total = other_ok = other_to_cmd = 0
+    errors = []
+    by_font = {}
+    for r, f in zip(rows, files):
+        want = r["word"].lower()
+        have = got.get(f, "").strip().lower()
+        ok = want == have
+        font = r.get("font", "?")
+        t = by_font.setdefault(font, [0, 0])
+        t[0] += 1
+        t[1] += ok
+        if want in commands:
+            cmd_total += 1
+            cmd_ok += ok
+        else:
+            other_total += 1
+            other_ok += ok
+            if have in commands:
+                other_to_cmd += 1
+        if not ok:
+            errors.append((r["file"], font, r["word"], got.get(f, "")))
+    pct = lambda a, b: 100.0 * a / b if b else float("nan")
+    print(f"set {setdir}: {len(rows)} words ({cmd_total} command, {other_total} other)")
+    print(f"  command words exact            {pct(cmd_ok, cmd_total):6.1f} %  ({cmd_ok}/{cmd_total})")
+    print(f"  other words exact              {pct(other_ok, other_total):6.1f} %  ({other_ok}/{other_total})")
+    print(f"  other words read as a command  {pct(other_to_cmd, other_total):6.1f} %  ({other_to_cmd}/{other_total})")
+    print(f"  time per word, one core        median {statistics.median(times) if times else float('nan'):.1f} ms,"
+          f" 95th percentile {percentile(times, 0.95):.1f} ms")
+    print("  by letter style: " + ", ".join(f"{k} {pct(v[1], v[0]):.0f}%" for k, v in sorted(by_font.items())))
+    if args.errors:
+        for e in errors:
+            print("    miss", *e, sep="\t")
+    return proc.returncode
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", default=os.path.join(ROOT, "build/bin"))
+    ap.add_argument("--engine")
+    ap.add_argument("--errors", action="store_true")
+    ap.add_argument("sets", nargs="*")
+    args = ap.parse_args()
+    sets = args.sets or [os.path.join(ROOT, "..", "shared", "inkdata", "dev")]
+    commands = command_words()
+    status = 0
+    for s in sets:
+        status |= measure(s, args, commands)
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())

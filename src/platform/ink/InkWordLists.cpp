@@ -1,0 +1,125 @@
+#include "platform/ink/InkWordLists.h"
+
+#include "inkwindow/BuiltInCommands.h"
+#include "store/StrUtil.h"
+#include "store/UCmdProfiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+std::string LowerWord(const std::string &word)
+{
+    std::string s = word;
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+int EditDistance(const std::string &a, const std::string &b, int limit)
+{
+    const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
+    if (std::abs(n - m) > limit) return limit + 1;
+    std::vector<int> prev(static_cast<size_t>(m + 1)), cur(static_cast<size_t>(m + 1));
+    for (int j = 0; j <= m; ++j) prev[static_cast<size_t>(j)] = j;
+    for (int i = 1; i <= n; ++i) {
+        cur[0] = i;
+        int rowMin = i;
+        for (int j = 1; j <= m; ++j) {
+            const int sub = prev[static_cast<size_t>(j - 1)] + (a[static_cast<size_t>(i - 1)] == b[static_cast<size_t>(j - 1)] ? 0 : 1);
+            cur[static_cast<size_t>(j)] = std::min({sub, prev[static_cast<size_t>(j)] + 1, cur[static_cast<size_t>(j - 1)] + 1});
+            rowMin = std::min(rowMin, cur[static_cast<size_t>(j)]);
+        }
+        if (rowMin > limit) return limit + 1;
+        prev.swap(cur);
+    }
+    return prev[static_cast<size_t>(m)];
+}
+
+bool IsSessionEndingTarget(const std::string &alternatives)
+{
+    for (const std::string &alt : SplitByChar(alternatives, '|')) {
+        const std::string a = Trim(alt);
+        for (const char *name : {"Internal:shutdown", "Internal:reboot", "Internal:logout", "Internal:poweroff"})
+            if (SameTextAscii(a, name)) return true;
+    }
+    return false;
+}
+
+namespace {
+void AddProfiles(TWordLists &lists, const TProgramProfileList &profiles)
+{
+    for (int i = 0; i < profiles.Count(); ++i) {
+        const TProgramProfile *p = profiles.Items(i);
+        const std::string word = Trim(p->HeaderName);
+        if (word.empty() || p->RootNode) continue;
+        lists.Commands.push_back(word);
+        if (p->ProgramType == TProgramType::ptProcess && IsSessionEndingTarget(p->ProgramName))
+            lists.SessionEnding.push_back(word);
+    }
+}
+} // namespace
+
+TWordLists CommandDispatchWordLists(const TProgramProfileList *userShortcuts)
+{
+    TWordLists lists;
+    AddProfiles(lists, *BuiltInCommands());
+    if (userShortcuts != nullptr) AddProfiles(lists, *userShortcuts);
+    return lists;
+}
+
+TWordLists TextInputWordLists()
+{
+    return TWordLists{};
+}
+
+void TWordIndex::Add(const std::string &word, bool command, bool sessionEnding)
+{
+    if (word.empty() || word.size() > 40) return;
+    for (char c : word)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return;
+    const std::string key = LowerWord(word);
+    auto [it, inserted] = FMap.try_emplace(key, TEntry{word, false, false});
+    it->second.Command = it->second.Command || command;
+    it->second.SessionEnding = it->second.SessionEnding || sessionEnding;
+    if (inserted) {
+        if (FByLength.size() <= key.size()) FByLength.resize(key.size() + 1);
+        FByLength[key.size()].push_back(&it->first);
+    }
+}
+
+const TWordIndex::TEntry *TWordIndex::Find(const std::string &word) const
+{
+    auto it = FMap.find(LowerWord(word));
+    return it == FMap.end() ? nullptr : &it->second;
+}
+
+std::vector<const TWordIndex::TEntry *> TWordIndex::Near(const std::string &lowerText, int maxDistance) const
+{
+    std::vector<const TEntry *> out;
+    const int n = static_cast<int>(lowerText.size());
+    for (int len = std::max(1, n - maxDistance); len <= n + maxDistance && len < static_cast<int>(FByLength.size()); ++len)
+        for (const std::string *key : FByLength[static_cast<size_t>(len)])
+            if (EditDistance(lowerText, *key, maxDistance) <= maxDistance) out.push_back(&FMap.at(*key));
+    return out;
+}
+
+std::shared_ptr<const TWordIndex> CommonWordIndex()
+{
+    static std::mutex mutex;
+    static std::shared_ptr<const TWordIndex> index;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!index) {
+        auto idx = std::make_shared<TWordIndex>();
+        const char *env = std::getenv("QV_COMMON_WORDS");
+        std::ifstream in(env != nullptr && *env != '\0' ? env : "/usr/share/dict/american-english");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            idx->Add(line);
+        }
+        index = idx;
+    }
+    return index;
+}
