@@ -1,0 +1,63 @@
+// quorvane-ink as a user runs it.
+#include "common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+
+namespace {
+
+struct InkRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+InkRun RunInk(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(QV_BIN_DIR "/quorvane-ink"), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+const QString kInk = QStringLiteral(QV_TEST_DATA_DIR "/ink/");
+
+TEST(QuorvaneInkTest, RecognizePrintsEachFileAndGoesOnAfterAMalformedOne)
+{
+    TempDir tmp;
+    const QString bad = QString::fromStdString(
+        tmp.write("bad.inkml", "<?xml version=\"1.0\"?>\n<ink xmlns=\"http://www.w3.org/2003/InkML\">\n<trace>1 2</trace>\n</ink>\n"));
+    const InkRun r = RunInk({"recognize", kInk + "s0004.inkml", bad, kInk + "s0007.inkml"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out.toLower(), (kInk + "s0004.inkml\tpaint\n" + bad + "\t\n" + kInk + "s0007.inkml\tmail\n").toLower());
+    EXPECT_TRUE(r.err.contains(bad + ":3: ")) << r.err.toStdString();
+
+    const InkRun ok = RunInk({"recognize", "--text", kInk + "s0300.inkml"});
+    EXPECT_EQ(ok.exitCode, 0);
+    EXPECT_EQ(ok.out.toLower(), kInk + "s0300.inkml\topen\n");
+
+    // A word list of the caller's is read; an unknown engine is an error for that file.
+    const QString words = QString::fromStdString(tmp.write("words.txt", "xyzzy\n"));
+    EXPECT_EQ(RunInk({"recognize", "--words", words, "--engine", "tesseract", kInk + "s0180.inkml"}).out,
+              kInk + "s0180.inkml\tnano\n");
+    EXPECT_EQ(RunInk({"recognize", "--engine", "nosuch", kInk + "s0180.inkml"}).exitCode, 1);
+}
+
+TEST(QuorvaneInkTest, EnginesAndRender)
+{
+    const InkRun e = RunInk({"engines"});
+    EXPECT_EQ(e.exitCode, 0);
+    EXPECT_EQ(e.out, "default\ntesseract\n");
+
+    TempDir tmp;
+    const QString png = QString::fromStdString(tmp.str() + "/a.png");
+    EXPECT_EQ(RunInk({"render", kInk + "s0004.inkml", png}).exitCode, 0);
+    const QImage img(png);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_GT(img.width(), 40);
+    EXPECT_EQ(RunInk({"render", kInk + "missing.inkml", png}).exitCode, 1);
+    EXPECT_EQ(RunInk({"frobnicate"}).exitCode, 2);
+}
+
+} // namespace
