@@ -6,7 +6,8 @@ Usage: bench/ink_accuracy.py [--bin DIR] [--engine NAME] [--errors] [SETDIR...]
 Runs `quorvane-ink recognize --timing` once per set, pinned to one core, and prints per
 set: exact-word accuracy (letter case ignored) for the command words and for the other
 words, the share of other words recognized as a command word, and the median and 95th
-percentile time per word. Build the tools first (ninja -C build quorvane-ink).
+percentile time per word (wall clock, and the recognizing thread's CPU time, which a busy
+machine disturbs less). Build the tools first (ninja -C build quorvane-ink).
 """
 import argparse
 import os
@@ -56,12 +57,13 @@ def measure(setdir, args, commands):
     for line in proc.stdout.splitlines():
         f, _, text = line.partition("\t")
         got[f] = text
-    times = []
+    times, cpu = [], []
     for line in proc.stderr.splitlines():
         parts = line.split("\t")
-        if len(parts) == 2:
+        if len(parts) == 3:
             try:
                 times.append(float(parts[1]))
+                cpu.append(float(parts[2]))
             except ValueError:
                 pass
     cmd_total = cmd_ok = other_total = other_ok = other_to_cmd = 0
@@ -90,8 +92,10 @@ def measure(setdir, args, commands):
     print(f"  command words exact            {pct(cmd_ok, cmd_total):6.1f} %  ({cmd_ok}/{cmd_total})")
     print(f"  other words exact              {pct(other_ok, other_total):6.1f} %  ({other_ok}/{other_total})")
     print(f"  other words read as a command  {pct(other_to_cmd, other_total):6.1f} %  ({other_to_cmd}/{other_total})")
-    print(f"  time per word, one core        median {statistics.median(times) if times else float('nan'):.1f} ms,"
-          f" 95th percentile {percentile(times, 0.95):.1f} ms")
+    med = lambda v: statistics.median(v) if v else float("nan")
+    print(f"  time per word, one core        median {med(times):.1f} ms, 95th percentile {percentile(times, 0.95):.1f} ms"
+          f" (wall clock; load average {os.getloadavg()[0]:.1f})")
+    print(f"  CPU time per word              median {med(cpu):.1f} ms, 95th percentile {percentile(cpu, 0.95):.1f} ms")
     print("  by letter style: " + ", ".join(f"{k} {pct(v[1], v[0]):.0f}%" for k, v in sorted(by_font.items())))
     if args.errors:
         for e in errors:

@@ -5,7 +5,7 @@
 //       (common words only); --words adds the words of FILE (one per line). The user's
 //       shortcut file is not read. A malformed file gets its error on standard error and
 //       an empty text; the exit status is then 1.
-//       --timing writes "FILE<TAB>MILLISECONDS" per word to standard error (benchmarks).
+//       --timing writes "FILE<TAB>WALL_MS<TAB>CPU_MS" per word to standard error (benchmarks).
 //   quorvane-ink engines        lists the recognizers that can run here, the default first
 //   quorvane-ink render FILE.inkml OUT.png
 #include "platform/ink/InkML.h"
@@ -18,6 +18,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -25,6 +26,14 @@
 #include <vector>
 
 namespace {
+
+// CPU time of the calling thread: the cost of a word even on a machine busy with other work.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 int Usage()
 {
@@ -84,8 +93,11 @@ int Recognize(const std::vector<std::string> &args)
             const TInkStrokeList strokes = ReadInkMLFile(f);
             QElapsedTimer clock;
             clock.start();
+            const double cpu0 = ThreadCpuMs();
             result = recognizers.Recognize(strokes, lists, engine);
-            if (timing) std::cerr << f << '\t' << static_cast<double>(clock.nsecsElapsed()) / 1e6 << '\n';
+            if (timing)
+                std::cerr << f << '\t' << static_cast<double>(clock.nsecsElapsed()) / 1e6 << '\t' << ThreadCpuMs() - cpu0
+                          << '\n';
         } catch (const std::exception &e) {
             std::cerr << "quorvane-ink: " << e.what() << "\n";
             status = 1;

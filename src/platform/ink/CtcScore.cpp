@@ -7,12 +7,6 @@
 namespace {
 constexpr double kImpossible = -1e9;
 
-inline double LogAdd(double a, double b)
-{
-    if (a < b) std::swap(a, b);
-    if (b <= kImpossible) return a;
-    return a + std::log1p(std::exp(b - a));
-}
 } // namespace
 
 int CtcSymbolOf(char c)
@@ -23,12 +17,16 @@ int CtcSymbolOf(char c)
     return -1;
 }
 
-TCtcMatrix::TCtcMatrix(const float *probs, int steps) : FSteps(steps), FLog(static_cast<size_t>(steps) * kSymbols)
+TCtcMatrix::TCtcMatrix(const float *probs, int steps)
+    : FSteps(steps), FLog(static_cast<size_t>(steps) * kSymbols), FProb(static_cast<size_t>(steps) * kSymbols)
 {
     // Probabilities below the floor were not reported by the engine; give them a small
     // shared value so that one unreported letter costs a lot but does not rule a word out.
     constexpr float kFloor = 2e-4f;
-    for (size_t i = 0; i < FLog.size(); ++i) FLog[i] = std::log(std::max(probs[i], kFloor));
+    for (size_t i = 0; i < FLog.size(); ++i) {
+        FProb[i] = std::max(probs[i], kFloor);
+        FLog[i] = std::log(FProb[i]);
+    }
 }
 
 std::string TCtcMatrix::BestPath() const
@@ -48,30 +46,37 @@ std::string TCtcMatrix::BestPath() const
 
 double TCtcMatrix::WordLogProb(const std::string &word) const
 {
-    std::vector<int> labels;
+    int labels[64];
+    int n = 0;
     for (char c : word) {
         const int k = CtcSymbolOf(c);
-        if (k < 0) return kImpossible;
-        labels.push_back(k);
+        if (k < 0 || n == 64) return kImpossible;
+        labels[n++] = k;
     }
-    if (labels.empty() || FSteps == 0) return kImpossible;
-    // Extended label sequence with blanks: _ l1 _ l2 _ ... ln _
-    const int S = 2 * static_cast<int>(labels.size()) + 1;
-    std::vector<double> alpha(static_cast<size_t>(S), kImpossible), next(static_cast<size_t>(S));
-    auto sym = [&](int s) { return (s % 2 == 0) ? 0 : labels[static_cast<size_t>(s / 2)]; };
-    alpha[0] = LogP(0, 0);
-    if (S > 1) alpha[1] = LogP(0, sym(1));
+    if (n == 0 || FSteps == 0) return kImpossible;
+    // Forward pass over the label sequence with blanks (_ l1 _ l2 ... ln _), in plain
+    // probabilities rescaled at every step; the scales add up to the log probability.
+    const int S = 2 * n + 1;
+    double alpha[129], next[129];
+    auto sym = [&](int s) { return (s % 2 == 0) ? 0 : labels[s / 2]; };
+    for (int s = 0; s < S; ++s) alpha[s] = 0;
+    alpha[0] = FProb[0];
+    alpha[1] = FProb[static_cast<size_t>(sym(1))];
+    double logScale = 0;
     for (int t = 1; t < FSteps; ++t) {
-        // Only states that can still reach the end in the remaining steps matter.
+        const float *row = &FProb[static_cast<size_t>(t * kSymbols)];
+        double total = 0;
         for (int s = 0; s < S; ++s) {
-            double a = alpha[static_cast<size_t>(s)];
-            if (s >= 1) a = LogAdd(a, alpha[static_cast<size_t>(s - 1)]);
-            if (s >= 2 && s % 2 == 1 && sym(s) != sym(s - 2)) a = LogAdd(a, alpha[static_cast<size_t>(s - 2)]);
-            next[static_cast<size_t>(s)] = a <= kImpossible ? kImpossible : a + LogP(t, sym(s));
+            double a = alpha[s];
+            if (s >= 1) a += alpha[s - 1];
+            if (s >= 2 && (s % 2 == 1) && sym(s) != sym(s - 2)) a += alpha[s - 2];
+            next[s] = a * static_cast<double>(row[sym(s)]);
+            total += next[s];
         }
-        alpha.swap(next);
+        if (total <= 0) return kImpossible;
+        for (int s = 0; s < S; ++s) alpha[s] = next[s] / total;
+        logScale += std::log(total);
     }
-    double p = alpha[static_cast<size_t>(S - 1)];
-    if (S > 1) p = LogAdd(p, alpha[static_cast<size_t>(S - 2)]);
-    return p;
+    const double p = alpha[S - 1] + alpha[S - 2];
+    return p > 0 ? std::log(p) + logScale : kImpossible;
 }

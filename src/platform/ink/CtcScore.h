@@ -26,6 +26,7 @@ public:
 private:
     int FSteps = 0;
     std::vector<float> FLog;
+    std::vector<float> FProb;
 };
 
 // Symbol index of a character, -1 for characters outside the alphabet.

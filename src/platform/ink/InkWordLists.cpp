@@ -21,20 +21,22 @@ int EditDistance(const std::string &a, const std::string &b, int limit)
 {
     const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
     if (std::abs(n - m) > limit) return limit + 1;
-    std::vector<int> prev(static_cast<size_t>(m + 1)), cur(static_cast<size_t>(m + 1));
-    for (int j = 0; j <= m; ++j) prev[static_cast<size_t>(j)] = j;
+    if (m > 63) return limit + 1;
+    int prev[64], cur[64];
+    for (int j = 0; j <= m; ++j) prev[j] = j;
     for (int i = 1; i <= n; ++i) {
         cur[0] = i;
         int rowMin = i;
+        const char ca = a[static_cast<size_t>(i - 1)];
         for (int j = 1; j <= m; ++j) {
-            const int sub = prev[static_cast<size_t>(j - 1)] + (a[static_cast<size_t>(i - 1)] == b[static_cast<size_t>(j - 1)] ? 0 : 1);
-            cur[static_cast<size_t>(j)] = std::min({sub, prev[static_cast<size_t>(j)] + 1, cur[static_cast<size_t>(j - 1)] + 1});
-            rowMin = std::min(rowMin, cur[static_cast<size_t>(j)]);
+            const int sub = prev[j - 1] + (ca == b[static_cast<size_t>(j - 1)] ? 0 : 1);
+            cur[j] = std::min({sub, prev[j] + 1, cur[j - 1] + 1});
+            rowMin = std::min(rowMin, cur[j]);
         }
         if (rowMin > limit) return limit + 1;
-        prev.swap(cur);
+        std::copy(cur, cur + m + 1, prev);
     }
-    return prev[static_cast<size_t>(m)];
+    return prev[m];
 }
 
 bool IsSessionEndingTarget(const std::string &alternatives)

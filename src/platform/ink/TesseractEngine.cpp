@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -25,8 +26,34 @@ namespace {
 struct TRendering {
     double PenWidth;
     double TargetHeight;  // ink height in pixels after scaling
+    bool Deslant;         // shear the ink upright first
 };
-const TRendering kRenderings[] = {{3.0, 0}, {2.5, 44}};
+// Tuned on the validation ink (bench/ink_accuracy.py): the upright renderings help with
+// slanted script, the plain one keeps letters whose slant is part of their shape.
+const TRendering kRenderings[] = {{3.0, 0, false}, {2.5, 44, true}, {3.5, 60, true}};
+
+// The ink sheared so that its mostly-vertical strokes stand upright: the slant is the
+// length-weighted mean of dx/dy over segments steeper than about 60 degrees.
+TInkStrokeList Deslanted(const TInkStrokeList &strokes)
+{
+    double num = 0, den = 0;
+    for (const auto &s : strokes)
+        for (size_t i = 1; i < s.Points.size(); ++i) {
+            const double dx = s.Points[i].X - s.Points[i - 1].X, dy = s.Points[i].Y - s.Points[i - 1].Y;
+            if (std::fabs(dy) < 1e-9 || std::fabs(dx) > 0.6 * std::fabs(dy)) continue;
+            const double w = std::fabs(dy);
+            num += w * (dx / dy);
+            den += w;
+        }
+    if (den <= 0) return strokes;
+    const double slant = std::clamp(num / den, -1.0, 1.0);
+    const TInkBounds b = InkBounds(strokes);
+    const double mid = (b.Top + b.Bottom) / 2;
+    TInkStrokeList out = strokes;
+    for (auto &s : out)
+        for (auto &p : s.Points) p.X -= slant * (p.Y - mid);
+    return out;
+}
 
 class TTessEvidence : public IInkEvidence {
 public:
@@ -134,9 +161,11 @@ std::unique_ptr<IInkEvidence> TTesseractEngine::Read(const TInkStrokeList &strok
     auto ev = std::make_unique<TTessEvidence>();
     const TInkBounds b = InkBounds(strokes);
     bool first = true;
+    TInkStrokeList upright;
     for (const TRendering &r : kRenderings) {
         const double scale = r.TargetHeight > 0 && b.Height() > 1 ? r.TargetHeight / b.Height() : 1.0;
-        const QImage img = RenderInk(strokes, r.PenWidth, 16, std::clamp(scale, 0.25, 4.0));
+        if (r.Deslant && upright.empty()) upright = Deslanted(strokes);
+        const QImage img = RenderInk(r.Deslant ? upright : strokes, r.PenWidth, 16, std::clamp(scale, 0.25, 4.0));
         QvTessResult res{};
         if (FImpl->ReadFn(FImpl->Engine, img.constBits(), img.width(), img.height(),
                           static_cast<int>(img.bytesPerLine()), &res) != 0)
