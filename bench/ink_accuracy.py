@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Measures quorvane-ink on a labelled ink set (default: ../shared/inkdata/dev).
 
-Usage: bench/ink_accuracy.py [--bin DIR] [--engine NAME] [--errors] [SETDIR...]
+Usage: bench/ink_accuracy.py [--bin DIR] [--engine NAME] [--errors] [--validation] [SETDIR...]
+
+--validation adds the validation set, made afresh by tools/inkgen/make_ink.py (needs the
+package hershey-fonts-data): letter styles that the development set does not have.
 
 Runs `quorvane-ink recognize --timing` once per set, pinned to one core, and prints per
 set: exact-word accuracy (letter case ignored) for the command words and for the other
@@ -15,6 +18,7 @@ import re
 import statistics
 import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -108,13 +112,18 @@ def main():
     ap.add_argument("--bin", default=os.path.join(ROOT, "build/bin"))
     ap.add_argument("--engine")
     ap.add_argument("--errors", action="store_true")
+    ap.add_argument("--validation", action="store_true")
     ap.add_argument("sets", nargs="*")
     args = ap.parse_args()
     sets = args.sets or [os.path.join(ROOT, "..", "shared", "inkdata", "dev")]
     commands = command_words()
     status = 0
-    for s in sets:
-        status |= measure(s, args, commands)
+    with tempfile.TemporaryDirectory() as tmp:
+        if args.validation:
+            subprocess.run([sys.executable, os.path.join(ROOT, "tools/inkgen/make_ink.py"), "validation", tmp], check=True)
+            sets.append(tmp)
+        for s in sets:
+            status |= measure(s, args, commands)
     return status
 
 

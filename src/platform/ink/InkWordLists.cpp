@@ -83,6 +83,9 @@ void TWordIndex::Add(const std::string &word, bool command, bool sessionEnding)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return;
     const std::string key = LowerWord(word);
     auto [it, inserted] = FMap.try_emplace(key, TEntry{word, false, false});
+    // A common word listed both as a name and in lower case ("Mark", "mark") is given in
+    // lower case; a command keeps its own spelling.
+    if (!inserted && !it->second.Command && !command && word == key) it->second.Word = word;
     it->second.Command = it->second.Command || command;
     it->second.SessionEnding = it->second.SessionEnding || sessionEnding;
     if (inserted) {

@@ -41,7 +41,7 @@ bool IsSessionEndingTarget(const std::string &alternatives);
 class TWordIndex {
 public:
     struct TEntry {
-        std::string Word;      // as listed (first spelling wins)
+        std::string Word;      // as listed (the first spelling; lower case for common words)
         bool Command = false;
         bool SessionEnding = false;
     };
