@@ -82,4 +82,19 @@ TEST(InkCollectorTest, StrokesAreCollectedAndTheWidgetStillSeesPenDownAndUp)
     EXPECT_GT(qGray(shot.pixel(100, 80)), 150);
 }
 
+TEST(InkCollectorTest, OutlivesItsWidget)
+{
+    auto *panel = new TPanel;
+    TInkCollector collector;
+    collector.SetWidget(panel);
+    collector.SetEnabled(true);
+    delete panel;
+    EXPECT_EQ(collector.Widget(), nullptr);
+    TInkStroke s;
+    s.Points = {{1, 1, 0}, {20, 20, 10}};
+    collector.Ink().AddStroke(s);  // repaints nothing, crashes nothing
+    collector.Ink().DeleteStrokes(collector.Ink().Strokes());
+    EXPECT_EQ(collector.Ink().StrokeCount(), 0);
+}
+
 } // namespace
