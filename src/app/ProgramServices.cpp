@@ -1,14 +1,24 @@
 #include "ProgramServices.h"
 
 #include "LinuxInternalCommands.h"
+#include "exec/script/ScriptMessages.h"
+#include "exec/script/UScriptRunner.h"
 #include "platform/shell/LinuxShell.h"
 #include "platform/x11/X11KeySender.h"
 
-TProgramServices::TProgramServices()
+TProgramServices::TProgramServices(bool consoleMessages)
     : FShell(std::make_unique<TLinuxShell>()),
       FInternal(std::make_unique<TLinuxInternalCommands>(*FShell)),
       FKeys(std::make_unique<TX11KeySender>())
 {
+    if (consoleMessages) FMessages = std::make_unique<TConsoleScriptMessages>();
+    else FMessages = std::make_unique<TQtScriptMessages>();
+    TScriptHostServices host;
+    host.Messages = FMessages.get();
+    host.Shell = FShell.get();
+    host.Internal = FInternal.get();
+    host.Keys = FKeys.get();
+    FScripts = std::make_unique<TScriptRunner>(host);
 }
 
 TProgramServices::~TProgramServices() = default;

@@ -6,9 +6,13 @@
 
 #include <memory>
 
+class IScriptMessages;
+
 class TProgramServices {
 public:
-    TProgramServices();
+    // With `consoleMessages`, scripts print their messages to standard output instead of
+    // showing message boxes.
+    explicit TProgramServices(bool consoleMessages = false);
     ~TProgramServices();
     TProgramServices(const TProgramServices &) = delete;
     TProgramServices &operator=(const TProgramServices &) = delete;
@@ -16,10 +20,12 @@ public:
     // Borrowed pointers to the executors, valid while this object lives.
     TLaunchServices Launch() const;
     IShell &Shell() const { return *FShell; }
+    IScriptMessages &Messages() const { return *FMessages; }
 
 private:
     std::unique_ptr<IShell> FShell;
     std::unique_ptr<IInternalCommands> FInternal;
     std::unique_ptr<IKeySender> FKeys;
-    std::unique_ptr<IScriptRunner> FScripts; // none yet
+    std::unique_ptr<IScriptMessages> FMessages;
+    std::unique_ptr<IScriptRunner> FScripts;
 };

@@ -1,0 +1,68 @@
+#include "ScriptMessages.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdio>
+
+void TQtScriptMessages::ShowMessage(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kScriptMessageTitle), text, QMessageBox::Ok);
+    box.exec();
+}
+
+int TQtScriptMessages::MsgBox(const QString &text, int buttons, const QString &title)
+{
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? QString::fromUtf8(kScriptMessageTitle) : title, text);
+    switch (buttons & 0x70) {
+    case 16: box.setIcon(QMessageBox::Critical); break;
+    case 32: box.setIcon(QMessageBox::Question); break;
+    case 48: box.setIcon(QMessageBox::Warning); break;
+    case 64: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int answer;
+    };
+    std::vector<Choice> choices;
+    switch (buttons & 0x7) {
+    case 1: choices = {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}}; break;
+    case 2: choices = {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}}; break;
+    case 3: choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}}; break;
+    case 4: choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}}; break;
+    case 5: choices = {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}}; break;
+    default: choices = {{QMessageBox::Ok, 1}}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const Choice &c : choices) set |= c.button;
+    box.setStandardButtons(set);
+    const int pressed = box.exec();
+    for (const Choice &c : choices)
+        if (pressed == c.button) return c.answer;
+    // Closed without a button: Cancel where there is one, else the only answer.
+    for (const Choice &c : choices)
+        if (c.answer == 2) return 2;
+    return choices.front().answer;
+}
+
+namespace {
+void printLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+} // namespace
+
+void TConsoleScriptMessages::ShowMessage(const QString &text) { printLine(text); }
+
+int TConsoleScriptMessages::MsgBox(const QString &text, int, const QString &)
+{
+    printLine(text);
+    return 1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// How a script's messages reach the user: a plain message box with the application
+// title, or a line on standard output for console use.
+#include <QString>
+
+constexpr const char *kScriptMessageTitle = "Quorvane Deza";
+
+class IScriptMessages {
+public:
+    virtual ~IScriptMessages() = default;
+    // A plain modal message box with one OK button; returns when it is closed.
+    virtual void ShowMessage(const QString &text) = 0;
+    // A message box with MsgBox's buttons and icon flags; answers the button pressed
+    // (1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No). An empty title gives
+    // the application title.
+    virtual int MsgBox(const QString &text, int buttons, const QString &title) = 0;
+};
+
+class TQtScriptMessages : public IScriptMessages {
+public:
+    void ShowMessage(const QString &text) override;
+    int MsgBox(const QString &text, int buttons, const QString &title) override;
+};
+
+// Prints each message as one line (line breaks become blanks) and answers OK.
+class TConsoleScriptMessages : public IScriptMessages {
+public:
+    void ShowMessage(const QString &text) override;
+    int MsgBox(const QString &text, int buttons, const QString &title) override;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// Runs Script shortcuts for the launch thread, on the main thread: a site with the
+// shortcut's engine, "App" as its named object, and a time limit after which a runaway
+// script is stopped and counts as failed.
+#include "ScriptInterfaces.h"
+#include "exec/LaunchServices.h"
+
+#include <chrono>
+#include <string>
+
+class TProgramProfile;
+
+class TScriptRunner : public IScriptRunner {
+public:
+    static constexpr std::chrono::milliseconds kDefaultTimeLimit{10000};
+
+    explicit TScriptRunner(const TScriptHostServices &services,
+                           std::chrono::milliseconds timeLimit = kDefaultTimeLimit);
+
+    bool RunScript(const TProgramProfile &profile) override;
+
+    // The script's text: each line followed by CR LF.
+    static QString JoinScript(const TProgramProfile &profile);
+
+    TScriptHostServices Services; // MainForm may be set later by the window
+    std::chrono::milliseconds TimeLimit;
+
+    // The description of the last error of the last run (empty when it succeeded).
+    QString LastError;
+};
+
+// The description of the error that stops a runaway script.
+QString ScriptTimeLimitMessage(std::chrono::milliseconds limit);

@@ -1,0 +1,39 @@
+#pragma once
+// The JScript engine on QJSEngine. Named items are reached through their dispatch
+// lookup, with member names in any letter case (App.showmessage, App.SHOWMESSAGE).
+#include "exec/script/ScriptInterfaces.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <mutex>
+
+class QJSEngine;
+
+class TJScriptEngine : public IActiveScript {
+public:
+    TJScriptEngine();
+    ~TJScriptEngine() override;
+
+    HRESULT SetScriptSite(IActiveScriptSite *site) override;
+    HRESULT InitNew() override;
+    HRESULT AddNamedItem(const QString &name, unsigned flags) override;
+    HRESULT ParseScriptText(const QString &code, int startingLine) override;
+    HRESULT SetScriptState(int state) override;
+    HRESULT Close() override;
+    void InterruptScript(const QString &description) override;
+
+private:
+    void Run(const QString &code, int startingLine);
+
+    IActiveScriptSite *FSite = nullptr;
+    QStringList FItems;
+    struct Pending {
+        QString code;
+        int startingLine;
+    };
+    std::vector<Pending> FPending;
+    std::mutex FLock; // guards FEngine and FInterrupt for InterruptScript
+    QJSEngine *FEngine = nullptr; // exists only while a script runs
+    QString FInterrupt;
+};

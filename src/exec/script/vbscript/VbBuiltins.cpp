@@ -1,0 +1,675 @@
+// VBScript's built-in functions and constants.
+#include "VbAst.h"
+#include "VbEvaluator.h"
+#include "VbObjects.h"
+#include "exec/script/ScriptMessages.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace vbs {
+
+namespace {
+
+using Args = std::vector<Value>;
+
+QString str(const Args &a, size_t i) { return ToStr(a[i]); }
+bool has(const Args &a, size_t i) { return a.size() > i && a[i].type != VT::Empty; }
+int compareMode(const Args &a, size_t i) { return has(a, i) ? ToLong(a[i]) : 0; }
+Qt::CaseSensitivity cs(int mode) { return mode == 1 ? Qt::CaseInsensitive : Qt::CaseSensitive; }
+void checkLength(std::int32_t n)
+{
+    if (n < 0) Raise(5);
+}
+
+// Functions that answer Null for a Null argument.
+#define NULL_IN(i)                                                                                                     \
+    if (a.size() > (i) && a[i].type == VT::Null) return Value::NullV()
+
+Value fLen(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    return Value::Lng(static_cast<std::int32_t>(str(a, 0).size()));
+}
+Value fLeft(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const std::int32_t n = ToLong(a[1]);
+    checkLength(n);
+    return Value::Str(str(a, 0).left(n));
+}
+Value fRight(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const std::int32_t n = ToLong(a[1]);
+    checkLength(n);
+    return Value::Str(str(a, 0).right(n));
+}
+Value fMid(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const std::int32_t start = ToLong(a[1]);
+    if (start < 1) Raise(5);
+    const QString s = str(a, 0);
+    if (a.size() > 2) {
+        const std::int32_t n = ToLong(a[2]);
+        checkLength(n);
+        return Value::Str(s.mid(start - 1, n));
+    }
+    return Value::Str(s.mid(start - 1));
+}
+Value fInStr(TVbInterpreter &, Args &a)
+{
+    // InStr([start,] s1, s2[, compare])
+    size_t k = 0;
+    std::int32_t start = 1;
+    if (a.size() >= 3) {
+        start = ToLong(a[0]);
+        k = 1;
+        if (start < 1) Raise(5);
+    }
+    if (a[k].type == VT::Null || a[k + 1].type == VT::Null) return Value::NullV();
+    const QString s = str(a, k), t = str(a, k + 1);
+    if (start > s.size()) return Value::Lng(0);
+    if (t.isEmpty()) return Value::Lng(start);
+    const auto at = s.indexOf(t, start - 1, cs(compareMode(a, k + 2)));
+    return Value::Lng(static_cast<std::int32_t>(at + 1));
+}
+Value fInStrRev(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const QString s = str(a, 0), t = str(a, 1);
+    std::int32_t start = a.size() > 2 ? ToLong(a[2]) : -1;
+    if (start == 0 || start < -1) Raise(5);
+    if (start == -1) start = static_cast<std::int32_t>(s.size());
+    if (start > s.size()) return Value::Lng(0);
+    if (t.isEmpty()) return Value::Lng(start);
+    const auto at = s.left(start).lastIndexOf(t, -1, cs(compareMode(a, 3)));
+    return Value::Lng(static_cast<std::int32_t>(at + 1));
+}
+Value fLCase(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    return Value::Str(str(a, 0).toLower());
+}
+Value fUCase(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    return Value::Str(str(a, 0).toUpper());
+}
+QString trimChars(const QString &s, bool left, bool right)
+{
+    qsizetype b = 0, e = s.size();
+    if (left)
+        while (b < e && s[b] == QLatin1Char(' ')) ++b;
+    if (right)
+        while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
+    return s.mid(b, e - b);
+}
+Value fTrim(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    return Value::Str(trimChars(str(a, 0), true, true));
+}
+Value fLTrim(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    return Value::Str(trimChars(str(a, 0), true, false));
+}
+Value fRTrim(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    return Value::Str(trimChars(str(a, 0), false, true));
+}
+Value fReplace(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    QString s = str(a, 0);
+    const QString find = str(a, 1), with = str(a, 2);
+    const std::int32_t start = a.size() > 3 ? ToLong(a[3]) : 1;
+    std::int32_t count = a.size() > 4 ? ToLong(a[4]) : -1;
+    if (start < 1 || count < -1) Raise(5);
+    s = s.mid(start - 1);
+    if (find.isEmpty() || count == 0) return Value::Str(s);
+    const auto sens = cs(compareMode(a, 5));
+    QString out;
+    qsizetype from = 0;
+    while (count != 0) {
+        const auto at = s.indexOf(find, from, sens);
+        if (at < 0) break;
+        out += s.mid(from, at - from) + with;
+        from = at + find.size();
+        if (count > 0) --count;
+    }
+    return Value::Str(out + s.mid(from));
+}
+Value fSpace(TVbInterpreter &, Args &a)
+{
+    const std::int32_t n = ToLong(a[0]);
+    checkLength(n);
+    return Value::Str(QString(n, QLatin1Char(' ')));
+}
+Value fString(TVbInterpreter &, Args &a)
+{
+    NULL_IN(1);
+    const std::int32_t n = ToLong(a[0]);
+    checkLength(n);
+    QChar c;
+    if (a[1].type == VT::String) {
+        if (a[1].s.isEmpty()) Raise(5);
+        c = a[1].s[0];
+    } else {
+        c = QChar(static_cast<char16_t>(ToLong(a[1]) & 0xFFFF));
+    }
+    return Value::Str(QString(n, c));
+}
+Value fStrReverse(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    QString s = str(a, 0);
+    std::reverse(s.begin(), s.end());
+    return Value::Str(s);
+}
+Value fStrComp(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    NULL_IN(1);
+    const int c = str(a, 0).compare(str(a, 1), cs(compareMode(a, 2)));
+    return Value::Int(c < 0 ? -1 : c > 0 ? 1 : 0);
+}
+Value fAsc(TVbInterpreter &, Args &a)
+{
+    const QString s = str(a, 0);
+    if (s.isEmpty()) Raise(5);
+    return Value::Number(s[0].unicode());
+}
+Value fChr(TVbInterpreter &, Args &a)
+{
+    const std::int32_t c = ToLong(a[0]);
+    if (c < 0 || c > 65535) Raise(5);
+    return Value::Str(QString(QChar(static_cast<char16_t>(c))));
+}
+Value fSplit(TVbInterpreter &, Args &a)
+{
+    const QString s = str(a, 0);
+    const QString sep = a.size() > 1 ? str(a, 1) : QStringLiteral(" ");
+    std::int32_t limit = a.size() > 2 ? ToLong(a[2]) : -1;
+    const auto sens = cs(compareMode(a, 3));
+    std::vector<QString> parts;
+    if (!s.isEmpty()) {
+        if (sep.isEmpty()) {
+            parts.push_back(s);
+        } else {
+            qsizetype from = 0;
+            for (;;) {
+                if (limit > 0 && static_cast<std::int32_t>(parts.size()) == limit - 1) break;
+                const auto at = s.indexOf(sep, from, sens);
+                if (at < 0) break;
+                parts.push_back(s.mid(from, at - from));
+                from = at + sep.size();
+            }
+            parts.push_back(s.mid(from));
+        }
+    }
+    auto arr = TVbArray::Make({static_cast<std::int32_t>(parts.size()) - 1});
+    for (size_t i = 0; i < parts.size(); ++i) arr->data[i] = Value::Str(parts[i]);
+    return Value::Arr(std::move(arr));
+}
+const TVbArray &arrayArg(const Value &v)
+{
+    if (v.type != VT::Array) Raise(kErrTypeMismatch);
+    return *v.array();
+}
+Value fJoin(TVbInterpreter &, Args &a)
+{
+    const TVbArray &arr = arrayArg(a[0]);
+    if (arr.upper.size() > 1) Raise(5);
+    const QString sep = a.size() > 1 ? str(a, 1) : QStringLiteral(" ");
+    QString out;
+    for (size_t i = 0; i < arr.data.size(); ++i) {
+        if (i) out += sep;
+        out += ToStrOrEmpty(arr.data[i]);
+    }
+    return Value::Str(out);
+}
+Value fArray(TVbInterpreter &, Args &a)
+{
+    auto arr = TVbArray::Make({static_cast<std::int32_t>(a.size()) - 1});
+    for (size_t i = 0; i < a.size(); ++i) AssignValue(arr->data[i], a[i]);
+    return Value::Arr(std::move(arr));
+}
+Value bound(Args &a, bool upper)
+{
+    const TVbArray &arr = arrayArg(a[0]);
+    const std::int32_t dim = a.size() > 1 ? ToLong(a[1]) : 1;
+    if (dim < 1 || static_cast<size_t>(dim) > arr.upper.size()) Raise(9);
+    return Value::Lng(upper ? arr.upper[static_cast<size_t>(dim - 1)] : 0);
+}
+Value fUBound(TVbInterpreter &, Args &a) { return bound(a, true); }
+Value fLBound(TVbInterpreter &, Args &a) { return bound(a, false); }
+Value fFilter(TVbInterpreter &, Args &a)
+{
+    const TVbArray &arr = arrayArg(a[0]);
+    const QString match = str(a, 1);
+    const bool include = a.size() > 2 ? ToBool(a[2]) : true;
+    const auto sens = cs(compareMode(a, 3));
+    std::vector<Value> kept;
+    for (const Value &v : arr.data)
+        if (ToStrOrEmpty(v).contains(match, sens) == include) kept.push_back(Value::Str(ToStrOrEmpty(v)));
+    auto out = TVbArray::Make({static_cast<std::int32_t>(kept.size()) - 1});
+    out->data = std::move(kept);
+    return Value::Arr(std::move(out));
+}
+
+// ---- conversions ----
+Value fCStr(TVbInterpreter &, Args &a) { return Value::Str(ToStr(a[0])); }
+Value fCInt(TVbInterpreter &, Args &a) { return Value::Int(ToInteger(a[0])); }
+Value fCLng(TVbInterpreter &, Args &a) { return Value::Lng(ToLong(a[0])); }
+Value fCByte(TVbInterpreter &, Args &a)
+{
+    const std::int32_t v = ToLong(a[0]);
+    if (v < 0 || v > 255) Raise(6);
+    return Value::Int(v);
+}
+Value fCDbl(TVbInterpreter &, Args &a) { return Value::Dbl(ToDouble(a[0])); }
+Value fCBool(TVbInterpreter &, Args &a) { return Value::Bool(ToBool(a[0])); }
+Value fCDate(TVbInterpreter &, Args &a)
+{
+    if (a[0].type == VT::String) {
+        double d;
+        if (!ParseDate(a[0].s, d)) Raise(kErrTypeMismatch);
+        return Value::DateV(d);
+    }
+    return Value::DateV(ToDouble(a[0]));
+}
+Value fHex(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const std::int32_t v = ToLong(a[0]);
+    const std::uint32_t u = a[0].type == VT::Integer ? static_cast<std::uint16_t>(v) : static_cast<std::uint32_t>(v);
+    return Value::Str(QString::number(u, 16).toUpper());
+}
+Value fOct(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const std::int32_t v = ToLong(a[0]);
+    const std::uint32_t u = a[0].type == VT::Integer ? static_cast<std::uint16_t>(v) : static_cast<std::uint32_t>(v);
+    return Value::Str(QString::number(u, 8));
+}
+
+// ---- math ----
+Value numberLike(const Value &src, double r)
+{
+    if (src.type == VT::Integer || src.type == VT::Long || src.type == VT::Boolean || src.type == VT::Empty)
+        return Value::Number(static_cast<std::int64_t>(r));
+    return Value::Dbl(r);
+}
+Value fInt(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    return numberLike(a[0], std::floor(ToDouble(a[0])));
+}
+Value fFix(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    return numberLike(a[0], std::trunc(ToDouble(a[0])));
+}
+Value fAbs(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    return numberLike(a[0], std::fabs(ToDouble(a[0])));
+}
+Value fSgn(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const double d = ToDouble(a[0]);
+    return Value::Int(d > 0 ? 1 : d < 0 ? -1 : 0);
+}
+Value fSqr(TVbInterpreter &, Args &a)
+{
+    const double d = ToDouble(a[0]);
+    if (d < 0) Raise(5);
+    return Value::Dbl(std::sqrt(d));
+}
+Value fLog(TVbInterpreter &, Args &a)
+{
+    const double d = ToDouble(a[0]);
+    if (d <= 0) Raise(5);
+    return Value::Dbl(std::log(d));
+}
+Value fExp(TVbInterpreter &, Args &a) { return Value::Dbl(std::exp(ToDouble(a[0]))); }
+Value fSin(TVbInterpreter &, Args &a) { return Value::Dbl(std::sin(ToDouble(a[0]))); }
+Value fCos(TVbInterpreter &, Args &a) { return Value::Dbl(std::cos(ToDouble(a[0]))); }
+Value fTan(TVbInterpreter &, Args &a) { return Value::Dbl(std::tan(ToDouble(a[0]))); }
+Value fAtn(TVbInterpreter &, Args &a) { return Value::Dbl(std::atan(ToDouble(a[0]))); }
+Value fRound(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const double d = ToDouble(a[0]);
+    const std::int32_t places = a.size() > 1 ? ToLong(a[1]) : 0;
+    if (places < 0) Raise(5);
+    const double scale = std::pow(10.0, places);
+    const double r = std::nearbyint(d * scale) / scale;
+    return places == 0 ? numberLike(a[0].type == VT::Double || a[0].type == VT::String ? Value::Dbl(0) : a[0], r)
+                       : Value::Dbl(r);
+}
+Value fRnd(TVbInterpreter &in, Args &a)
+{
+    if (!a.empty()) {
+        const double d = ToDouble(a[0]);
+        if (d == 0) return Value::Dbl(in.LastRnd);
+    }
+    in.LastRnd = static_cast<float>(QRandomGenerator::global()->generateDouble());
+    return Value::Dbl(in.LastRnd);
+}
+Value fRandomize(TVbInterpreter &in, Args &)
+{
+    in.Randomized = true;
+    return Value();
+}
+
+// ---- inspection ----
+Value fIsNumeric(TVbInterpreter &, Args &a)
+{
+    const Value &v = a[0];
+    if (v.type == VT::String) {
+        double d;
+        return Value::Bool(ParseNumber(v.s, d));
+    }
+    return Value::Bool(v.type == VT::Integer || v.type == VT::Long || v.type == VT::Double || v.type == VT::Boolean ||
+                       v.type == VT::Empty);
+}
+Value fIsEmpty(TVbInterpreter &, Args &a) { return Value::Bool(a[0].type == VT::Empty); }
+Value fIsNull(TVbInterpreter &, Args &a) { return Value::Bool(a[0].type == VT::Null); }
+Value fIsArray(TVbInterpreter &, Args &a) { return Value::Bool(a[0].type == VT::Array); }
+Value fIsObject(TVbInterpreter &, Args &a) { return Value::Bool(a[0].type == VT::Object); }
+Value fIsDate(TVbInterpreter &, Args &a)
+{
+    if (a[0].type == VT::Date) return Value::Bool(true);
+    double d;
+    return Value::Bool(a[0].type == VT::String && ParseDate(a[0].s, d));
+}
+Value fTypeName(TVbInterpreter &, Args &a) { return Value::Str(TypeNameOf(a[0])); }
+Value fVarType(TVbInterpreter &, Args &a) { return Value::Int(VarTypeOf(a[0])); }
+
+// ---- dates and times ----
+double nowValue()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return DateSerial(d.year(), d.month(), d.day()) + TimeSerial(t.hour(), t.minute(), t.second());
+}
+double dateArg(const Value &v)
+{
+    if (v.type == VT::String) {
+        double d;
+        if (!ParseDate(v.s, d)) Raise(kErrTypeMismatch);
+        return d;
+    }
+    return ToDouble(v);
+}
+Value fNow(TVbInterpreter &, Args &) { return Value::DateV(nowValue()); }
+Value fDate(TVbInterpreter &, Args &) { return Value::DateV(std::floor(nowValue())); }
+Value fTime(TVbInterpreter &, Args &)
+{
+    const double n = nowValue();
+    return Value::DateV(n - std::floor(n));
+}
+Value fTimer(TVbInterpreter &, Args &)
+{
+    const QTime t = QTime::currentTime();
+    return Value::Dbl(t.msecsSinceStartOfDay() / 1000.0);
+}
+Value datePart(Args &a, int which)
+{
+    NULL_IN(0);
+    int p[6];
+    SplitDate(dateArg(a[0]), p[0], p[1], p[2], p[3], p[4], p[5]);
+    return Value::Int(p[which]);
+}
+Value fYear(TVbInterpreter &, Args &a) { return datePart(a, 0); }
+Value fMonth(TVbInterpreter &, Args &a) { return datePart(a, 1); }
+Value fDay(TVbInterpreter &, Args &a) { return datePart(a, 2); }
+Value fHour(TVbInterpreter &, Args &a) { return datePart(a, 3); }
+Value fMinute(TVbInterpreter &, Args &a) { return datePart(a, 4); }
+Value fSecond(TVbInterpreter &, Args &a) { return datePart(a, 5); }
+int weekdayOf(double date, int firstDay)
+{
+    // 30 December 1899 was a Saturday (7 with Sunday first).
+    const long long days = static_cast<long long>(std::floor(date));
+    const int sundayBased = static_cast<int>(((days + 6) % 7 + 7) % 7) + 1;
+    return ((sundayBased - firstDay) % 7 + 7) % 7 + 1;
+}
+Value fWeekday(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const int first = has(a, 1) ? ToLong(a[1]) : 1;
+    if (first < 0 || first > 7) Raise(5);
+    return Value::Int(weekdayOf(dateArg(a[0]), first == 0 ? 1 : first));
+}
+Value fDateSerial(TVbInterpreter &, Args &a) { return Value::DateV(DateSerial(ToLong(a[0]), ToLong(a[1]), ToLong(a[2]))); }
+Value fTimeSerial(TVbInterpreter &, Args &a) { return Value::DateV(TimeSerial(ToLong(a[0]), ToLong(a[1]), ToLong(a[2]))); }
+Value fDateValue(TVbInterpreter &, Args &a) { return Value::DateV(std::floor(dateArg(a[0]))); }
+Value fTimeValue(TVbInterpreter &, Args &a)
+{
+    const double d = dateArg(a[0]);
+    return Value::DateV(d - std::floor(d));
+}
+int intervalOf(const QString &s)
+{
+    static const char *names[] = {"yyyy", "q", "m", "y", "d", "w", "ww", "h", "n", "s"};
+    for (int i = 0; i < 10; ++i)
+        if (s.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) return i;
+    Raise(5);
+}
+Value fDateAdd(TVbInterpreter &, Args &a)
+{
+    const int iv = intervalOf(str(a, 0));
+    const std::int32_t n = ToLong(a[1]);
+    const double d = dateArg(a[2]);
+    int y, mo, dd, h, mi, s;
+    SplitDate(d, y, mo, dd, h, mi, s);
+    const double time = d - std::floor(d);
+    switch (iv) {
+    case 0:
+    case 1:
+    case 2: {
+        const int months = iv == 0 ? n * 12 : iv == 1 ? n * 3 : n;
+        int ny = y, nm = mo + months;
+        ny += (nm - 1) >= 0 ? (nm - 1) / 12 : -((12 - nm) / 12);
+        nm = ((nm - 1) % 12 + 12) % 12 + 1;
+        const int dim = QDate(ny, nm, 1).daysInMonth();
+        return Value::DateV(DateSerial(ny, nm, std::min(dd, dim)) + time);
+    }
+    case 3:
+    case 4:
+    case 5: return Value::DateV(d + n);
+    case 6: return Value::DateV(d + 7.0 * n);
+    case 7: return Value::DateV(d + n / 24.0);
+    case 8: return Value::DateV(d + n / 1440.0);
+    default: return Value::DateV(d + n / 86400.0);
+    }
+}
+Value fDateDiff(TVbInterpreter &, Args &a)
+{
+    const int iv = intervalOf(str(a, 0));
+    const double d1 = dateArg(a[1]), d2 = dateArg(a[2]);
+    int y1, m1, dd1, h1, mi1, s1, y2, m2, dd2, h2, mi2, s2;
+    SplitDate(d1, y1, m1, dd1, h1, mi1, s1);
+    SplitDate(d2, y2, m2, dd2, h2, mi2, s2);
+    auto secs = [](double d) { return static_cast<long long>(std::llround(d * 86400.0)); };
+    long long r = 0;
+    switch (iv) {
+    case 0: r = y2 - y1; break;
+    case 1: r = (y2 * 4 + (m2 - 1) / 3) - (y1 * 4 + (m1 - 1) / 3); break;
+    case 2: r = (y2 * 12 + m2) - (y1 * 12 + m1); break;
+    case 3:
+    case 4:
+    case 5: r = static_cast<long long>(std::floor(d2)) - static_cast<long long>(std::floor(d1)); break;
+    case 6: r = (static_cast<long long>(std::floor(d2)) - static_cast<long long>(std::floor(d1))) / 7; break;
+    case 7: r = secs(d2) / 3600 - secs(d1) / 3600; break;
+    case 8: r = secs(d2) / 60 - secs(d1) / 60; break;
+    default: r = secs(d2) - secs(d1); break;
+    }
+    return Value::Number(r);
+}
+Value fMonthName(TVbInterpreter &, Args &a)
+{
+    const std::int32_t m = ToLong(a[0]);
+    if (m < 1 || m > 12) Raise(5);
+    static const char *names[] = {"January", "February", "March", "April", "May", "June", "July",
+                                  "August", "September", "October", "November", "December"};
+    QString n = QLatin1String(names[m - 1]);
+    if (a.size() > 1 && ToBool(a[1])) n = n.left(3);
+    return Value::Str(n);
+}
+Value fWeekdayName(TVbInterpreter &, Args &a)
+{
+    const std::int32_t w = ToLong(a[0]);
+    if (w < 1 || w > 7) Raise(5);
+    static const char *names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    const int first = a.size() > 2 && ToLong(a[2]) > 0 ? ToLong(a[2]) : 1;
+    QString n = QLatin1String(names[(w - 1 + first - 1) % 7]);
+    if (a.size() > 1 && ToBool(a[1])) n = n.left(3);
+    return Value::Str(n);
+}
+Value fFormatDateTime(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const double d = dateArg(a[0]);
+    const std::int32_t f = a.size() > 1 ? ToLong(a[1]) : 0;
+    int y, mo, dd, h, mi, s;
+    SplitDate(d, y, mo, dd, h, mi, s);
+    switch (f) {
+    case 0: return Value::Str(FormatDate(d));
+    case 1: {
+        static const char *days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+        static const char *months[] = {"January", "February", "March", "April", "May", "June", "July",
+                                       "August", "September", "October", "November", "December"};
+        return Value::Str(QStringLiteral("%1, %2 %3, %4")
+                              .arg(QLatin1String(days[weekdayOf(d, 1) - 1]), QLatin1String(months[mo - 1]))
+                              .arg(dd)
+                              .arg(y));
+    }
+    case 2: return Value::Str(QStringLiteral("%1/%2/%3").arg(mo).arg(dd).arg(y));
+    case 3: return Value::Str(FormatDate(TimeSerial(h, mi, s)));
+    case 4: return Value::Str(QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(mi, 2, 10, QLatin1Char('0')));
+    default: Raise(5);
+    }
+}
+Value fFormatNumber(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const double d = ToDouble(a[0]);
+    const std::int32_t digits = has(a, 1) && ToLong(a[1]) >= 0 ? ToLong(a[1]) : 2;
+    QString s = QString::number(std::fabs(d), 'f', digits);
+    const qsizetype dot = s.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? s : s.left(dot);
+    const QString frac = dot < 0 ? QString() : s.mid(dot);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
+    const bool negative = d < 0 && s.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return Value::Str((negative ? QStringLiteral("-") : QString()) + whole + frac);
+}
+
+// ---- host ----
+Value fMsgBox(TVbInterpreter &in, Args &a)
+{
+    const QString prompt = ToStrOrEmpty(a[0]);
+    const int buttons = has(a, 1) ? ToLong(a[1]) : 0;
+    const QString title = a.size() > 2 ? ToStrOrEmpty(a[2]) : QString();
+    const TScriptHostServices *host = in.Host();
+    if (!host || !host->Messages) return Value::Int(1);
+    return Value::Int(host->Messages->MsgBox(prompt, buttons, title));
+}
+Value fCreateObject(TVbInterpreter &in, Args &a) { return CreateObjectByName(in, str(a, 0)); }
+
+#undef NULL_IN
+
+constexpr int kMany = 1 << 20;
+
+const Builtin kBuiltins[] = {
+    {"len", 1, 1, fLen}, {"left", 2, 2, fLeft}, {"right", 2, 2, fRight}, {"mid", 2, 3, fMid},
+    {"instr", 2, 4, fInStr}, {"instrrev", 2, 4, fInStrRev}, {"lcase", 1, 1, fLCase}, {"ucase", 1, 1, fUCase},
+    {"trim", 1, 1, fTrim}, {"ltrim", 1, 1, fLTrim}, {"rtrim", 1, 1, fRTrim}, {"replace", 3, 6, fReplace},
+    {"space", 1, 1, fSpace}, {"string", 2, 2, fString}, {"strreverse", 1, 1, fStrReverse},
+    {"strcomp", 2, 3, fStrComp}, {"asc", 1, 1, fAsc}, {"ascw", 1, 1, fAsc}, {"chr", 1, 1, fChr},
+    {"chrw", 1, 1, fChr}, {"split", 1, 4, fSplit}, {"join", 1, 2, fJoin}, {"array", 0, kMany, fArray},
+    {"ubound", 1, 2, fUBound}, {"lbound", 1, 2, fLBound}, {"filter", 2, 4, fFilter},
+    {"cstr", 1, 1, fCStr}, {"cint", 1, 1, fCInt}, {"clng", 1, 1, fCLng}, {"cbyte", 1, 1, fCByte},
+    {"cdbl", 1, 1, fCDbl}, {"csng", 1, 1, fCDbl}, {"ccur", 1, 1, fCDbl}, {"cbool", 1, 1, fCBool},
+    {"cdate", 1, 1, fCDate}, {"hex", 1, 1, fHex}, {"oct", 1, 1, fOct}, {"int", 1, 1, fInt}, {"fix", 1, 1, fFix},
+    {"abs", 1, 1, fAbs}, {"sgn", 1, 1, fSgn}, {"sqr", 1, 1, fSqr}, {"log", 1, 1, fLog}, {"exp", 1, 1, fExp},
+    {"sin", 1, 1, fSin}, {"cos", 1, 1, fCos}, {"tan", 1, 1, fTan}, {"atn", 1, 1, fAtn}, {"round", 1, 2, fRound},
+    {"rnd", 0, 1, fRnd}, {"randomize", 0, 1, fRandomize}, {"isnumeric", 1, 1, fIsNumeric},
+    {"isempty", 1, 1, fIsEmpty}, {"isnull", 1, 1, fIsNull}, {"isarray", 1, 1, fIsArray},
+    {"isobject", 1, 1, fIsObject}, {"isdate", 1, 1, fIsDate}, {"typename", 1, 1, fTypeName},
+    {"vartype", 1, 1, fVarType}, {"now", 0, 0, fNow}, {"date", 0, 0, fDate}, {"time", 0, 0, fTime},
+    {"timer", 0, 0, fTimer}, {"year", 1, 1, fYear}, {"month", 1, 1, fMonth}, {"day", 1, 1, fDay},
+    {"hour", 1, 1, fHour}, {"minute", 1, 1, fMinute}, {"second", 1, 1, fSecond}, {"weekday", 1, 2, fWeekday},
+    {"dateserial", 3, 3, fDateSerial}, {"timeserial", 3, 3, fTimeSerial}, {"datevalue", 1, 1, fDateValue},
+    {"timevalue", 1, 1, fTimeValue}, {"dateadd", 3, 3, fDateAdd}, {"datediff", 3, 5, fDateDiff},
+    {"monthname", 1, 2, fMonthName}, {"weekdayname", 1, 3, fWeekdayName},
+    {"formatdatetime", 1, 2, fFormatDateTime}, {"formatnumber", 1, 5, fFormatNumber},
+    {"msgbox", 1, 5, fMsgBox}, {"createobject", 1, 2, fCreateObject},
+};
+
+} // namespace
+
+const Builtin *FindBuiltin(const QString &lower)
+{
+    static const std::unordered_map<QString, const Builtin *> table = [] {
+        std::unordered_map<QString, const Builtin *> t;
+        for (const Builtin &b : kBuiltins) t.emplace(QString::fromLatin1(b.name), &b);
+        return t;
+    }();
+    auto it = table.find(lower);
+    return it == table.end() ? nullptr : it->second;
+}
+
+bool FindConstant(const QString &lower, Value &out)
+{
+    static const std::unordered_map<QString, Value> table = [] {
+        std::unordered_map<QString, Value> t;
+        auto s = [&](const char *n, const QString &v) { t.emplace(QString::fromLatin1(n), Value::Str(v)); };
+        auto i = [&](const char *n, std::int32_t v) { t.emplace(QString::fromLatin1(n), Value::Number(v)); };
+        s("vbcrlf", QStringLiteral("\r\n"));
+        s("vbnewline", QStringLiteral("\r\n"));
+        s("vbcr", QStringLiteral("\r"));
+        s("vblf", QStringLiteral("\n"));
+        s("vbtab", QStringLiteral("\t"));
+        s("vbnullstring", QString());
+        s("vbnullchar", QString(QChar(0)));
+        s("vbformfeed", QStringLiteral("\f"));
+        s("vbverticaltab", QStringLiteral("\v"));
+        t.emplace(QStringLiteral("vbtrue"), Value::Int(-1));
+        t.emplace(QStringLiteral("vbfalse"), Value::Int(0));
+        i("vbusedefault", -2);
+        i("vbokonly", 0); i("vbokcancel", 1); i("vbabortretryignore", 2); i("vbyesnocancel", 3);
+        i("vbyesno", 4); i("vbretrycancel", 5); i("vbcritical", 16); i("vbquestion", 32);
+        i("vbexclamation", 48); i("vbinformation", 64); i("vbdefaultbutton1", 0); i("vbdefaultbutton2", 256);
+        i("vbdefaultbutton3", 512); i("vbdefaultbutton4", 768); i("vbapplicationmodal", 0);
+        i("vbsystemmodal", 4096);
+        i("vbok", 1); i("vbcancel", 2); i("vbabort", 3); i("vbretry", 4); i("vbignore", 5); i("vbyes", 6); i("vbno", 7);
+        i("vbbinarycompare", 0); i("vbtextcompare", 1);
+        i("vbsunday", 1); i("vbmonday", 2); i("vbtuesday", 3); i("vbwednesday", 4); i("vbthursday", 5);
+        i("vbfriday", 6); i("vbsaturday", 7); i("vbusesystemdayofweek", 0);
+        i("vbgeneraldate", 0); i("vblongdate", 1); i("vbshortdate", 2); i("vblongtime", 3); i("vbshorttime", 4);
+        i("vbempty", 0); i("vbnull", 1); i("vbinteger", 2); i("vblong", 3); i("vbsingle", 4); i("vbdouble", 5);
+        i("vbcurrency", 6); i("vbdate", 7); i("vbstring", 8); i("vbobject", 9); i("vberror", 10);
+        i("vbboolean", 11); i("vbvariant", 12); i("vbbyte", 17); i("vbarray", 8192);
+        t.emplace(QStringLiteral("vbobjecterror"), Value::Lng(static_cast<std::int32_t>(0x80040000u)));
+        return t;
+    }();
+    auto it = table.find(lower);
+    if (it == table.end()) return false;
+    out = it->second;
+    return true;
+}
+
+} // namespace vbs

@@ -1,0 +1,396 @@
+#include "VbValue.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace vbs {
+
+Value Value::Obj(std::shared_ptr<IVbObject> o)
+{
+    Value r;
+    r.type = VT::Object;
+    r.p = std::move(o);
+    return r;
+}
+
+Value Value::Arr(std::shared_ptr<TVbArray> a)
+{
+    Value r;
+    r.type = VT::Array;
+    r.p = std::move(a);
+    return r;
+}
+
+Value Value::Number(std::int64_t v)
+{
+    if (v >= -32768 && v <= 32767) return Int(static_cast<std::int32_t>(v));
+    if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
+        return Lng(static_cast<std::int32_t>(v));
+    return Dbl(static_cast<double>(v));
+}
+
+std::shared_ptr<IVbObject> Value::objectRef() const
+{
+    return type == VT::Object ? std::static_pointer_cast<IVbObject>(p) : nullptr;
+}
+
+std::shared_ptr<TVbArray> TVbArray::Make(const std::vector<std::int32_t> &upper)
+{
+    auto a = std::make_shared<TVbArray>();
+    a->upper = upper;
+    size_t n = 1;
+    for (std::int32_t u : upper) {
+        if (u < -1) Raise(9);
+        n *= static_cast<size_t>(u + 1);
+        if (n > 50'000'000) Raise(7);
+    }
+    a->data.resize(upper.empty() ? 0 : n);
+    return a;
+}
+
+size_t TVbArray::Offset(const std::vector<std::int32_t> &index) const
+{
+    if (index.size() != upper.size()) Raise(9);
+    size_t off = 0;
+    for (size_t k = 0; k < index.size(); ++k) {
+        if (index[k] < 0 || index[k] > upper[k]) Raise(9);
+        off = off * static_cast<size_t>(upper[k] + 1) + static_cast<size_t>(index[k]);
+    }
+    return off;
+}
+
+void IVbObject::PutProperty(TVbInterpreter &, const QString &name, std::vector<Value> &, const Value &)
+{
+    Raise(438, name);
+}
+
+QString ErrorDescription(int number)
+{
+    switch (number) {
+    case 5: return QStringLiteral("Invalid procedure call or argument");
+    case 6: return QStringLiteral("Overflow");
+    case 7: return QStringLiteral("Out of memory");
+    case 9: return QStringLiteral("Subscript out of range");
+    case 10: return QStringLiteral("This array is fixed or temporarily locked");
+    case 11: return QStringLiteral("Division by zero");
+    case 13: return QStringLiteral("Type mismatch");
+    case 28: return QStringLiteral("Out of stack space");
+    case 91: return QStringLiteral("Object variable not set");
+    case 92: return QStringLiteral("For loop not initialized");
+    case 94: return QStringLiteral("Invalid use of Null");
+    case 424: return QStringLiteral("Object required");
+    case 429: return QStringLiteral("ActiveX component can't create object");
+    case 438: return QStringLiteral("Object doesn't support this property or method");
+    case 450: return QStringLiteral("Wrong number of arguments or invalid property assignment");
+    case 451: return QStringLiteral("Object not a collection");
+    case 500: return QStringLiteral("Variable is undefined");
+    case 501: return QStringLiteral("Illegal assignment");
+    case 1002: return QStringLiteral("Syntax error");
+    case 1005: return QStringLiteral("Expected '('");
+    case 1006: return QStringLiteral("Expected ')'");
+    case 1010: return QStringLiteral("Expected identifier");
+    case 1011: return QStringLiteral("Expected '='");
+    case 1012: return QStringLiteral("Expected 'If'");
+    case 1013: return QStringLiteral("Expected 'To'");
+    case 1014: return QStringLiteral("Expected 'End'");
+    case 1015: return QStringLiteral("Expected 'Function'");
+    case 1016: return QStringLiteral("Expected 'Sub'");
+    case 1017: return QStringLiteral("Expected 'Then'");
+    case 1018: return QStringLiteral("Expected 'Wend'");
+    case 1019: return QStringLiteral("Expected 'Loop'");
+    case 1020: return QStringLiteral("Expected 'Next'");
+    case 1021: return QStringLiteral("Expected 'Case'");
+    case 1022: return QStringLiteral("Expected 'Select'");
+    case 1023: return QStringLiteral("Expected expression");
+    case 1024: return QStringLiteral("Expected statement");
+    case 1025: return QStringLiteral("Expected end of statement");
+    case 1026: return QStringLiteral("Expected integer constant");
+    case 1027: return QStringLiteral("Expected 'While' or 'Until'");
+    case 1028: return QStringLiteral("Expected 'While', 'Until' or end of statement");
+    case 1032: return QStringLiteral("Invalid character");
+    case 1033: return QStringLiteral("Unterminated string constant");
+    case 1039: return QStringLiteral("Invalid 'exit' statement");
+    case 1041: return QStringLiteral("Name redefined");
+    case 1044: return QStringLiteral("Cannot use parentheses when calling a Sub");
+    case 1045: return QStringLiteral("Expected literal constant");
+    case 1046: return QStringLiteral("Expected 'In'");
+    case 1052: return QStringLiteral("Cannot have multiple default property/method in a Class");
+    case 1053: return QStringLiteral("Class initialize or terminate do not have arguments");
+    case 1057: return QStringLiteral("'Default' specification must also specify 'Public'");
+    default: return QStringLiteral("Unknown runtime error");
+    }
+}
+
+void Raise(int number) { throw VbError(number, ErrorDescription(number)); }
+
+void Raise(int number, const QString &detail)
+{
+    throw VbError(number, ErrorDescription(number) + QStringLiteral(": '") + detail + QLatin1Char('\''));
+}
+
+double RoundBankers(double d) { return std::nearbyint(d); }
+
+bool ParseNumber(const QString &text, double &out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    if (t.startsWith(QLatin1String("&h"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("&o"), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const qlonglong v = t.mid(2).toLongLong(&ok, t[1].toLower() == QLatin1Char('h') ? 16 : 8);
+        if (!ok) return false;
+        out = static_cast<double>(v);
+        return true;
+    }
+    static const QRegularExpression num(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!num.match(t).hasMatch()) return false;
+    bool ok = false;
+    out = t.toDouble(&ok);
+    return ok;
+}
+
+bool ToBool(const Value &v)
+{
+    switch (v.type) {
+    case VT::Empty: return false;
+    case VT::Boolean: return v.b;
+    case VT::Integer:
+    case VT::Long: return v.i != 0;
+    case VT::Double:
+    case VT::Date: return v.d != 0;
+    case VT::String: {
+        if (v.s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+        if (v.s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+        double d;
+        if (ParseNumber(v.s, d)) return d != 0;
+        Raise(kErrTypeMismatch);
+    }
+    case VT::Null: Raise(94);
+    default: Raise(kErrTypeMismatch);
+    }
+}
+
+double ToDouble(const Value &v)
+{
+    switch (v.type) {
+    case VT::Empty: return 0;
+    case VT::Boolean: return v.b ? -1 : 0;
+    case VT::Integer:
+    case VT::Long: return v.i;
+    case VT::Double:
+    case VT::Date: return v.d;
+    case VT::String: {
+        double d;
+        if (ParseNumber(v.s, d)) return d;
+        double date;
+        if (ParseDate(v.s, date)) return date;
+        Raise(kErrTypeMismatch);
+    }
+    case VT::Null: Raise(94);
+    default: Raise(kErrTypeMismatch);
+    }
+}
+
+std::int32_t ToLong(const Value &v)
+{
+    if (v.type == VT::Integer || v.type == VT::Long) return v.i;
+    const double d = RoundBankers(ToDouble(v));
+    if (!(d >= -2147483648.0 && d <= 2147483647.0)) Raise(6);
+    return static_cast<std::int32_t>(d);
+}
+
+std::int32_t ToInteger(const Value &v)
+{
+    const std::int32_t l = ToLong(v);
+    if (l < -32768 || l > 32767) Raise(6);
+    return l;
+}
+
+QString FormatNumber(double d)
+{
+    if (std::isnan(d)) return QStringLiteral("NaN");
+    if (std::isinf(d)) return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (d == 0) return QStringLiteral("0");
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.15G", d);
+    return QString::fromLatin1(buf);
+}
+
+namespace {
+const qint64 kOleEpochJd = QDate(1899, 12, 30).toJulianDay();
+}
+
+double DateSerial(int year, int month, int day)
+{
+    if (year >= 0 && year < 30) year += 2000;
+    else if (year >= 30 && year < 100) year += 1900;
+    // Months and days beyond their range roll over, as in VBScript.
+    int m0 = month - 1;
+    year += m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
+    m0 = ((m0 % 12) + 12) % 12;
+    const QDate first(year, m0 + 1, 1);
+    if (!first.isValid()) Raise(5);
+    return static_cast<double>(first.toJulianDay() - kOleEpochJd + (day - 1));
+}
+
+double TimeSerial(int hour, int minute, int second)
+{
+    return (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
+void SplitDate(double oleDate, int &year, int &month, int &day, int &hour, int &minute, int &second)
+{
+    double whole = std::floor(oleDate);
+    double frac = oleDate - whole;
+    if (oleDate < 0 && frac != 0) frac = 1 - frac; // negative dates carry a positive time
+    long long secs = std::llround(frac * 86400.0);
+    if (secs >= 86400) {
+        secs -= 86400;
+        whole += 1;
+    }
+    const QDate d = QDate::fromJulianDay(static_cast<qint64>(whole) + kOleEpochJd);
+    year = d.year();
+    month = d.month();
+    day = d.day();
+    hour = static_cast<int>(secs / 3600);
+    minute = static_cast<int>(secs / 60 % 60);
+    second = static_cast<int>(secs % 60);
+}
+
+QString FormatDate(double oleDate)
+{
+    int y, mo, d, h, mi, s;
+    SplitDate(oleDate, y, mo, d, h, mi, s);
+    const bool hasDate = std::floor(oleDate) != 0;
+    const bool hasTime = h != 0 || mi != 0 || s != 0;
+    QString out;
+    if (hasDate || !hasTime) out = QStringLiteral("%1/%2/%3").arg(mo).arg(d).arg(y);
+    if (hasTime) {
+        if (!out.isEmpty()) out += QLatin1Char(' ');
+        const int h12 = h % 12 == 0 ? 12 : h % 12;
+        out += QStringLiteral("%1:%2:%3 %4")
+                   .arg(h12)
+                   .arg(mi, 2, 10, QLatin1Char('0'))
+                   .arg(s, 2, 10, QLatin1Char('0'))
+                   .arg(h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    }
+    return out;
+}
+
+bool ParseDate(const QString &text, double &out)
+{
+    static const QRegularExpression dmy(QStringLiteral("^(\\d{1,4})([/.-])(\\d{1,2})\\2(\\d{1,4})$"));
+    static const QRegularExpression named(QStringLiteral("^(\\d{1,2})?\\s*([A-Za-z]{3,})\\.?\\s*(\\d{1,2})?,?\\s+(\\d{2,4})$"));
+    static const QRegularExpression tm(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*([AaPp][Mm])?$"));
+    QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    double date = 0, time = 0;
+    bool haveDate = false, haveTime = false;
+    // A trailing time part.
+    static const QRegularExpression timeTail(QStringLiteral("(\\d{1,2}:\\d{2}(?::\\d{2})?\\s*(?:[AaPp][Mm])?)$"));
+    const auto tt = timeTail.match(t);
+    if (tt.hasMatch()) {
+        const auto m = tm.match(tt.captured(1));
+        if (!m.hasMatch()) return false;
+        int h = m.captured(1).toInt();
+        const int mi = m.captured(2).toInt();
+        const int s = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+        if (!m.captured(4).isEmpty()) {
+            if (h < 1 || h > 12) return false;
+            const bool pm = m.captured(4).startsWith(QLatin1Char('p'), Qt::CaseInsensitive);
+            h = h % 12 + (pm ? 12 : 0);
+        }
+        if (h > 23 || mi > 59 || s > 59) return false;
+        time = TimeSerial(h, mi, s);
+        haveTime = true;
+        t = t.left(tt.capturedStart(1)).trimmed();
+    }
+    if (!t.isEmpty()) {
+        int y = 0, mo = 0, d = 0;
+        if (const auto m = dmy.match(t); m.hasMatch()) {
+            if (m.captured(1).size() == 4) {
+                y = m.captured(1).toInt();
+                mo = m.captured(3).toInt();
+                d = m.captured(4).toInt();
+            } else {
+                mo = m.captured(1).toInt();
+                d = m.captured(3).toInt();
+                y = m.captured(4).toInt();
+            }
+        } else if (const auto n = named.match(t); n.hasMatch()) {
+            static const char *months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                           "jul", "aug", "sep", "oct", "nov", "dec"};
+            const QString name = n.captured(2).left(3).toLower();
+            for (int k = 0; k < 12; ++k)
+                if (name == QLatin1String(months[k])) mo = k + 1;
+            d = !n.captured(1).isEmpty() ? n.captured(1).toInt() : n.captured(3).toInt();
+            y = n.captured(4).toInt();
+            if (mo == 0 || d == 0) return false;
+        } else {
+            return false;
+        }
+        if (y < 100) y += y < 30 ? 2000 : 1900;
+        if (!QDate(y, mo, d).isValid()) return false;
+        date = DateSerial(y, mo, d);
+        haveDate = true;
+    }
+    if (!haveDate && !haveTime) return false;
+    out = date + time;
+    return true;
+}
+
+QString ToStr(const Value &v)
+{
+    switch (v.type) {
+    case VT::Empty: return QString();
+    case VT::Null: Raise(94);
+    case VT::Boolean: return v.b ? QStringLiteral("True") : QStringLiteral("False");
+    case VT::Integer:
+    case VT::Long: return QString::number(v.i);
+    case VT::Double: return FormatNumber(v.d);
+    case VT::Date: return FormatDate(v.d);
+    case VT::String: return v.s;
+    default: Raise(kErrTypeMismatch);
+    }
+}
+
+QString ToStrOrEmpty(const Value &v) { return v.type == VT::Null ? QString() : ToStr(v); }
+
+QString TypeNameOf(const Value &v)
+{
+    switch (v.type) {
+    case VT::Empty: return QStringLiteral("Empty");
+    case VT::Null: return QStringLiteral("Null");
+    case VT::Boolean: return QStringLiteral("Boolean");
+    case VT::Integer: return QStringLiteral("Integer");
+    case VT::Long: return QStringLiteral("Long");
+    case VT::Double: return QStringLiteral("Double");
+    case VT::Date: return QStringLiteral("Date");
+    case VT::String: return QStringLiteral("String");
+    case VT::Array: return QStringLiteral("Variant()");
+    case VT::Object: return v.p ? v.object()->TypeName() : QStringLiteral("Nothing");
+    }
+    return QString();
+}
+
+int VarTypeOf(const Value &v)
+{
+    switch (v.type) {
+    case VT::Empty: return 0;
+    case VT::Null: return 1;
+    case VT::Integer: return 2;
+    case VT::Long: return 3;
+    case VT::Double: return 5;
+    case VT::Date: return 7;
+    case VT::String: return 8;
+    case VT::Object: return 9;
+    case VT::Boolean: return 11;
+    case VT::Array: return 8204;
+    }
+    return 0;
+}
+
+} // namespace vbs
