@@ -3,23 +3,28 @@
 // quorvane-run --list    prints the list of built-in words.
 // A word is matched against the user's shortcuts (the shortcut file) first and the
 // built-in words second.
+// With --console first, Script shortcuts print their messages to standard output
+// instead of showing message boxes.
 #include "app/ProgramServices.h"
 #include "exec/ULaunchThread.h"
 #include "inkwindow/BuiltInCommands.h"
 #include "settings/CommonPath.h"
 #include "store/UCmdProfiles.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: quorvane-run WORD...\n       quorvane-run --list\n");
+    std::fprintf(stderr, "usage: quorvane-run [--console] WORD...\n       quorvane-run --list\n");
     return 64;
 }
 
@@ -44,15 +49,21 @@ int runWord(const std::string &word, const TProfileSnapshot &userList, const TLa
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    if (argc < 2) return usage();
+    const bool console = argc > 1 && std::strcmp(argv[1], "--console") == 0;
+    const char *display = std::getenv("DISPLAY");
+    // Message boxes need a widget application, and that a display.
+    std::unique_ptr<QCoreApplication> app;
+    if (!console && display && *display) app = std::make_unique<QApplication>(argc, argv);
+    else app = std::make_unique<QCoreApplication>(argc, argv);
+    const int first = console ? 2 : 1;
+    if (argc <= first) return usage();
     if (std::strcmp(argv[1], "--list") == 0) {
         if (argc != 2) return usage();
         for (const auto &line : CommandListLines()) std::printf("%s\n", line.c_str());
         return 0;
     }
 
-    TProgramServices programServices;
+    TProgramServices programServices(console);
     const TLaunchServices services = programServices.Launch();
 
     auto user = std::make_shared<TProgramProfileList>();
@@ -60,7 +71,7 @@ int main(int argc, char **argv)
     const TProfileSnapshot userList = std::move(user);
 
     int result = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         const int status = runWord(argv[i], userList, services);
         if (status != 0 && result == 0) result = status;
     }

@@ -1,18 +1,26 @@
 #include "ScriptMessages.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <cstdio>
 
+namespace {
+// Without a widget application there is nowhere to show a box: print the text instead.
+bool canShowBoxes() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
+} // namespace
+
 void TQtScriptMessages::ShowMessage(const QString &text)
 {
+    if (!canShowBoxes()) return TConsoleScriptMessages().ShowMessage(text);
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kScriptMessageTitle), text, QMessageBox::Ok);
     box.exec();
 }
 
 int TQtScriptMessages::MsgBox(const QString &text, int buttons, const QString &title)
 {
+    if (!canShowBoxes()) return TConsoleScriptMessages().MsgBox(text, buttons, title);
     QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? QString::fromUtf8(kScriptMessageTitle) : title, text);
     switch (buttons & 0x70) {
     case 16: box.setIcon(QMessageBox::Critical); break;
