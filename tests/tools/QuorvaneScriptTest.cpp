@@ -1,0 +1,129 @@
+// quorvane-script as a user runs it from a terminal.
+#include "common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out, err;
+};
+
+class QuorvaneScriptTest : public ::testing::Test {
+protected:
+    TempDir tmp;
+
+    Result run(const QStringList &args, bool withDisplay = true)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PATH", QString::fromStdString(tmp.str() + "/bin:/usr/bin:/bin"));
+        env.insert("HOME", QString::fromStdString(tmp.str()));
+        if (!withDisplay) {
+            env.remove("DISPLAY");
+            env.remove("WAYLAND_DISPLAY");
+            env.remove("QT_QPA_PLATFORM");
+        }
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(tmp.str()));
+        p.start(QStringLiteral(QV_BIN_DIR "/quorvane-script"), args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+};
+
+TEST_F(QuorvaneScriptTest, ConsoleMessagesGoToStandardOutput)
+{
+    tmp.write("hello.vbs", "App.ShowMessage \"hi\"\r\nr = MsgBox(\"a\" & vbCrLf & \"b\", vbYesNo)\r\nApp.ShowMessage r\r\n"
+                           "App.showmessage App.GetExeName\r\n");
+    Result r = run({"--console", "hello.vbs"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "hi\na b\n1\n" QV_BIN_DIR "/quorvane-script\n");
+
+    tmp.write("hello.js", "App.ShowMessage('js ' + (1 + 2));\n");
+    r = run({"hello.js", "--console"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "js 3\n");
+
+    // The engine named on the command line wins over the extension, in any letter case.
+    tmp.write("script.txt", "App.ShowMessage(\"named\")");
+    for (const char *engine : {"jscript", "JAVASCRIPT", "VBScript"}) {
+        r = run({"--engine", engine, "--console", "script.txt"});
+        EXPECT_EQ(r.exitCode, 0) << engine;
+        EXPECT_EQ(r.out, "named\n") << engine;
+    }
+}
+
+TEST_F(QuorvaneScriptTest, ScriptErrorPrintsTheThreeLineMessage)
+{
+    tmp.write("bad.vbs", "App.ShowMessage \"a\"\r\nx = (1 +\r\n");
+    Result r = run({"--console", "bad.vbs"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error : Expected expression\nLine : 1 Column: 8\nSource: x = (1 +\n");
+
+    tmp.write("bad.js", "var a = 1;\nvar b = ;\n");
+    r = run({"--console", "bad.js"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith("Error : SyntaxError")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("\nLine : 1 Column: 8\nSource: var b = ;\n")) << r.err.toStdString();
+
+    tmp.write("run.vbs", "App.ShowMessage \"a\"\r\nApp.NoSuchMethod\r\n");
+    r = run({"--console", "run.vbs"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "a\n");
+    EXPECT_TRUE(r.err.contains("NoSuchMethod")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Line : 1 Column: 0\nSource: App.NoSuchMethod\n")) << r.err.toStdString();
+}
+
+TEST_F(QuorvaneScriptTest, UsageErrors)
+{
+    tmp.write("ok.vbs", "");
+    tmp.write("ok.py", "");
+    const struct {
+        QStringList args;
+        const char *says;
+    } cases[] = {
+        {{}, "usage"},
+        {{"--console"}, "usage"},
+        {{"--engine"}, "usage"},
+        {{"--bogus", "ok.vbs"}, "usage"},
+        {{"--console", "ok.vbs", "ok.vbs"}, "usage"},
+        {{"--engine", "Python", "--console", "ok.vbs"}, "unknown engine"},
+        {{"--console", "ok.py"}, "--engine"},
+        {{"--console", "missing.vbs"}, "cannot read"},
+    };
+    for (const auto &c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    }
+    const Result r = run({"ok.vbs"}, false);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("display") && r.err.contains("--console")) << r.err.toStdString();
+}
+
+TEST_F(QuorvaneScriptTest, ExecuteStartsTheProgramForReal)
+{
+    const std::string rec = tmp.str() + "/rec";
+    std::filesystem::create_directories(rec);
+    WriteRecordingProgram(tmp, "bin/recorder", rec, "recorder");
+    WriteRecordingProgram(tmp, "bin/other", rec, "other");
+    tmp.write("start.vbs", "App.Execute \"recorder\", \"one 'two three'\"\r\n"
+                           "CreateObject(\"WScript.Shell\").Run \"other again\"\r\n");
+    const Result r = run({"--console", "start.vbs"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(WaitForFile(rec + "/recorder.args"));
+    ASSERT_TRUE(WaitForFile(rec + "/other.args"));
+    // The process id, then the arguments.
+    auto lines = ReadLines(rec + "/recorder.args");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), (std::vector<std::string>{"one", "two three"}));
+    lines = ReadLines(rec + "/other.args");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), std::vector<std::string>{"again"});
+}
+
+} // namespace
