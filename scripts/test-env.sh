@@ -55,4 +55,6 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build-asan && ctest --output-on-failure -j "$(nproc)" -L unit) || status=1
+echo "== Fuzzing the VBScript lexer and parser for a minute =="
+bash scripts/fuzz.sh 60 || status=1
 exit $status
