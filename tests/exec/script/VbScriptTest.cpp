@@ -119,6 +119,9 @@ const Program kPrograms[] = {
      {"19c2"}},
     {"ConstantsAndMsgBoxLine", "MsgBox \"a\" & vbTab & \"b\" & vbCrLf & \"c\" & vbYesNo", {"a\tb\r\nc4"}},
     {"NamesInAnyCase", "DIM Total : total = 2 : msgbox TOTAL * 2 : MSGBOX ucase(\"x\")", {"4", "X"}},
+    {"ReDimPreserveFromEmpty", "a = Split(\"\", \",\")\nReDim Preserve a(1)\na(1) = \"x\"\nMsgBox UBound(a) & a(1)", {"1x"}},
+    {"ArrayElementsPassedByValue", "Sub Grow(x)\n  ReDim a(100)\n  x = 5\nEnd Sub\na = Array(0, 1)\nGrow a(0)\nMsgBox UBound(a) & \"|\" & a(0)",
+     {"100|"}},
     {"EmptyScript", "", {}},
 };
 
@@ -205,6 +208,16 @@ TEST(VbScriptHostTest, WScriptShellAndMsgBoxReachTheHost)
     EXPECT_EQ(r.out, (std::vector<QString>{"Go?", "True"}));
     ASSERT_EQ(h.messages.boxes.size(), 2u);
     EXPECT_EQ(h.messages.boxes[0], std::make_pair(36, QString("Title")));
+}
+
+TEST(VbScriptHostTest, DeepNestingIsAnErrorNotACrash)
+{
+    for (const QString &code : {QString("x = ") + QString(5000, '(') + "1" + QString(5000, ')'),
+                                QString("x = ") + QString(5000, '-') + "1", QString("If 1 Then\n").repeated(3000)}) {
+        const VbRun r = runVb(code);
+        ASSERT_TRUE(r.error);
+        EXPECT_EQ(r.error->description, "Out of stack space");
+    }
 }
 
 TEST(VbScriptHostTest, InterruptStopsARunawayLoop)

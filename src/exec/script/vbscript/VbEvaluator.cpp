@@ -122,7 +122,9 @@ Value TVbInterpreter::CallProc(const Proc &p, std::vector<ExprP> &args, Frame &c
     f.vars.resize(n);
     for (size_t i = 0; i < n; ++i) f.vars[i] = &f.storage[i];
     for (size_t k = 0; k < args.size(); ++k) {
-        if (!p.params[k].byVal)
+        // A variable is passed by reference; an array element is copied, so that the
+        // callee cannot keep a reference into an array it resizes.
+        if (!p.params[k].byVal && dynamic_cast<NameExpr *>(args[k].get()))
             if (Value *r = args[k]->Ref(*this, caller)) {
                 f.vars[k + 1] = r;
                 continue;
@@ -659,7 +661,7 @@ Flow DimStmt::Exec(TVbInterpreter &in, Frame &f)
         auto a = TVbArray::Make(upper);
         if (preserve && v.type == VT::Array) {
             const TVbArray &old = *v.array();
-            if (!old.upper.empty()) {
+            if (!old.upper.empty() && !old.data.empty()) {
                 if (old.upper.size() != upper.size()) Raise(9);
                 for (size_t k = 0; k + 1 < upper.size(); ++k)
                     if (old.upper[k] != upper[k]) Raise(9);

@@ -43,6 +43,19 @@ private:
     std::unordered_map<const Proc *, std::unordered_set<QString>> localConsts;
     std::unordered_map<QString, Proc *> procs;
     std::vector<std::pair<NameExpr *, Proc *>> names;
+    int depth = 0; // nesting of expressions and blocks, bounded so that parsing cannot exhaust the stack
+
+    struct Nest {
+        Parser &p;
+        explicit Nest(Parser &parser) : p(parser)
+        {
+            if (++p.depth > 200) {
+                --p.depth;
+                p.fail(28);
+            }
+        }
+        ~Nest() { --p.depth; }
+    };
 
     // ---- tokens ----
     const Token &cur() const { return T[pos]; }
@@ -114,6 +127,7 @@ private:
     // ---- statements ----
     StmtP parseStatement()
     {
+        Nest nest(*this);
         const Token &t = cur();
         if (t.kind != Tok::Ident) {
             if (t.kind == Tok::Op && t.text == QLatin1String(".")) fail(1024);
@@ -595,7 +609,11 @@ private:
     }
 
     // ---- expressions, lowest precedence first ----
-    ExprP parseExpr() { return parseImp(); }
+    ExprP parseExpr()
+    {
+        Nest nest(*this);
+        return parseImp();
+    }
 
     ExprP binary(Op op, const Token &at, ExprP l, ExprP r)
     {
@@ -635,6 +653,7 @@ private:
     ExprP parseAnd() { return leftAssoc(&Parser::parseNot, {{"and", Op::And}}, true); }
     ExprP parseNot()
     {
+        Nest nest(*this);
         if (isKw("not")) {
             const Token &at = cur();
             ++pos;
@@ -670,6 +689,7 @@ private:
     ExprP parseMul() { return leftAssoc(&Parser::parseUnary, {{"*", Op::Mul}, {"/", Op::Div}}, false); }
     ExprP parseUnary()
     {
+        Nest nest(*this);
         if (isOp("-") || isOp("+")) {
             const bool neg = isOp("-");
             const Token &at = cur();
@@ -685,6 +705,7 @@ private:
     }
     ExprP parsePowOperand()
     {
+        Nest nest(*this);
         if (isOp("-") || isOp("+")) {
             const bool neg = isOp("-");
             const Token &at = cur();
