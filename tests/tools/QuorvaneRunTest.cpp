@@ -86,6 +86,26 @@ TEST_F(QuorvaneRunTest, TheUsersShortcutWinsOverTheBuiltInWord)
     EXPECT_FALSE(std::filesystem::exists(rec + "/WinMail.args"));
 }
 
+TEST_F(QuorvaneRunTest, ScriptShortcutsShowTheirMessagesOnTheConsole)
+{
+    tmp.write("home/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+    tmp.write("home/Documents/Quorvane/Profiles.plist", "[{11111111-3C1D-4E2F-9A8B-7C6D5E4F3A2B}]\n"
+                                                        "HeaderName=hello\nProgramType=3\nScriptType=0\n"
+                                                        "ScriptLineCount=2\nScriptLine0=App.ShowMessage \"hi\"\n"
+                                                        "ScriptLine1=MsgBox \"there\"\n"
+                                                        "[{22222222-3C1D-4E2F-9A8B-7C6D5E4F3A2B}]\n"
+                                                        "HeaderName=jshello\nProgramType=3\nScriptType=1\n"
+                                                        "ScriptLineCount=1\nScriptLine0=App.showmessage('from js');\n"
+                                                        "[{33333333-3C1D-4E2F-9A8B-7C6D5E4F3A2B}]\n"
+                                                        "HeaderName=broken\nProgramType=3\nScriptType=0\n"
+                                                        "ScriptLineCount=2\nScriptLine0=App.ShowMessage \"never\"\n"
+                                                        "ScriptLine1=If Then\n");
+    const RunResult r = run({"--console", "hello", "jshello", "broken"});
+    EXPECT_EQ(r.lines, (QStringList{"hi", "there", "Command : HELLO - Ok", "from js", "Command : JSHELLO - Ok",
+                                    "Command : broken - Failed"}));
+    EXPECT_EQ(r.exitCode, 1);
+}
+
 TEST_F(QuorvaneRunTest, ListPrintsTheCommandList)
 {
     const RunResult r = run({"--list"});
