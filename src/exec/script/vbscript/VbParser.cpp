@@ -129,10 +129,7 @@ private:
     {
         Nest nest(*this);
         const Token &t = cur();
-        if (t.kind != Tok::Ident) {
-            if (t.kind == Tok::Op && t.text == QLatin1String(".")) fail(1024);
-            fail(1024);
-        }
+        if (t.kind != Tok::Ident) fail(1024);
         const QString &k = t.lower;
         if (k == QLatin1String("public") || k == QLatin1String("private")) {
             if (curProc) fail(1024);
