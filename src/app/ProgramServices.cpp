@@ -11,6 +11,7 @@ TProgramServices::TProgramServices(bool consoleMessages)
       FInternal(std::make_unique<TLinuxInternalCommands>(*FShell)),
       FKeys(std::make_unique<TX11KeySender>())
 {
+    // The script runner borrows the executors made above: keep it last.
     if (consoleMessages) FMessages = std::make_unique<TConsoleScriptMessages>();
     else FMessages = std::make_unique<TQtScriptMessages>();
     TScriptHostServices host;
