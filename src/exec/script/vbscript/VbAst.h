@@ -81,7 +81,6 @@ struct CallExpr : Expr {
     ExprP target; // NameExpr or MemberExpr
     NameExpr *name = nullptr; // target when it is a name
     std::vector<ExprP> args;
-    bool parens = true;
     Value Eval(TVbInterpreter &in, Frame &f) override;
     Value *Ref(TVbInterpreter &in, Frame &f) override;
 };

@@ -367,11 +367,8 @@ Value fRnd(TVbInterpreter &in, Args &a)
     in.LastRnd = static_cast<float>(QRandomGenerator::global()->generateDouble());
     return Value::Dbl(in.LastRnd);
 }
-Value fRandomize(TVbInterpreter &in, Args &)
-{
-    in.Randomized = true;
-    return Value();
-}
+// The generator is seeded from the system already; Randomize has nothing left to do.
+Value fRandomize(TVbInterpreter &, Args &) { return Value(); }
 
 // ---- inspection ----
 Value fIsNumeric(TVbInterpreter &, Args &a)

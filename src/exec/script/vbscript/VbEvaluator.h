@@ -42,7 +42,6 @@ public:
     TErrObject &Err() { return *FErr; }
     const TScriptHostServices *Host() const { return FHost; }
     std::vector<Value> Globals;
-    bool Randomized = false;
     float LastRnd = 0;
 
 private:

@@ -218,7 +218,6 @@ private:
         // Arguments without parentheses; a parenthesised group that began them ("Foo (a), b",
         // "MsgBox (x) & y") is the first argument, not the call's own list.
         auto call = node<CallExpr>(start);
-        call->parens = false;
         if (auto *c = dynamic_cast<CallExpr *>(lhs.get()); c && lastParen && T[lastParen].spaceBefore) {
             call->name = c->name;
             call->target = std::move(c->target);
