@@ -120,7 +120,6 @@ QString ErrorDescription(int number)
     case 1046: return QStringLiteral("Expected 'In'");
     case 1052: return QStringLiteral("Cannot have multiple default property/method in a Class");
     case 1053: return QStringLiteral("Class initialize or terminate do not have arguments");
-    case 1057: return QStringLiteral("'Default' specification must also specify 'Public'");
     default: return QStringLiteral("Unknown runtime error");
     }
 }
