@@ -1,0 +1,161 @@
+#pragma once
+// The ink window: the user writes a word on it, the word is recognized when the pen has
+// rested, and a launch thread carries it out; tray icon, menu, closing and looks.
+#include "GradientPainter.h"
+#include "InkWindowPorts.h"
+#include "SettingsBridge.h"
+#include "TransparentWnd.h"
+#include "exec/LaunchServices.h"
+#include "exec/ULaunchThread.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+class IShell;
+class QFileSystemWatcher;
+class QMenu;
+class QStatusBar;
+class QSystemTrayIcon;
+class QTimer;
+class QToolButton;
+class QAction;
+
+// The title used for the caption, message boxes and the tray hint.
+inline constexpr const char *kAppTitle = "Quorvane Deza";
+inline constexpr const char *kReadyText = "Ready : Ink Your Command";
+inline constexpr const char *kNoRecognizerText = "Error : No handwriting recognizers installed";
+
+// True when the text, trimmed, is empty or is exactly ".".
+bool IsBlankOrDot(const std::string &text);
+
+// A word as keystroke-language text that types it literally: the operator characters
+// + ^ % ~ ( ) are put in braces and { } become {{} and {}}.
+std::string LiteralKeyText(const std::string &text);
+
+// Top-left corner that centres a frame of the given size on the screen area and keeps
+// it inside that area.
+QPoint CentredOnScreen(const QRect &screen, const QSize &frame);
+// Moves the frame the smallest distance that puts it inside the screen area (its
+// top-left corner first when it is larger than the area).
+QPoint KeptInsideScreen(const QRect &screen, const QRect &frame);
+
+// What the window is built with; every pointer is borrowed and may be null.
+struct TMainFormServices {
+    TLaunchServices Launch;
+    IShell *Shell = nullptr;        // opens the help file
+    IWindowOrder *Order = nullptr;  // foreground hand-back
+    IErrorSound *Sound = nullptr;
+    // Creates the ink pad bound to the writing area; null or throwing means no ink.
+    std::function<std::unique_ptr<IInkPad>(QWidget *surface)> CreateInk;
+    bool WatchProfiles = true;      // reload the shortcut list when its file changes
+};
+
+class TFrmMainForm : public QWidget, public IMainForm {
+    Q_OBJECT
+public:
+    explicit TFrmMainForm(const TMainFormServices &services, QWidget *parent = nullptr);
+    ~TFrmMainForm() override;
+
+    // IMainForm
+    void RunAppOperation(const std::string &operation) override;
+    bool IsForegroundWindow() override { return FIsActive.load(); }
+    void ActivateNextWindow() override;
+
+    // Pipeline of the recognition.
+    void Panel1MouseDown();
+    void Panel1MouseUp();
+    void Timer1Timer();
+    void RecognizeInk();
+    void ShowCommandResult(TLaunchThread &thread, bool typedAsText);
+
+    // Appearance.
+    void ApplyOptions();
+    void SetWindowTopMost(bool onTop, bool activate);
+
+    // Lifecycle and tray.
+    void btToggleClick();
+    void btMinimizeClick();
+    void btHelpClick();
+    void btCloseClick() { close(); }
+    void ShowQuorvane1Click();
+    void ShowinDesktopCenter1Click();
+    void About1Click();
+    // The session is ending (log-out, SIGTERM, SIGHUP): close without the question.
+    void EndSession();
+    bool FormCloseQuery();
+    void FormClose();
+
+    QString StatusText() const;
+    bool TipMode() const { return FTipMode; }
+    int GradientHue() const { return FGradientHue; }
+    const TOptions &Options() const { return FOptions; }
+    TProfileSnapshot Profiles() const { return FProfiles; }
+    void ReloadProfiles();
+
+    // Controls, named as in the window's design.
+    QWidget *Panel1 = nullptr;
+    QWidget *Panel2 = nullptr;
+    QToolButton *btToggle = nullptr;
+    QToolButton *btMinimize = nullptr;
+    QToolButton *btHelp = nullptr;
+    QStatusBar *sbMain = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QSystemTrayIcon *TrayIcon1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QAction *ShowQuorvane1 = nullptr;
+    QAction *ShowinDesktopCenter1 = nullptr;
+    QAction *About1 = nullptr;
+    QAction *Exit1 = nullptr;
+
+signals:
+    // The window has closed for good; the program ends.
+    void Closed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void FormCreate();
+    void LayoutControls();
+    void SetTipMode(bool on);
+    void SetStatus(const std::string &text);
+    void MinimizeToTray();
+    bool TrayUsable() const;
+    void StartLaunch(const std::string &text);
+    void ProfilesFolderChanged();
+    void FirstShow();
+
+    TMainFormServices FServices;
+    TOptions FOptions;
+    TTransparentWnd FTransparent;
+    std::unique_ptr<IInkPad> FInk;
+    TProfileSnapshot FProfiles;
+    QFileSystemWatcher *FWatcher = nullptr;
+    std::string FProfilesStamp;
+
+    int FGradientHue = -1;
+    QImage FGradientImage;
+    QSize FGradientFrame;
+    int FGradientImageHue = -2;
+
+    bool FTipMode = false;
+    bool SessionEnding = false;
+    bool MinimizingByClose = false;
+    bool FShownOnce = false;
+    bool FClosed = false;
+    std::optional<QRect> FRestored;
+    std::atomic<bool> FIsActive{false};
+    std::atomic<unsigned long> FWinId{0};
+};
