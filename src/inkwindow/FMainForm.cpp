@@ -376,7 +376,7 @@ void TFrmMainForm::ShowCommandResult(TLaunchThread &thread, bool typedAsText)
 void TFrmMainForm::RunAppOperation(const std::string &operation)
 {
     const std::string op = UpperAscii(Trim(operation));
-    if (op == UpperAscii("Internal:Quorvane_Exit")) close();
+    if (op == UpperAscii("Internal:Quorvane_Exit")) btCloseClick();
 }
 
 void TFrmMainForm::ActivateNextWindow()
@@ -436,6 +436,12 @@ void TFrmMainForm::ApplyOptions()
     Timer1->setInterval(FOptions.Delay);
     FGradientHue = FOptions.EnableGradient ? GradientHueOf(FOptions.GradientNumber) : -1;
     repaint();
+}
+
+void TFrmMainForm::UseOptions(const TOptions &options)
+{
+    FOptions = options;
+    ApplyOptions();
 }
 
 void TFrmMainForm::SetWindowTopMost(bool onTop, bool /*activate: the window never takes the focus*/)
@@ -618,10 +624,17 @@ void TFrmMainForm::FormClose()
     if (FShownOnce) SaveWindowPlacement(frameGeometry());
 }
 
+void TFrmMainForm::btCloseClick()
+{
+    FCloseByCommand = true;
+    close();
+    FCloseByCommand = false;
+}
+
 void TFrmMainForm::EndSession()
 {
     SessionEnding = true;
-    if (!FClosed) close();
+    if (!FClosed) btCloseClick();
 }
 
 void TFrmMainForm::closeEvent(QCloseEvent *event)
@@ -630,8 +643,9 @@ void TFrmMainForm::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (event->spontaneous() && FOptions.MinimizeToTray && !SessionEnding) {
-        // The title bar's close button minimizes to the tray.
+    if (!FCloseByCommand && FOptions.MinimizeToTray && !SessionEnding) {
+        // The title bar's close button (any close the program did not ask for itself)
+        // minimizes to the tray.
         MinimizingByClose = true;
         MinimizeToTray();
         MinimizingByClose = false;

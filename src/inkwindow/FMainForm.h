@@ -77,13 +77,16 @@ public:
 
     // Appearance.
     void ApplyOptions();
+    // Takes over a set of options and applies it to the window.
+    void UseOptions(const TOptions &options);
     void SetWindowTopMost(bool onTop, bool activate);
 
     // Lifecycle and tray.
     void btToggleClick();
     void btMinimizeClick();
     void btHelpClick();
-    void btCloseClick() { close(); }
+    // Closes through the exit question (the Exit menu item and the Exit operation).
+    void btCloseClick();
     void ShowQuorvane1Click();
     void ShowinDesktopCenter1Click();
     void About1Click();
@@ -155,6 +158,7 @@ private:
     bool MinimizingByClose = false;
     bool FShownOnce = false;
     bool FClosed = false;
+    bool FCloseByCommand = false;
     std::optional<QRect> FRestored;
     std::atomic<bool> FIsActive{false};
     std::atomic<unsigned long> FWinId{0};

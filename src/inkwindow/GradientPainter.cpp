@@ -123,9 +123,10 @@ void FillPathGradient(QImage &image, const TPathGradient &brush, const QRect &fi
 
     for (int y = area.top(); y <= area.bottom(); ++y) {
         auto *line = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
-        const double py = y + 0.5;
+        // Pixel centres sit on integer coordinates, as in the design's renderer.
+        const double py = y;
         for (int x = area.left(); x <= area.right(); ++x) {
-            const double px = x + 0.5;
+            const double px = x;
             if (!insideEvenOdd(pts, px, py)) continue;
             // The ray from the centre through the pixel meets the boundary at centre +
             // u * (pixel - centre); the nearest meeting beyond the centre gives the

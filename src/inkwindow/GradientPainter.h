@@ -37,7 +37,8 @@ struct TPathGradient {
     QPointF Center; // the polygon's centroid unless set otherwise
 };
 
-// Fills `fill` (clipped to the image) with the brush: pixels whose centres lie inside the
+// Fills `fill` (clipped to the image) with the brush: pixels whose centres (at integer
+// coordinates; left and top edges included, right and bottom excluded) lie inside the
 // brush's polygon (alternate fill rule) get the colour of the gradient there; colours
 // blend linearly along the boundary between neighbouring points and from the centre to
 // the boundary.

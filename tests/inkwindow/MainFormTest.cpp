@@ -1,0 +1,434 @@
+#include "inkwindow/FMainForm.h"
+#include "inkwindow/InstanceChannel.h"
+
+#include "common/TempDir.h"
+#include "platform/IShell.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Ink whose recognition answers queued texts and counts what the window asked.
+class FakeInk : public IInkPad {
+public:
+    int Recognizers = 1;
+    std::deque<std::string> Texts;
+    bool Collecting = false;
+    bool ThrowOnRead = false;
+    int Reads = 0, Deletes = 0;
+    TRecognitionMode LastMode = TRecognitionMode::Commands;
+
+    int RecognizerCount() override { return Recognizers; }
+    std::string RecognizeStrokes(TRecognitionMode mode) override
+    {
+        ++Reads;
+        LastMode = mode;
+        if (ThrowOnRead) throw std::runtime_error("ink failed");
+        if (Texts.empty()) return std::string();
+        std::string t = Texts.front();
+        Texts.pop_front();
+        return t;
+    }
+    bool CollectingInk() override { return Collecting; }
+    void DeleteStrokes() override { ++Deletes; }
+};
+
+// A shell that starts only the programs it knows; records every request.
+class FakeShell : public IShell {
+public:
+    std::set<std::string> Known;
+    std::mutex M;
+    std::vector<std::string> Opened;
+    int Open(const std::string &target, const std::string &) override
+    {
+        std::lock_guard<std::mutex> l(M);
+        Opened.push_back(target);
+        return Known.count(target) ? 42 : 2;
+    }
+};
+
+class FakeKeys : public IKeySender {
+public:
+    std::mutex M;
+    std::vector<std::string> Sent;
+    bool SendKeys(const std::string &text, bool) override
+    {
+        std::lock_guard<std::mutex> l(M);
+        Sent.push_back(text);
+        return true;
+    }
+};
+
+class FakeSound : public IErrorSound {
+public:
+    std::vector<std::string> Played;
+    void Play(const std::string &file) override { Played.push_back(file); }
+};
+
+struct Fixture {
+    FakeShell Shell;
+    FakeKeys Keys;
+    FakeSound Sound;
+    FakeInk *Ink = nullptr; // owned by the window
+    std::unique_ptr<TFrmMainForm> Form;
+
+    explicit Fixture(bool withInk = true)
+    {
+        TMainFormServices s;
+        s.Launch.Shell = &Shell;
+        s.Launch.Keys = &Keys;
+        s.Shell = &Shell;
+        s.Sound = &Sound;
+        s.WatchProfiles = false;
+        if (withInk)
+            s.CreateInk = [this](QWidget *) {
+                auto ink = std::make_unique<FakeInk>();
+                Ink = ink.get();
+                return ink;
+            };
+        Form = std::make_unique<TFrmMainForm>(s);
+        TOptions o = Form->Options();
+        o.Delay = 100;
+        Form->UseOptions(o);
+    }
+    void set(const std::function<void(TOptions &)> &change)
+    {
+        TOptions o = Form->Options();
+        change(o);
+        Form->UseOptions(o);
+    }
+    std::string status() const { return Form->StatusText().toStdString(); }
+    bool waitStatus(const std::string &want) { return waitUntil([&] { return status() == want; }); }
+    void stroke(int x)
+    {
+        QTest::mousePress(Form->Panel1, Qt::LeftButton, {}, QPoint(x, 30));
+        QTest::mouseRelease(Form->Panel1, Qt::LeftButton, {}, QPoint(x + 5, 40));
+    }
+};
+
+} // namespace
+
+TEST(MainForm, StartsReadyWithItsControls)
+{
+    Fixture f;
+    EXPECT_EQ(f.status(), "Ready : Ink Your Command");
+    EXPECT_EQ(f.Form->windowTitle(), "Quorvane Deza");
+    EXPECT_EQ(f.Form->size(), QSize(430, 156));
+    EXPECT_FALSE(f.Form->TipMode());
+    EXPECT_EQ(f.Form->btToggle->toolTip(), "Enable Tablet PC Input Panel mode");
+    EXPECT_EQ(f.Form->btMinimize->toolTip(), "Minimize to Tray");
+    EXPECT_EQ(f.Form->btHelp->toolTip(), "Open Help file");
+    EXPECT_EQ(f.Form->btToggle->y(), 67);
+    EXPECT_EQ(f.Form->btHelp->y(), 111);
+    EXPECT_TRUE(f.Form->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(f.Form->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(f.Form->PopupMenu1->defaultAction(), f.Form->ShowQuorvane1);
+    EXPECT_EQ(f.Form->ShowQuorvane1->text(), "Show Quorvane");
+    EXPECT_EQ(f.Form->GradientHue(), 37);
+}
+
+TEST(MainForm, QuickStrokesAreRecognizedOnceAfterTheLastPenUp)
+{
+    Fixture f;
+    f.Ink->Texts = {"mail"};
+    f.Shell.Known = {"outlook"};
+    for (int i = 0; i < 3; ++i) {
+        f.stroke(20 + 30 * i);
+        QTest::qWait(40); // shorter than the delay
+        EXPECT_EQ(f.Ink->Reads, 0);
+    }
+    ASSERT_TRUE(waitUntil([&] { return f.Ink->Reads > 0; }));
+    EXPECT_TRUE(f.waitStatus("Command : MAIL - Ok"));
+    QTest::qWait(250);
+    EXPECT_EQ(f.Ink->Reads, 1);
+    EXPECT_EQ(f.Ink->Deletes, 1);
+    EXPECT_EQ(f.Ink->LastMode, TRecognitionMode::Commands);
+    EXPECT_FALSE(f.Form->Timer1->isActive());
+
+    // A pen-down stops the count; nothing is recognized while the pen is down.
+    QTest::mousePress(f.Form->Panel1, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::qWait(250);
+    EXPECT_EQ(f.Ink->Reads, 1);
+    QTest::mouseRelease(f.Form->Panel1, Qt::LeftButton, {}, QPoint(12, 12));
+    EXPECT_TRUE(waitUntil([&] { return f.Ink->Reads == 2; }));
+}
+
+TEST(MainForm, RecognitionStepsAndTheirFailures)
+{
+    Fixture f;
+    // A tap read as "." starts nothing, keeps the status line and clears the ink.
+    f.Ink->Texts = {" . "};
+    f.Form->RecognizeInk();
+    EXPECT_EQ(f.status(), "Ready : Ink Your Command");
+    EXPECT_EQ(f.Ink->Deletes, 1);
+
+    // A failing read counts as empty; the ink is cleared all the same.
+    f.Ink->ThrowOnRead = true;
+    f.Form->RecognizeInk();
+    EXPECT_EQ(f.status(), "Ready : Ink Your Command");
+    EXPECT_EQ(f.Ink->Deletes, 2);
+    f.Ink->ThrowOnRead = false;
+
+    // The pen is down again: the ink is kept for the next recognition.
+    f.Ink->Collecting = true;
+    f.Ink->Texts = {"zzqx"};
+    f.Form->RecognizeInk();
+    EXPECT_EQ(f.status(), "Command : zzqx");
+    EXPECT_EQ(f.Ink->Deletes, 2);
+    EXPECT_TRUE(f.waitStatus("Command : zzqx - Not Found"));
+    f.Ink->Collecting = false;
+
+    // No recognizer: the error text each time, the ink stays.
+    f.Ink->Recognizers = 0;
+    f.Form->RecognizeInk();
+    EXPECT_EQ(f.status(), "Error : No handwriting recognizers installed");
+    EXPECT_EQ(f.Ink->Deletes, 2);
+    EXPECT_EQ(f.Ink->Reads, 3);
+}
+
+TEST(MainForm, WithoutInkEveryRecognitionSaysSo)
+{
+    Fixture f(false);
+    f.Form->RecognizeInk();
+    EXPECT_EQ(f.status(), "Error : No handwriting recognizers installed");
+}
+
+TEST(MainForm, CommandResultTextsAndErrorSound)
+{
+    Fixture f;
+    f.Shell.Known = {"outlook"};
+    struct Case {
+        std::string word;
+        bool playSound;
+        std::string status;
+        bool sound;
+    };
+    const Case cases[] = {
+        {" mail ", true, "Command : MAIL - Ok", false},
+        {"Zz Qx", true, "Command : Zz Qx - Not Found", true},
+        {"Zz Qx", false, "Command : Zz Qx - Not Found", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word);
+        f.set([&](TOptions &o) {
+            o.PlaySound = c.playSound;
+            o.ErrorWaveFile = "/nowhere/error.wav";
+        });
+        f.Sound.Played.clear();
+        f.Ink->Texts = {c.word};
+        f.Form->RecognizeInk();
+        EXPECT_TRUE(f.waitStatus(c.status)) << f.status();
+        EXPECT_EQ(!f.Sound.Played.empty(), c.sound);
+    }
+
+    // A word found whose action fails: " - Failed" with the word as recognized.
+    TLaunchThread failed("note ", {}, TLaunchServices());
+    failed.ResultCode = 2;
+    f.set([](TOptions &o) { o.PlaySound = true; });
+    f.Sound.Played.clear();
+    f.Form->ShowCommandResult(failed, false);
+    EXPECT_EQ(f.status(), "Command : note  - Failed");
+    EXPECT_EQ(f.Sound.Played.size(), 1u);
+}
+
+TEST(MainForm, DirectlyExecuteOffOffersNothingToTheDesktop)
+{
+    Fixture f;
+    f.Shell.Known = {"SOMEPROG"};
+    f.set([](TOptions &o) { o.DirectlyExecute = false; });
+    f.Ink->Texts = {"someprog"};
+    f.Form->RecognizeInk();
+    EXPECT_TRUE(f.waitStatus("Command : someprog - Not Found")) << f.status();
+    EXPECT_TRUE(f.Shell.Opened.empty());
+
+    f.set([](TOptions &o) { o.DirectlyExecute = true; });
+    f.Ink->Texts = {"someprog"};
+    f.Form->RecognizeInk();
+    EXPECT_TRUE(f.waitStatus("Command : SOMEPROG - Ok")) << f.status();
+}
+
+TEST(MainForm, InputPanelModeTypesTheWordAsText)
+{
+    Fixture f;
+    f.Form->btToggle->click();
+    EXPECT_TRUE(f.Form->TipMode());
+    EXPECT_TRUE(f.Form->btToggle->isChecked());
+    EXPECT_EQ(f.Form->btToggle->toolTip(), "Cancel Tablet PC Input Panel mode");
+
+    f.Ink->Texts = {"mail+(1)"};
+    f.Form->RecognizeInk();
+    EXPECT_EQ(f.Ink->LastMode, TRecognitionMode::Text);
+    EXPECT_TRUE(f.waitStatus("Command : mail+(1) - Ok")) << f.status();
+    ASSERT_EQ(f.Keys.Sent.size(), 1u);
+    EXPECT_EQ(f.Keys.Sent[0], "mail{+}{(}1{)} ");
+    EXPECT_TRUE(f.Shell.Opened.empty()); // not run as a command
+    EXPECT_FALSE(f.Form->TipMode());     // reset after the word
+
+    f.set([](TOptions &o) { o.ResetTwipAfterCommand = false; });
+    f.Form->btToggleClick();
+    f.Ink->Texts = {"word"};
+    f.Form->RecognizeInk();
+    EXPECT_TRUE(f.waitStatus("Command : word - Ok"));
+    EXPECT_TRUE(f.Form->TipMode());
+    f.Form->btToggleClick();
+    EXPECT_FALSE(f.Form->TipMode());
+    EXPECT_EQ(f.Form->btToggle->toolTip(), "Enable Tablet PC Input Panel mode");
+}
+
+TEST(MainForm, AppOperationsMatchIgnoringCaseAndBlanks)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"Internal:Quorvane_Exit", true},
+        {"  internal:quorvane_exit \t", true},
+        {"INTERNAL:QUORVANE_EXIT", true},
+        {"Internal:Quorvane_Exits", false},
+        {"Internal:Quorvane_ Exit", false},
+        {"Internal:Quorvane_Add_Last_Failed Shortcut", false},
+    };
+    for (const auto &[op, closes] : cases) {
+        Fixture f;
+        f.set([](TOptions &o) { o.ConfirmOnExit = false; });
+        QSignalSpy closed(f.Form.get(), &TFrmMainForm::Closed);
+        f.Form->show();
+        f.Form->RunAppOperation(op);
+        EXPECT_EQ(closed.count(), closes ? 1 : 0) << op;
+        EXPECT_EQ(f.Form->isVisible(), !closes) << op;
+    }
+}
+
+TEST(MainForm, SessionEndClosesWithoutTheQuestion)
+{
+    Fixture f;
+    f.set([](TOptions &o) { o.ConfirmOnExit = true; });
+    f.Form->show();
+    // Should a question appear, answer it so the test fails instead of hanging.
+    bool asked = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            asked = true;
+            m->close();
+        }
+    });
+    guard.start(50);
+    QSignalSpy closed(f.Form.get(), &TFrmMainForm::Closed);
+    f.Form->EndSession();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(MainForm, CloseButtonMinimizesWhenTheOptionSaysSo)
+{
+    Fixture f;
+    f.set([](TOptions &o) {
+        o.MinimizeToTray = true;
+        o.ConfirmOnExit = false;
+    });
+    f.Form->show();
+    QSignalSpy closed(f.Form.get(), &TFrmMainForm::Closed);
+    // A close the program did not ask for, as the title bar's button gives it.
+    EXPECT_FALSE(f.Form->close());
+    EXPECT_EQ(closed.count(), 0);
+    // No tray here: minimized normally, never hidden out of reach.
+    EXPECT_TRUE(f.Form->isVisible());
+
+    f.set([](TOptions &o) { o.MinimizeToTray = false; });
+    f.Form->showNormal();
+    EXPECT_TRUE(f.Form->close());
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(MainFormHelpers, IsBlankOrDot)
+{
+    for (const char *yes : {"", " ", ".", " . ", "\t.\r\n"}) EXPECT_TRUE(IsBlankOrDot(yes)) << '"' << yes << '"';
+    for (const char *no : {"..", "a", ". .", ".a", "x."}) EXPECT_FALSE(IsBlankOrDot(no)) << '"' << no << '"';
+}
+
+TEST(MainFormHelpers, LiteralKeyTextEscapesOperators)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"hello", "hello"},
+        {"a+b^c%d~e", "a{+}b{^}c{%}d{~}e"},
+        {"(x)", "{(}x{)}"},
+        {"{y}", "{{}y{}}"},
+        {"[z] it's", "[z] it's"},
+    };
+    for (const auto &[in, out] : cases) EXPECT_EQ(LiteralKeyText(in), out) << in;
+}
+
+TEST(MainFormHelpers, PlacementStaysOnTheScreen)
+{
+    const QRect primary(0, 0, 1280, 800);
+    EXPECT_EQ(CentredOnScreen(primary, QSize(440, 190)), QPoint(420, 305));
+    const QRect second(1280, 100, 1920, 1080);
+    EXPECT_EQ(CentredOnScreen(second, QSize(440, 190)), QPoint(1280 + 740, 100 + 445));
+    // Larger than the screen: its top-left corner stays on the screen.
+    EXPECT_EQ(CentredOnScreen(primary, QSize(1500, 900)), QPoint(0, 0));
+
+    EXPECT_EQ(KeptInsideScreen(primary, QRect(1200, 750, 440, 190)), QPoint(840, 610));
+    EXPECT_EQ(KeptInsideScreen(primary, QRect(-50, -20, 440, 190)), QPoint(0, 0));
+    EXPECT_EQ(KeptInsideScreen(primary, QRect(100, 100, 440, 190)), QPoint(100, 100));
+}
+
+TEST(InstanceChannel, SecondStartSignalsTheFirstAndOperationsReachIt)
+{
+    TempDir runtime;
+    const QString path = QString::fromStdString(runtime.str()) + "/instance.socket";
+    TInstanceServer first;
+    ASSERT_TRUE(first.ClaimOrSignal(path));
+    QSignalSpy shown(&first, &TInstanceServer::ShowRequested);
+    QSignalSpy ops(&first, &TInstanceServer::AppOperationRequested);
+
+    // The other side blocks on its answer, so it runs on a thread of its own.
+    auto onThread = [](const std::function<bool()> &fn) {
+        std::atomic<int> result{-1};
+        std::thread t([&] { result = fn() ? 1 : 0; });
+        waitUntil([&] { return result.load() >= 0; });
+        t.join();
+        return result.load() == 1;
+    };
+    EXPECT_FALSE(onThread([&] {
+        TInstanceServer second;
+        return second.ClaimOrSignal(path);
+    }));
+    EXPECT_TRUE(waitUntil([&] { return shown.count() == 1; }));
+
+    EXPECT_TRUE(onThread([&] {
+        TRemoteMainForm remote(path);
+        remote.RunAppOperation(" Internal:Quorvane_Exit\n");
+        return true;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return ops.count() == 1; }));
+    EXPECT_EQ(ops.at(0).at(0).toString(), " Internal:Quorvane_Exit");
+
+    // Without a running window an operation fails.
+    TRemoteMainForm nobody(QString::fromStdString(runtime.str()) + "/none.socket");
+    EXPECT_THROW(nobody.RunAppOperation("Internal:Quorvane_Exit"), std::runtime_error);
+}
