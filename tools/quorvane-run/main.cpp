@@ -8,6 +8,7 @@
 #include "app/ProgramServices.h"
 #include "exec/ULaunchThread.h"
 #include "inkwindow/BuiltInCommands.h"
+#include "inkwindow/InstanceChannel.h"
 #include "settings/CommonPath.h"
 #include "store/UCmdProfiles.h"
 
@@ -29,11 +30,13 @@ int usage()
 }
 
 // Exit status of one word: 0 ok, 1 failed, 2 not found.
-int runWord(const std::string &word, const TProfileSnapshot &userList, const TLaunchServices &services)
+int runWord(const std::string &word, const TProfileSnapshot &userList, const TLaunchServices &services,
+            IMainForm &window)
 {
     int status = 1;
     QEventLoop loop;
     auto *t = new TLaunchThread(word, {userList, BuiltInCommands()}, services);
+    t->MainForm = &window; // application operations go to the running ink window
     t->OnTerminate = [&](TLaunchThread &done) {
         std::printf("%s\n", CommandResultText(done).c_str());
         std::fflush(stdout);
@@ -65,6 +68,7 @@ int main(int argc, char **argv)
 
     TProgramServices programServices(console);
     const TLaunchServices services = programServices.Launch();
+    TRemoteMainForm window(InstanceSocketPath());
 
     auto user = std::make_shared<TProgramProfileList>();
     user->LoadFromFile(ProfilesFilePath());
@@ -72,7 +76,7 @@ int main(int argc, char **argv)
 
     int result = 0;
     for (int i = first; i < argc; ++i) {
-        const int status = runWord(argv[i], userList, services);
+        const int status = runWord(argv[i], userList, services, window);
         if (status != 0 && result == 0) result = status;
     }
     return result;

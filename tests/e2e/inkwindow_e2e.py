@@ -1,0 +1,287 @@
+#!/usr/bin/python3
+"""End-to-end tests of the ink window on the private test display.
+
+Run as: dbus-run-session -- python3 inkwindow_e2e.py CASE
+Each case starts the real program with a temporary HOME and runtime folder and reads the
+window's texts through the accessibility bus (AT-SPI), the way assistive tools do.
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+BIN = os.environ["QV_BIN_DIR"]
+DATA = os.environ.get("QV_TEST_DATA_DIR", "")
+TITLE = "Quorvane Deza"
+
+
+def fail(msg):
+    print("FAIL:", msg, file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(pred, timeout=10.0, step=0.05):
+    end = time.time() + timeout
+    while time.time() < end:
+        value = pred()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+class Session:
+    """A temporary user: HOME, XDG folders, a runtime folder and stand-in programs."""
+
+    def __init__(self):
+        self.tmp = tempfile.TemporaryDirectory(prefix="qv-e2e-")
+        root = self.tmp.name
+        self.home = os.path.join(root, "home")
+        self.config = os.path.join(self.home, ".config")
+        self.runtime = os.path.join(root, "runtime")
+        self.bin = os.path.join(root, "bin")
+        self.record = os.path.join(root, "record")
+        for d in (self.home, self.config, self.bin, self.record):
+            os.makedirs(d)
+        os.mkdir(self.runtime, 0o700)
+        self.env = dict(os.environ)
+        self.env.update(
+            HOME=self.home,
+            XDG_CONFIG_HOME=self.config,
+            XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
+            XDG_RUNTIME_DIR=self.runtime,
+            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+            PATH=self.bin + os.pathsep + os.environ.get("PATH", ""),
+        )
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.procs = []
+
+    def standin(self, name):
+        """A program `name`, first on PATH, that records that it ran."""
+        path = os.path.join(self.bin, name)
+        with open(path, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/%s.args"\n' % (self.record, name))
+        os.chmod(path, 0o755)
+        return os.path.join(self.record, name + ".args")
+
+    def start(self):
+        log = open(os.path.join(self.tmp.name, "quorvane-%d.log" % len(self.procs)), "w")
+        p = subprocess.Popen([os.path.join(BIN, "quorvane")], env=self.env, stdout=log, stderr=subprocess.STDOUT)
+        self.procs.append(p)
+        return p
+
+    def options_file(self):
+        return os.path.join(self.config, "Quorvane", "Options.ini")
+
+    def write_options(self, text):
+        os.makedirs(os.path.dirname(self.options_file()), exist_ok=True)
+        with open(self.options_file(), "w") as f:
+            f.write(text)
+
+    def close(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        self.tmp.cleanup()
+
+
+def visible_windows(pid):
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % TITLE],
+                       capture_output=True, text=True)
+    return [int(w) for w in r.stdout.split()]
+
+
+def wait_shown(proc):
+    wins = wait_for(lambda: visible_windows(proc.pid) or (proc.poll() is not None and ["gone"]), 15)
+    if not wins or wins == ["gone"]:
+        fail("the window was not shown (exit status %s)" % proc.poll())
+    return wins[0]
+
+
+# ---- accessibility -----------------------------------------------------------------
+
+class A11y:
+    def __init__(self):
+        self.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.3)
+
+    def app(self, pid):
+        def find():
+            desktop = Atspi.get_desktop(0)
+            for i in range(desktop.get_child_count()):
+                a = desktop.get_child_at_index(i)
+                try:
+                    if a is not None and a.get_process_id() == pid:
+                        return a
+                except gi.repository.GLib.Error:
+                    pass
+            return None
+        return wait_for(find, 15)
+
+    @staticmethod
+    def walk(node, depth=0):
+        if node is None or depth > 30:
+            return
+        yield node
+        try:
+            n = node.get_child_count()
+        except Exception:
+            return
+        for i in range(n):
+            try:
+                yield from A11y.walk(node.get_child_at_index(i), depth + 1)
+            except Exception:
+                continue
+
+    def find(self, app, role, name=None):
+        for node in self.walk(app):
+            try:
+                if node.get_role() == role and (name is None or node.get_name() == name):
+                    return node
+            except Exception:
+                continue
+        return None
+
+    def status(self, app):
+        sb = self.find(app, Atspi.Role.STATUS_BAR)
+        return sb.get_name() if sb else None
+
+    def close(self):
+        self.launcher.terminate()
+        self.launcher.wait()
+
+
+# ---- cases -------------------------------------------------------------------------
+
+def read_ini_section(path, section):
+    values, current = {}, None
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("[") and line.endswith("]"):
+                current = line[1:-1]
+            elif current == section and "=" in line:
+                k, v = line.split("=", 1)
+                values[k.strip()] = v.strip()
+    return values
+
+
+def case_sigterm(s, a11y):
+    """SIGTERM ends the program at once, with no question and its placement saved."""
+    s.write_options("[Options]\nConfirmOnExit=1\nMinimizeToTray=0\n")
+    p = s.start()
+    win = wait_shown(p)
+    app = a11y.app(p.pid)
+    if not app or a11y.status(app) != "Ready : Ink Your Command":
+        fail("status line not readable: %r" % (app and a11y.status(app)))
+    subprocess.run(["xdotool", "windowmove", str(win), "100", "80"], check=True)
+    time.sleep(0.3)
+    p.send_signal(signal.SIGTERM)
+    try:
+        rc = p.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        fail("still running 5 s after SIGTERM (a question would keep it)")
+    if rc != 0:
+        fail("exit status %d after SIGTERM" % rc)
+    placement = read_ini_section(s.options_file(), "FrmMainForm")
+    if set(placement) != {"Left", "Top", "Width", "Height"}:
+        fail("placement not saved: %r" % placement)
+    if not (abs(int(placement["Left"]) - 100) <= 10 and abs(int(placement["Top"]) - 80) <= 40):
+        fail("saved position is not the window's last one: %r" % placement)
+    if int(placement["Width"]) < 430 or int(placement["Height"]) < 156:
+        fail("saved size is not the frame's: %r" % placement)
+
+
+def case_second_start(s, a11y):
+    """A second start leaves one process and shows the first window."""
+    first = s.start()
+    win = wait_shown(first)
+    subprocess.run(["xdotool", "windowminimize", "--sync", str(win)], check=True)
+    second = s.start()
+    try:
+        rc = second.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        fail("the second start did not end")
+    if rc != 0:
+        fail("second start ended with status %d" % rc)
+    if first.poll() is not None:
+        fail("the first program ended")
+    if not wait_for(lambda: win in visible_windows(first.pid), 5):
+        fail("the first window was not shown again")
+    r = subprocess.run(["pgrep", "-u", str(os.getuid()), "-f", "^%s$" % os.path.join(BIN, "quorvane")],
+                       capture_output=True, text=True, env=s.env)
+    pids = {int(x) for x in r.stdout.split()} & {p.pid for p in s.procs}
+    if pids != {first.pid}:
+        fail("running ink windows of this test: %r" % pids)
+
+
+def case_exit_question_no(s, a11y):
+    """Exit asks the question; No keeps the program running, Yes ends it."""
+    s.write_options("[Options]\nConfirmOnExit=1\n")
+    p = s.start()
+    wait_shown(p)
+    app = a11y.app(p.pid)
+    if not app:
+        fail("no accessible application")
+
+    def answer(button):
+        # The Exit operation, handed over the same way quorvane-run does it.
+        subprocess.Popen([os.path.join(BIN, "quorvane-run"), "Internal:Quorvane_Exit"], env=s.env,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def question():
+            box = a11y.find(app, Atspi.Role.PUSH_BUTTON, button) or a11y.find(app, Atspi.Role.PUSH_BUTTON, "&" + button)
+            label = a11y.find(app, Atspi.Role.LABEL, "Do you want to close %s?" % TITLE)
+            return box if (box and label) else None
+        btn = wait_for(question, 10)
+        if not btn:
+            fail("the exit question did not appear")
+        btn.get_action_iface().do_action(0)
+
+    answer("No")
+    time.sleep(1.0)
+    if p.poll() is not None:
+        fail("the program ended after No")
+    if not visible_windows(p.pid):
+        fail("the window is gone after No")
+    answer("Yes")
+    try:
+        p.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        fail("the program kept running after Yes")
+
+
+CASES = {
+    "sigterm": case_sigterm,
+    "second_start": case_second_start,
+    "exit_question": case_exit_question_no,
+}
+
+
+def main():
+    if len(sys.argv) != 2 or sys.argv[1] not in CASES:
+        print("usage: inkwindow_e2e.py %s" % "|".join(CASES), file=sys.stderr)
+        return 64
+    if not os.environ.get("DISPLAY"):
+        fail("no test display")
+    s, a11y = Session(), A11y()
+    try:
+        CASES[sys.argv[1]](s, a11y)
+    finally:
+        s.close()
+        a11y.close()
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
