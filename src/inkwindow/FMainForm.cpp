@@ -3,6 +3,8 @@
 #include "BuiltInCommands.h"
 #include "platform/DataDir.h"
 #include "platform/IShell.h"
+#include "settings/CommonPath.h"
+#include "settings/NiceSettings.h"
 #include "store/StrUtil.h"
 #include "store/UCmdProfiles.h"
 
@@ -209,9 +211,15 @@ TFrmMainForm::TFrmMainForm(const TMainFormServices &services, QWidget *parent)
     PopupMenu1->addSeparator();
     Exit1 = PopupMenu1->addAction(QStringLiteral("Exit"), this, [this] { btCloseClick(); });
 
-    // The placement is in place before the window sets itself up.
-    FRestored = LoadWindowPlacement();
-    if (FRestored && FRestored->width() > 0 && FRestored->height() > 0) resize(FRestored->size());
+    // The placement is in place before the window sets itself up. The stored size is
+    // the frame's; the client size follows once the frame is known (first show).
+    FNiceSettings = std::make_unique<TNiceSettings>(this);
+    FNiceSettings->StoreTarget = TStoreTarget::stIniFile;
+    FNiceSettings->IniFile = OptionsFilePath();
+    FNiceSettings->StoredProps = {"Left", "Top", "Width", "Height"};
+    const QSize designSize = size();
+    FNiceSettings->LoadSettings();
+    if (size() != designSize && !size().isEmpty()) FRestored = size();
 
     FormCreate();
 }
@@ -223,6 +231,7 @@ TFrmMainForm::~TFrmMainForm()
     TrayIcon1 = nullptr;
     FInk.reset();
     FProfiles.reset();
+    FNiceSettings.reset();
 }
 
 void TFrmMainForm::FormCreate()
@@ -243,7 +252,7 @@ void TFrmMainForm::FormCreate()
     SessionEnding = false;
     SetTipMode(false);
 
-    LoadWindowOptions(FOptions);
+    LoadOptions(FOptions);
 
     if (FServices.CreateInk) {
         try {
@@ -256,7 +265,7 @@ void TFrmMainForm::FormCreate()
     ReloadProfiles();
     if (FServices.WatchProfiles) {
         // The folder is watched, not the file: a save replaces the file by renaming.
-        const std::string folder = UserDataFolder();
+        const std::string folder = std::filesystem::path(ProfilesFilePath()).parent_path().string();
         if (!folder.empty()) {
             FWatcher = new QFileSystemWatcher(this);
             FWatcher->addPath(QString::fromStdString(folder));
@@ -367,7 +376,10 @@ void TFrmMainForm::ShowCommandResult(TLaunchThread &thread, bool typedAsText)
     if (thread.Succeeded) {
         SetStatus(typedAsText ? "Command : " + thread.RecognizedText + " - Ok" : CommandResultText(thread));
     } else {
-        if (FOptions.PlaySound && FServices.Sound) FServices.Sound->Play(ResolveSoundFile(FOptions.ErrorWaveFile));
+        if (FOptions.PlaySound && FServices.Sound) {
+            const std::string file = ResolveErrorWaveFile(FOptions.ErrorWaveFile);
+            if (!file.empty()) FServices.Sound->Play(file);
+        }
         SetStatus(CommandResultText(thread));
     }
     if (FOptions.ResetTwipAfterCommand) SetTipMode(false);
@@ -418,13 +430,17 @@ std::string fileStamp(const std::string &file)
 
 void TFrmMainForm::ReloadProfiles()
 {
-    FProfilesStamp = fileStamp(UserProfilesFile());
-    FProfiles = LoadUserProfiles();
+    // Launch threads keep the snapshot they were given; the new list is a new snapshot.
+    const std::string file = ProfilesFilePath();
+    FProfilesStamp = fileStamp(file);
+    auto list = std::make_shared<TProgramProfileList>();
+    list->LoadFromFile(file);
+    FProfiles = std::move(list);
 }
 
 void TFrmMainForm::ProfilesFolderChanged()
 {
-    if (fileStamp(UserProfilesFile()) != FProfilesStamp) ReloadProfiles();
+    if (fileStamp(ProfilesFilePath()) != FProfilesStamp) ReloadProfiles();
 }
 
 // ---- appearance -----------------------------------------------------------------
@@ -434,8 +450,14 @@ void TFrmMainForm::ApplyOptions()
     SetWindowTopMost(FOptions.StayOnTop, true);
     FTransparent.ApplyToOwner(static_cast<std::uint8_t>(FOptions.Transparency & 0xFF));
     Timer1->setInterval(FOptions.Delay);
-    FGradientHue = FOptions.EnableGradient ? GradientHueOf(FOptions.GradientNumber) : -1;
+    FGradientHue = FOptions.EnableGradient ? GradientValues().GetValue(FOptions.GradientNumber) : -1;
     repaint();
+}
+
+void TFrmMainForm::ReloadOptions()
+{
+    LoadOptions(FOptions);
+    ApplyOptions();
 }
 
 void TFrmMainForm::UseOptions(const TOptions &options)
@@ -516,7 +538,7 @@ void TFrmMainForm::FirstShow()
                                self->frameGeometry().bottom() - self->geometry().bottom());
         const bool framed = !margins.isNull();
         if (self->FRestored && framed) {
-            const QSize client = self->FRestored->size().shrunkBy(margins);
+            const QSize client = self->FRestored->shrunkBy(margins);
             if (client.width() > 0 && client.height() > 0) self->resize(client);
         }
         QScreen *screen = QGuiApplication::primaryScreen();
@@ -621,7 +643,7 @@ bool TFrmMainForm::FormCloseQuery()
 
 void TFrmMainForm::FormClose()
 {
-    if (FShownOnce) SaveWindowPlacement(frameGeometry());
+    if (FShownOnce) FNiceSettings->SaveSettings();
 }
 
 void TFrmMainForm::btCloseClick()

@@ -3,10 +3,10 @@
 // rested, and a launch thread carries it out; tray icon, menu, closing and looks.
 #include "GradientPainter.h"
 #include "InkWindowPorts.h"
-#include "SettingsBridge.h"
 #include "TransparentWnd.h"
 #include "exec/LaunchServices.h"
 #include "exec/ULaunchThread.h"
+#include "settings/UOptions.h"
 
 #include <QImage>
 #include <QPointer>
@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class IShell;
@@ -26,6 +27,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class QAction;
+class TNiceSettings;
 
 // The title used for the caption, message boxes and the tray hint.
 inline constexpr const char *kAppTitle = "Quorvane Deza";
@@ -79,6 +81,8 @@ public:
     void ApplyOptions();
     // Takes over a set of options and applies it to the window.
     void UseOptions(const TOptions &options);
+    // Reloads the options from the settings file and applies them.
+    void ReloadOptions();
     void SetWindowTopMost(bool onTop, bool activate);
 
     // Lifecycle and tray.
@@ -143,6 +147,7 @@ private:
     TMainFormServices FServices;
     TOptions FOptions;
     TTransparentWnd FTransparent;
+    std::unique_ptr<TNiceSettings> FNiceSettings;
     std::unique_ptr<IInkPad> FInk;
     TProfileSnapshot FProfiles;
     QFileSystemWatcher *FWatcher = nullptr;
@@ -159,7 +164,7 @@ private:
     bool FShownOnce = false;
     bool FClosed = false;
     bool FCloseByCommand = false;
-    std::optional<QRect> FRestored;
+    std::optional<QSize> FRestored; // the stored frame size
     std::atomic<bool> FIsActive{false};
     std::atomic<unsigned long> FWinId{0};
 };

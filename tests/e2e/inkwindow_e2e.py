@@ -77,6 +77,14 @@ class Session:
         self.procs.append(p)
         return p
 
+    def profiles_file(self):
+        return os.path.join(self.config, "Quorvane", "Profiles.plist")
+
+    def write_profiles(self, text):
+        os.makedirs(os.path.dirname(self.profiles_file()), exist_ok=True)
+        with open(self.profiles_file(), "w") as f:
+            f.write(text)
+
     def options_file(self):
         return os.path.join(self.config, "Quorvane", "Options.ini")
 
@@ -227,6 +235,10 @@ def case_second_start(s, a11y):
 def case_exit_question_no(s, a11y):
     """Exit asks the question; No keeps the program running, Yes ends it."""
     s.write_options("[Options]\nConfirmOnExit=1\n")
+    # A shortcut of the user's bound to the Exit operation; quorvane-run hands it to the
+    # running window.
+    s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B2C}]\nHeaderName=bye\nProgramType=1\n"
+                     "ProgramName=Internal:Quorvane_Exit\n")
     p = s.start()
     wait_shown(p)
     app = a11y.app(p.pid)
@@ -234,9 +246,10 @@ def case_exit_question_no(s, a11y):
         fail("no accessible application")
 
     def answer(button):
-        # The Exit operation, handed over the same way quorvane-run does it.
-        subprocess.Popen([os.path.join(BIN, "quorvane-run"), "Internal:Quorvane_Exit"], env=s.env,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        r = subprocess.run([os.path.join(BIN, "quorvane-run"), "bye"], env=s.env, capture_output=True, text=True,
+                           timeout=20)
+        if r.stdout.strip() != "Command : BYE - Ok":
+            fail("quorvane-run bye: %r" % r.stdout)
 
         def question():
             box = a11y.find(app, Atspi.Role.PUSH_BUTTON, button) or a11y.find(app, Atspi.Role.PUSH_BUTTON, "&" + button)
@@ -245,7 +258,7 @@ def case_exit_question_no(s, a11y):
         btn = wait_for(question, 10)
         if not btn:
             fail("the exit question did not appear")
-        btn.get_action_iface().do_action(0)
+        Atspi.Action.do_action(btn, 0)
 
     answer("No")
     time.sleep(1.0)

@@ -3,11 +3,15 @@
 
 #include "common/TempDir.h"
 #include "platform/IShell.h"
+#include "settings/CommonPath.h"
+#include "store/UCmdProfiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 
 #include <QSignalSpy>
@@ -92,21 +96,28 @@ public:
     void Play(const std::string &file) override { Played.push_back(file); }
 };
 
+// Every window gets a user of its own: options, placement and shortcuts in a
+// temporary folder.
 struct Fixture {
+    TempDir Home;
+    ScopedEnv Env;
     FakeShell Shell;
     FakeKeys Keys;
     FakeSound Sound;
     FakeInk *Ink = nullptr; // owned by the window
     std::unique_ptr<TFrmMainForm> Form;
 
-    explicit Fixture(bool withInk = true)
+    explicit Fixture(bool withInk = true, const std::string &optionsIni = std::string(), bool watch = false)
     {
+        Env.set("HOME", Home.str());
+        Env.set("XDG_CONFIG_HOME", Home.str() + "/.config");
+        if (!optionsIni.empty()) Home.write(".config/Quorvane/Options.ini", optionsIni);
         TMainFormServices s;
         s.Launch.Shell = &Shell;
         s.Launch.Keys = &Keys;
         s.Shell = &Shell;
         s.Sound = &Sound;
-        s.WatchProfiles = false;
+        s.WatchProfiles = watch;
         if (withInk)
             s.CreateInk = [this](QWidget *) {
                 auto ink = std::make_unique<FakeInk>();
@@ -114,9 +125,11 @@ struct Fixture {
                 return ink;
             };
         Form = std::make_unique<TFrmMainForm>(s);
-        TOptions o = Form->Options();
-        o.Delay = 100;
-        Form->UseOptions(o);
+        if (optionsIni.empty()) {
+            TOptions o = Form->Options();
+            o.Delay = 100;
+            Form->UseOptions(o);
+        }
     }
     void set(const std::function<void(TOptions &)> &change)
     {
@@ -224,6 +237,7 @@ TEST(MainForm, CommandResultTextsAndErrorSound)
 {
     Fixture f;
     f.Shell.Known = {"outlook"};
+    const std::string wave = f.Home.write("beep.wav", "RIFF");
     struct Case {
         std::string word;
         bool playSound;
@@ -239,13 +253,13 @@ TEST(MainForm, CommandResultTextsAndErrorSound)
         SCOPED_TRACE(c.word);
         f.set([&](TOptions &o) {
             o.PlaySound = c.playSound;
-            o.ErrorWaveFile = "/nowhere/error.wav";
+            o.ErrorWaveFile = wave;
         });
         f.Sound.Played.clear();
         f.Ink->Texts = {c.word};
         f.Form->RecognizeInk();
         EXPECT_TRUE(f.waitStatus(c.status)) << f.status();
-        EXPECT_EQ(!f.Sound.Played.empty(), c.sound);
+        EXPECT_EQ(f.Sound.Played, c.sound ? std::vector<std::string>{wave} : std::vector<std::string>{});
     }
 
     // A word found whose action fails: " - Failed" with the word as recognized.
@@ -363,6 +377,70 @@ TEST(MainForm, CloseButtonMinimizesWhenTheOptionSaysSo)
     f.Form->showNormal();
     EXPECT_TRUE(f.Form->close());
     EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(MainForm, OptionsComeFromTheSettingsFile)
+{
+    {
+        Fixture f(true, "[Options]\nDelay=250\nTransparency=50\nStayOnTop=0\nGradientNumber=4\n");
+        EXPECT_EQ(f.Form->Timer1->interval(), 250);
+        EXPECT_NEAR(f.Form->windowOpacity(), 127 / 255.0, 0.01);
+        EXPECT_FALSE(f.Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(f.Form->GradientHue(), 123);
+    }
+    {
+        Fixture f(true, "[Options]\nEnableGradient=0\nTransparency=0\n");
+        EXPECT_EQ(f.Form->GradientHue(), -1);
+        EXPECT_EQ(f.Form->Timer1->interval(), 1000);
+        EXPECT_NEAR(f.Form->windowOpacity(), 1.0, 0.01);
+        EXPECT_TRUE(f.Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        // Switched on again: the gradient comes back with the chosen hue.
+        f.Home.write(".config/Quorvane/Options.ini", "[Options]\nEnableGradient=1\nGradientNumber=-1\n");
+        f.Form->ReloadOptions();
+        EXPECT_EQ(f.Form->GradientHue(), 80);
+    }
+}
+
+TEST(MainForm, PlacementIsSavedOnCloseAndItsPositionDoesNotSurvive)
+{
+    Fixture f(true, "[FrmMainForm]\nLeft=3000\nTop=-500\nWidth=500\nHeight=200\n[Options]\nConfirmOnExit=0\n");
+    EXPECT_EQ(f.Form->size(), QSize(500, 200)); // restored size
+    f.Form->show();
+    QCoreApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(f.Form->frameGeometry())) << "centred on the screen, not at the stored place";
+    f.Form->move(40, 30);
+    f.Form->btCloseClick();
+    const std::string ini = ReadFileText(OptionsFilePath());
+    EXPECT_NE(ini.find("[FrmMainForm]\nLeft=40\nTop=30\nWidth=500\nHeight=200\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("ConfirmOnExit=0"), std::string::npos); // the other section untouched
+}
+
+TEST(MainForm, UsersShortcutsComeFirstAndAreReloadedWhenTheFileChanges)
+{
+    Fixture f(true, std::string(), true);
+    f.Shell.Known = {"outlook", "mymailer"};
+    TOptions o = f.Form->Options();
+    o.Delay = 100;
+    f.Form->UseOptions(o);
+    EXPECT_EQ(f.Form->Profiles()->Count(), 0);
+
+    // A shortcut saved from anywhere (the file is replaced by a rename) works at once.
+    TProgramProfileList list;
+    list.Add(TProgramProfile::CreateNew("mymailer", TProgramType::ptProcess, ""));
+    list.Items(0)->HeaderName = "mail";
+    ASSERT_TRUE(list.SaveToFile(ProfilesFilePath()));
+    ASSERT_TRUE(waitUntil([&] { return f.Form->Profiles()->Count() == 1; }));
+
+    f.Ink->Texts = {"mail"};
+    f.Form->RecognizeInk();
+    EXPECT_TRUE(f.waitStatus("Command : MAIL - Ok"));
+    ASSERT_FALSE(f.Shell.Opened.empty());
+    EXPECT_EQ(f.Shell.Opened[0], "mymailer");
+
+    list.Clear();
+    ASSERT_TRUE(list.SaveToFile(ProfilesFilePath()));
+    EXPECT_TRUE(waitUntil([&] { return f.Form->Profiles()->Count() == 0; }));
 }
 
 TEST(MainFormHelpers, IsBlankOrDot)

@@ -129,3 +129,32 @@ TEST_F(QuorvaneRunTest, InternalWordsOpenTheirLinuxCounterparts)
     EXPECT_EQ(ReadLines(rec + "/xdg-open.args").back(), tmp.str() + "/home/Desk");
     EXPECT_TRUE(WaitForFile(rec + "/power.args"));
 }
+
+TEST_F(QuorvaneRunTest, DirectlyExecuteOffLeavesUnmatchedWordsAlone)
+{
+    WriteRecordingProgram(tmp, "bin/someprog", rec, "someprog");
+    tmp.write("home/.config/Quorvane/Options.ini", "[Options]\nDirectlyExecute=0\n");
+    const RunResult off = run({"someprog"});
+    EXPECT_EQ(off.exitCode, 2);
+    EXPECT_EQ(off.lines, QStringList{"Command : someprog - Not Found"});
+    EXPECT_FALSE(std::filesystem::exists(rec + "/someprog.args"));
+
+    tmp.write("home/.config/Quorvane/Options.ini", "[Options]\nDirectlyExecute=1\n");
+    const RunResult on = run({"someprog"});
+    EXPECT_EQ(on.lines, QStringList{"Command : SOMEPROG - Ok"});
+    EXPECT_TRUE(WaitForFile(rec + "/someprog.args"));
+}
+
+TEST_F(QuorvaneRunTest, AnApplicationOperationFailsWithoutARunningWindow)
+{
+    std::filesystem::create_directories(tmp.path() / "runtime");
+    tmp.write("home/.config/Quorvane/Profiles.plist", "[{0B5E4B7A-3C1D-4E2F-9A8B-7C6D5E4F3A2C}]\n"
+                                                      "HeaderName=bye\n"
+                                                      "ProgramType=1\n"
+                                                      "ProgramName=Internal:Quorvane_Exit\n");
+    ScopedEnv env;
+    env.set("XDG_RUNTIME_DIR", tmp.str() + "/runtime"); // no window listens there
+    const RunResult r = run({"bye"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.lines, QStringList{"Command : bye - Failed"});
+}

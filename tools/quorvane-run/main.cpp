@@ -10,6 +10,7 @@
 #include "inkwindow/BuiltInCommands.h"
 #include "inkwindow/InstanceChannel.h"
 #include "settings/CommonPath.h"
+#include "settings/UOptions.h"
 #include "store/UCmdProfiles.h"
 
 #include <QApplication>
@@ -31,12 +32,13 @@ int usage()
 
 // Exit status of one word: 0 ok, 1 failed, 2 not found.
 int runWord(const std::string &word, const TProfileSnapshot &userList, const TLaunchServices &services,
-            IMainForm &window)
+            IMainForm &window, bool directlyExecute)
 {
     int status = 1;
     QEventLoop loop;
     auto *t = new TLaunchThread(word, {userList, BuiltInCommands()}, services);
     t->MainForm = &window; // application operations go to the running ink window
+    t->DirectlyExecute = directlyExecute;
     t->OnTerminate = [&](TLaunchThread &done) {
         std::printf("%s\n", CommandResultText(done).c_str());
         std::fflush(stdout);
@@ -73,10 +75,14 @@ int main(int argc, char **argv)
     auto user = std::make_shared<TProgramProfileList>();
     user->LoadFromFile(ProfilesFilePath());
     const TProfileSnapshot userList = std::move(user);
+    // As in the window: with DirectlyExecute off a word that matches nothing is not
+    // offered to the desktop.
+    TOptions options;
+    LoadOptions(options);
 
     int result = 0;
     for (int i = first; i < argc; ++i) {
-        const int status = runWord(argv[i], userList, services, window);
+        const int status = runWord(argv[i], userList, services, window, options.DirectlyExecute);
         if (status != 0 && result == 0) result = status;
     }
     return result;
