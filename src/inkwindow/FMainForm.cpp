@@ -436,6 +436,7 @@ void TFrmMainForm::ReloadProfiles()
     auto list = std::make_shared<TProgramProfileList>();
     list->LoadFromFile(file);
     FProfiles = std::move(list);
+    if (FInk) FInk->SetUserShortcuts(FProfiles.get());
 }
 
 void TFrmMainForm::ProfilesFolderChanged()

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+class TProgramProfileList;
+
 // Which word lists a recognition is steered by.
 enum class TRecognitionMode {
     Commands, // the words the program can run, then common words
@@ -23,6 +25,9 @@ public:
     virtual bool CollectingInk() = 0;
     // Removes every collected stroke.
     virtual void DeleteStrokes() = 0;
+    // The user's shortcuts whose words command recognition prefers (borrowed until the
+    // next call; may be null).
+    virtual void SetUserShortcuts(const TProgramProfileList *) {}
 };
 
 // Foreground hand-back between the desktop's top-level windows.

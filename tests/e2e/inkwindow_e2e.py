@@ -6,6 +6,7 @@ Each case starts the real program with a temporary HOME and runtime folder and r
 window's texts through the accessibility bus (AT-SPI), the way assistive tools do.
 """
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -67,7 +68,8 @@ class Session:
         """A program `name`, first on PATH, that records that it ran."""
         path = os.path.join(self.bin, name)
         with open(path, "w") as f:
-            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/%s.args"\n' % (self.record, name))
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/%s.tmp" && mv "%s/%s.tmp" "%s/%s.args"\n'
+                    % (self.record, name, self.record, name, self.record, name))
         os.chmod(path, 0o755)
         return os.path.join(self.record, name + ".args")
 
@@ -166,6 +168,40 @@ class A11y:
     def close(self):
         self.launcher.terminate()
         self.launcher.wait()
+
+
+# ---- ink ---------------------------------------------------------------------------
+
+def read_inkml(path):
+    """The strokes of an InkML file as lists of (x, y) points."""
+    with open(path) as f:
+        text = f.read()
+    strokes = []
+    for body in re.findall(r"<trace[^>]*>(.*?)</trace>", text, re.S):
+        pts = []
+        for point in body.split(","):
+            values = point.split()
+            if len(values) >= 2:
+                pts.append((int(float(values[0])), int(float(values[1]))))
+        if pts:
+            strokes.append(pts)
+    return strokes
+
+
+def draw(win, strokes, dx=2, dy=4):
+    """Writes the strokes on the window with the mouse, in one quick xdotool run."""
+    cmd = ["xdotool"]
+    for pts in strokes:
+        x, y = pts[0]
+        cmd += ["mousemove", "--window", str(win), str(x + dx), str(y + dy), "mousedown", "1"]
+        for x, y in pts[1:]:
+            cmd += ["mousemove", "--window", str(win), str(x + dx), str(y + dy)]
+        cmd += ["mouseup", "1"]
+    subprocess.run(cmd, check=True)
+
+
+def wait_status(a11y, app, pred, timeout=15):
+    return wait_for(lambda: (lambda t: t if t and pred(t) else None)(a11y.status(app)), timeout)
 
 
 # ---- cases -------------------------------------------------------------------------
@@ -273,10 +309,33 @@ def case_exit_question_no(s, a11y):
         fail("the program kept running after Yes")
 
 
+def case_draw_word(s, a11y):
+    """A word written on the window starts the program bound to it."""
+    record = s.standin("qv-e2e-mailer")
+    s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B2D}]\nHeaderName=mail\nProgramType=1\n"
+                     "ProgramName=qv-e2e-mailer\nParameter=--from-ink\n")
+    s.write_options("[Options]\nDelay=600\n")
+    p = s.start()
+    win = wait_shown(p)
+    app = a11y.app(p.pid)
+    if not app:
+        fail("no accessible application")
+    draw(win, read_inkml(os.path.join(DATA, "ink", "mail-printed.inkml")))
+    status = wait_status(a11y, app, lambda t: t.endswith((" - Ok", " - Failed", " - Not Found")) or t.startswith("Error"))
+    if status != "Command : MAIL - Ok":
+        fail("status line: %r" % status)
+    if not wait_for(lambda: os.path.exists(record), 5):
+        fail("the stand-in bound to the word did not run")
+    with open(record) as f:
+        if f.read().split() != ["--from-ink"]:
+            fail("the stand-in got other arguments")
+
+
 CASES = {
     "sigterm": case_sigterm,
     "second_start": case_second_start,
     "exit_question": case_exit_question_no,
+    "draw_word": case_draw_word,
 }
 
 

@@ -1,0 +1,75 @@
+#!/usr/bin/python3
+"""Recognized words on the real ink window (run by inkwindow_bench.sh on its display,
+under dbus-run-session):
+ - the time from the recognition timer's expiry (last pen-up + Delay) until the status
+   line shows " - Ok" for a word bound to a stand-in program, median of 20;
+ - resident memory after start and after 100 recognized words.
+Usage: inkwindow_words.py BIN_DIR
+"""
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import inkwindow_e2e as e2e  # noqa: E402
+
+DELAY_MS = 300
+
+
+def rss_mb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def main():
+    e2e.BIN = sys.argv[1]
+    e2e.DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data")
+    s, a11y = e2e.Session(), e2e.A11y()
+    try:
+        s.standin("qv-bench-mailer")
+        s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B2E}]\nHeaderName=mail\nProgramType=1\n"
+                         "ProgramName=qv-bench-mailer\n"
+                         "[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B2F}]\nHeaderName=word\nProgramType=1\n"
+                         "ProgramName=qv-bench-mailer\n")
+        s.write_options("[Options]\nDelay=%d\nPlaySound=0\n" % DELAY_MS)
+        p = s.start()
+        win = e2e.wait_shown(p)
+        app = a11y.app(p.pid)
+        status_bar = a11y.find(app, e2e.Atspi.Role.STATUS_BAR)
+        samples = [e2e.read_inkml(os.path.join(e2e.DATA, "ink", n)) for n in ("mail-printed.inkml", "word-printed.inkml")]
+        time.sleep(3)  # the engine loads in the background
+        rss_start = rss_mb(p.pid)
+
+        def write(strokes, expect):
+            e2e.draw(win, strokes)
+            up = time.monotonic()
+            while True:
+                text = status_bar.get_name()
+                if text.endswith(" - Ok") and expect in text:
+                    return (time.monotonic() - up) * 1000.0 - DELAY_MS
+                if time.monotonic() - up > 10:
+                    raise SystemExit("no ' - Ok' within 10 s (status %r)" % text)
+                time.sleep(0.001)
+
+        write(samples[0], "MAIL")  # the first recognition waits for the engine
+        times = []
+        for i in range(20):
+            times.append(write(samples[i % 2], ("MAIL", "WORD")[i % 2]))
+            time.sleep(0.05)
+        for i in range(100 - 21):
+            write(samples[i % 2], ("MAIL", "WORD")[i % 2])
+        rss_after = rss_mb(p.pid)
+        print("timer expiry to ' - Ok' (ms, 20 words): median %.1f, min %.1f, max %.1f"
+              % (statistics.median(times), min(times), max(times)))
+        print("resident memory (MB): after start %.1f, after 100 recognized words %.1f" % (rss_start, rss_after))
+    finally:
+        s.close()
+        a11y.close()
+
+
+if __name__ == "__main__":
+    main()
