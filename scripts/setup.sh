@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox x11-utils x11-xkb-utils xclip
-  dbus xdg-utils at-spi2-core gir1.2-atspi-2.0 python3-gi
+  dbus xdg-utils at-spi2-core gir1.2-atspi-2.0 python3-gi trayer
   fonts-dejavu-core
 )
 

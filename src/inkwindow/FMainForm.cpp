@@ -246,7 +246,8 @@ void TFrmMainForm::FormCreate()
         else if (reason == QSystemTrayIcon::Trigger) PopupMenu1->popup(QCursor::pos());
     });
     setWindowIcon(drawnIcon(TGlyph::App));
-    if (QSystemTrayIcon::isSystemTrayAvailable()) TrayIcon1->show();
+    // Shown from the start; it appears as soon as the desktop has a tray.
+    TrayIcon1->show();
 
     MinimizingByClose = false;
     SessionEnding = false;

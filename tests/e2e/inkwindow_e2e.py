@@ -106,7 +106,9 @@ class Session:
 def visible_windows(pid):
     r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % TITLE],
                        capture_output=True, text=True)
-    return [int(w) for w in r.stdout.split()]
+    # The search also lists untitled windows (tray icon, balloon): check each title.
+    return [int(w) for w in r.stdout.split()
+            if subprocess.run(["xdotool", "getwindowname", w], capture_output=True, text=True).stdout.strip() == TITLE]
 
 
 def wait_shown(proc):
@@ -331,11 +333,48 @@ def case_draw_word(s, a11y):
             fail("the stand-in got other arguments")
 
 
+def case_tray(s, a11y):
+    """With a tray, Minimize hides the window to it; a second start shows it again, and
+    the program still ends cleanly from the tray."""
+    tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                             "--heighttype", "pixel", "--height", "24"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        if not wait_for(lambda: subprocess.run(["xdotool", "search", "--class", "trayer"],
+                                               capture_output=True).stdout.strip(), 10):
+            fail("trayer did not start")
+        time.sleep(0.5)  # until it owns the tray selection
+        p = s.start()
+        win = wait_shown(p)
+        app = a11y.app(p.pid)
+        button = wait_for(lambda: a11y.find(app, Atspi.Role.PUSH_BUTTON, "Minimize to Tray"), 10)
+        if not button:
+            fail("no Minimize to Tray button")
+        Atspi.Action.do_action(button, 0)
+        if not wait_for(lambda: not visible_windows(p.pid), 5):
+            fail("the window was not hidden to the tray")
+        time.sleep(0.3)
+        if p.poll() is not None:
+            fail("the program ended instead of going to the tray")
+        second = s.start()
+        if second.wait(timeout=10) != 0:
+            fail("second start failed")
+        if not wait_for(lambda: win in visible_windows(p.pid), 5):
+            fail("the window did not come back from the tray")
+        p.send_signal(signal.SIGTERM)
+        if p.wait(timeout=5) != 0:
+            fail("unclean end")
+    finally:
+        tray.terminate()
+        tray.wait()
+
+
 CASES = {
     "sigterm": case_sigterm,
     "second_start": case_second_start,
     "exit_question": case_exit_question_no,
     "draw_word": case_draw_word,
+    "tray": case_tray,
 }
 
 
