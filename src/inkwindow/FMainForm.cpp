@@ -527,30 +527,25 @@ void TFrmMainForm::showEvent(QShowEvent *event)
 
 void TFrmMainForm::FirstShow()
 {
+    PlaceAtFirstShow(QGuiApplication::platformName() == QLatin1String("xcb") ? 20 : 0);
+}
+
+void TFrmMainForm::PlaceAtFirstShow(int triesLeft)
+{
     // Centred on the primary screen at the first show, with the restored size; the
     // restored position does not survive. The frame's margins are known only once the
     // window manager has framed the window, so this is repeated briefly until they are.
-    auto place = std::make_shared<std::function<void(int)>>();
-    QPointer<TFrmMainForm> self(this);
-    *place = [self, place](int triesLeft) {
-        if (!self) return;
-        const QMargins margins(self->geometry().left() - self->frameGeometry().left(),
-                               self->geometry().top() - self->frameGeometry().top(),
-                               self->frameGeometry().right() - self->geometry().right(),
-                               self->frameGeometry().bottom() - self->geometry().bottom());
-        const bool framed = !margins.isNull();
-        if (self->FRestored && framed) {
-            const QSize client = self->FRestored->shrunkBy(margins);
-            if (client.width() > 0 && client.height() > 0) self->resize(client);
-        }
-        QScreen *screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            const QSize frameSize = self->size().grownBy(margins);
-            self->move(CentredOnScreen(screen->availableGeometry(), frameSize));
-        }
-        if (!framed && triesLeft > 0) QTimer::singleShot(25, self, [place, triesLeft] { (*place)(triesLeft - 1); });
-    };
-    (*place)(QGuiApplication::platformName() == QLatin1String("xcb") ? 20 : 0);
+    const QRect outer = frameGeometry(), inner = geometry();
+    const QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                           outer.bottom() - inner.bottom());
+    const bool framed = !margins.isNull();
+    if (FRestored && framed) {
+        const QSize client = FRestored->shrunkBy(margins);
+        if (client.width() > 0 && client.height() > 0) resize(client);
+    }
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(CentredOnScreen(screen->availableGeometry(), size().grownBy(margins)));
+    if (!framed && triesLeft > 0) QTimer::singleShot(25, this, [this, triesLeft] { PlaceAtFirstShow(triesLeft - 1); });
 }
 
 void TFrmMainForm::changeEvent(QEvent *event)

@@ -143,6 +143,7 @@ private:
     void StartLaunch(const std::string &text);
     void ProfilesFolderChanged();
     void FirstShow();
+    void PlaceAtFirstShow(int triesLeft);
 
     TMainFormServices FServices;
     TOptions FOptions;
