@@ -4,6 +4,7 @@
 #include "inkwindow/InstanceChannel.h"
 #include "platform/DataDir.h"
 #include "platform/sound/CanberraSound.h"
+#include "platform/x11/WindowOrder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +33,12 @@ void onEndSignal(int)
     const char c = 1;
     [[maybe_unused]] const ssize_t n = write(gSignalPipe[1], &c, 1);
 }
+
+// Foreground hand-back through the window manager's stacking list.
+class TX11WindowOrder : public IWindowOrder {
+public:
+    void ActivateNextWindow(unsigned long own) override { ::ActivateNextWindow({own}); }
+};
 
 bool envSet(const char *name)
 {
@@ -105,7 +112,9 @@ int main(int argc, char **argv)
 
     TProgramServices programServices;
     TCanberraSound sound;
+    TX11WindowOrder windowOrder;
     TMainFormServices services;
+    services.Order = &windowOrder;
     services.Launch = programServices.Launch();
     services.Shell = &programServices.Shell();
     services.Sound = &sound;
