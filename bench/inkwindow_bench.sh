@@ -55,6 +55,7 @@ printf 'start to shown (ms, %d starts): median %s, min %s, max %s\n' "$RUNS" \
   "$(median < "$work/shown")" "$(sort -n "$work/shown" | head -1)" "$(sort -n "$work/shown" | tail -1)"
 printf 'resident memory after start (MB): median %s, max %s\n' "$(median < "$work/rss")" "$(sort -n "$work/rss" | tail -1)"
 
-if [ -f bench/inkwindow_words.py ]; then
+# Recognized words need the handwriting engine (it comes with quorvane-ink).
+if [ -x "$bin/quorvane-ink" ]; then
   dbus-run-session -- /usr/bin/python3 bench/inkwindow_words.py "$bin" 2>&1 | grep -v 'fd limit' || true
 fi

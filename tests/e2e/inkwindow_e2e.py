@@ -333,6 +333,39 @@ def case_draw_word(s, a11y):
             fail("the stand-in got other arguments")
 
 
+def case_text_shortcut(s, a11y):
+    """Writing a word while a text field of another window is active types the lines of
+    the word's Text shortcut into that field: the ink window never takes the focus."""
+    s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B30}]\nHeaderName=word\nProgramType=2\n"
+                     "ScriptLineCount=2\nScriptLine0=Hello Ann,\nScriptLine1=see you (soon)!\n")
+    s.write_options("[Options]\nDelay=600\n")
+    out = os.path.join(s.tmp.name, "typed.txt")
+    target = subprocess.Popen([os.path.join(BIN, "qv-keys-target"), "Notes", out], env=s.env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    s.procs.append(target)
+    if not wait_for(lambda: os.path.exists(out + ".ready"), 15):
+        fail("the text field window did not become active")
+    p = s.start()
+    win = wait_shown(p)
+    app = a11y.app(p.pid)
+    if not app:
+        fail("no accessible application")
+    draw(win, read_inkml(os.path.join(DATA, "ink", "word-printed.inkml")))
+    status = wait_status(a11y, app, lambda t: t.endswith((" - Ok", " - Failed", " - Not Found")) or t.startswith("Error"))
+    if status != "Command : WORD - Ok":
+        fail("status line: %r" % status)
+
+    def typed():
+        try:
+            with open(out) as f:
+                return f.read().split("\n", 1)[1]
+        except (OSError, IndexError):
+            return None
+    want = "Hello Ann,\nsee you (soon)!"
+    if not wait_for(lambda: typed() == want, 10):
+        fail("the field holds %r" % typed())
+
+
 def case_tray(s, a11y):
     """With a tray, Minimize hides the window to it; a second start shows it again, and
     the program still ends cleanly from the tray."""
@@ -375,6 +408,7 @@ CASES = {
     "exit_question": case_exit_question_no,
     "draw_word": case_draw_word,
     "tray": case_tray,
+    "text_shortcut": case_text_shortcut,
 }
 
 
