@@ -337,7 +337,7 @@ def case_text_shortcut(s, a11y):
     """Writing a word while a text field of another window is active types the lines of
     the word's Text shortcut into that field: the ink window never takes the focus."""
     s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B30}]\nHeaderName=word\nProgramType=2\n"
-                     "ScriptLineCount=2\nScriptLine0=Hello Ann,\nScriptLine1=see you (soon)!\n")
+                     "ScriptLineCount=2\nScriptLine0=Hello Ann,\nScriptLine1=see you {(}soon{)}!\n")
     s.write_options("[Options]\nDelay=600\n")
     out = os.path.join(s.tmp.name, "typed.txt")
     target = subprocess.Popen([os.path.join(BIN, "qv-keys-target"), "Notes", out], env=s.env,
