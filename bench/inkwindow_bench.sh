@@ -57,5 +57,5 @@ printf 'resident memory after start (MB): median %s, max %s\n' "$(median < "$wor
 
 # Recognized words need the handwriting engine (it comes with quorvane-ink).
 if [ -x "$bin/quorvane-ink" ]; then
-  dbus-run-session -- /usr/bin/python3 bench/inkwindow_words.py "$bin" 2>&1 | grep -v 'fd limit' || true
+  /usr/bin/python3 bench/inkwindow_words.py "$bin" 2>&1 | grep -v 'fd limit' || true
 fi

@@ -26,6 +26,10 @@ def rss_mb(pid):
 
 
 def main():
+    if "--on-own-buses" not in sys.argv:
+        sys.exit(e2e.run_on_own_buses(__file__, sys.argv[1:]))
+    sys.argv.remove("--on-own-buses")
+    os.environ["DISPLAY"] = os.environ.pop("QV_TEST_DISPLAY", "")
     e2e.BIN = sys.argv[1]
     e2e.DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data")
     s, a11y = e2e.Session(), e2e.A11y()

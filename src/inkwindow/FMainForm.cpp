@@ -534,7 +534,9 @@ void TFrmMainForm::PlaceAtFirstShow(int triesLeft)
 {
     // Centred on the primary screen at the first show, with the restored size; the
     // restored position does not survive. The frame's margins are known only once the
-    // window manager has framed the window, so this is repeated briefly until they are.
+    // window manager has framed the window, so this is repeated briefly until they are,
+    // unless the window has been moved meanwhile by someone else.
+    if (FPlacedAt && pos() != *FPlacedAt) return;
     const QRect outer = frameGeometry(), inner = geometry();
     const QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                            outer.bottom() - inner.bottom());
@@ -545,6 +547,7 @@ void TFrmMainForm::PlaceAtFirstShow(int triesLeft)
     }
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(CentredOnScreen(screen->availableGeometry(), size().grownBy(margins)));
+    FPlacedAt = pos();
     if (!framed && triesLeft > 0) QTimer::singleShot(25, this, [this, triesLeft] { PlaceAtFirstShow(triesLeft - 1); });
 }
 

@@ -166,6 +166,7 @@ private:
     bool FClosed = false;
     bool FCloseByCommand = false;
     std::optional<QSize> FRestored; // the stored frame size
+    std::optional<QPoint> FPlacedAt; // where the first show put the window
     std::atomic<bool> FIsActive{false};
     std::atomic<unsigned long> FWinId{0};
 };

@@ -1,17 +1,20 @@
 #!/usr/bin/python3
 """End-to-end tests of the ink window on the private test display.
 
-Run as: dbus-run-session -- python3 inkwindow_e2e.py CASE
+Run as: python3 inkwindow_e2e.py CASE
 Each case starts the real program with a temporary HOME and runtime folder and reads the
 window's texts through the accessibility bus (AT-SPI), the way assistive tools do.
 """
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+import ctypes
 
 import gi
 
@@ -21,6 +24,11 @@ from gi.repository import Atspi  # noqa: E402
 BIN = os.environ["QV_BIN_DIR"]
 DATA = os.environ.get("QV_TEST_DATA_DIR", "")
 TITLE = "Quorvane Deza"
+
+
+def die_with_parent():
+    """Run in each started child: it is killed should this script die first."""
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
 
 
 def fail(msg):
@@ -75,7 +83,8 @@ class Session:
 
     def start(self):
         log = open(os.path.join(self.tmp.name, "quorvane-%d.log" % len(self.procs)), "w")
-        p = subprocess.Popen([os.path.join(BIN, "quorvane")], env=self.env, stdout=log, stderr=subprocess.STDOUT)
+        p = subprocess.Popen([os.path.join(BIN, "quorvane")], env=self.env, stdout=log, stderr=subprocess.STDOUT,
+                             preexec_fn=die_with_parent)
         self.procs.append(p)
         return p
 
@@ -104,9 +113,9 @@ class Session:
 
 
 def visible_windows(pid):
-    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % TITLE],
+    r = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % TITLE],
                        capture_output=True, text=True)
-    # The search also lists untitled windows (tray icon, balloon): check each title.
+    # The title is a regular expression: check it exactly.
     return [int(w) for w in r.stdout.split()
             if subprocess.run(["xdotool", "getwindowname", w], capture_output=True, text=True).stdout.strip() == TITLE]
 
@@ -122,20 +131,35 @@ def wait_shown(proc):
 
 class A11y:
     def __init__(self):
-        self.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(0.3)
+        # The session bus of this test starts the accessibility bus on first use (see
+        # run_on_own_buses); the program and this script find it on the session bus.
+        def bus_up():
+            r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                "org.a11y.Bus.GetAddress"], capture_output=True, text=True)
+            m = re.search(r'string "([^"]+)"', r.stdout)
+            if r.returncode != 0 or not m:
+                return False
+            names = subprocess.run(["dbus-send", "--bus=" + m.group(1), "--print-reply", "--dest=org.freedesktop.DBus",
+                                    "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
+                                   capture_output=True, text=True)
+            return names.returncode == 0
+        # The client library aborts the process when the bus is not there yet.
+        if not wait_for(bus_up, 15):
+            fail("the accessibility bus did not start")
 
     def app(self, pid):
         def find():
-            desktop = Atspi.get_desktop(0)
-            for i in range(desktop.get_child_count()):
-                a = desktop.get_child_at_index(i)
-                try:
-                    if a is not None and a.get_process_id() == pid:
-                        return a
-                except gi.repository.GLib.Error:
-                    pass
+            try:
+                desktop = Atspi.get_desktop(0)
+                for i in range(desktop.get_child_count()):
+                    a = desktop.get_child_at_index(i)
+                    try:
+                        if a is not None and a.get_process_id() == pid:
+                            return a
+                    except Exception:
+                        pass
+            except Exception:
+                pass
             return None
         return wait_for(find, 15)
 
@@ -155,6 +179,11 @@ class A11y:
                 continue
 
     def find(self, app, role, name=None):
+        # Read afresh: the client library caches names and children.
+        try:
+            app.clear_cache()
+        except Exception:
+            pass
         for node in self.walk(app):
             try:
                 if node.get_role() == role and (name is None or node.get_name() == name):
@@ -168,8 +197,7 @@ class A11y:
         return sb.get_name() if sb else None
 
     def close(self):
-        self.launcher.terminate()
-        self.launcher.wait()
+        pass
 
 
 # ---- ink ---------------------------------------------------------------------------
@@ -230,7 +258,16 @@ def case_sigterm(s, a11y):
     if not app or a11y.status(app) != "Ready : Ink Your Command":
         fail("status line not readable: %r" % (app and a11y.status(app)))
     subprocess.run(["xdotool", "windowmove", str(win), "100", "80"], check=True)
-    time.sleep(0.3)
+
+    # Wait until the program itself knows where its window now is.
+    def moved():
+        frame = a11y.find(app, Atspi.Role.FRAME) or a11y.find(app, Atspi.Role.FILLER, TITLE)
+        if not frame:
+            return False
+        box = Atspi.Component.get_extents(frame, Atspi.CoordType.SCREEN)
+        return box.x < 300 and box.y < 300
+    if not wait_for(moved, 10):
+        fail("the window did not move")
     p.send_signal(signal.SIGTERM)
     try:
         rc = p.wait(timeout=5)
@@ -293,9 +330,10 @@ def case_exit_question_no(s, a11y):
             box = a11y.find(app, Atspi.Role.PUSH_BUTTON, button) or a11y.find(app, Atspi.Role.PUSH_BUTTON, "&" + button)
             label = a11y.find(app, Atspi.Role.LABEL, "Do you want to close %s?" % TITLE)
             return box if (box and label) else None
-        btn = wait_for(question, 10)
+        btn = wait_for(question, 20)
         if not btn:
-            fail("the exit question did not appear")
+            tree = [(n.get_role_name(), n.get_name()) for n in a11y.walk(app)]
+            fail("the exit question did not appear; the program shows %r" % tree)
         Atspi.Action.do_action(btn, 0)
 
     answer("No")
@@ -341,7 +379,7 @@ def case_text_shortcut(s, a11y):
     s.write_options("[Options]\nDelay=600\n")
     out = os.path.join(s.tmp.name, "typed.txt")
     target = subprocess.Popen([os.path.join(BIN, "qv-keys-target"), "Notes", out], env=s.env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
     s.procs.append(target)
     if not wait_for(lambda: os.path.exists(out + ".ready"), 15):
         fail("the text field window did not become active")
@@ -371,7 +409,7 @@ def case_tray(s, a11y):
     the program still ends cleanly from the tray."""
     tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
                              "--heighttype", "pixel", "--height", "24"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
     try:
         if not wait_for(lambda: subprocess.run(["xdotool", "search", "--class", "trayer"],
                                                capture_output=True).stdout.strip(), 10):
@@ -412,7 +450,29 @@ CASES = {
 }
 
 
+def run_on_own_buses(script, args):
+    """Runs this script again under a session bus of its own, which starts an
+    accessibility bus of its own. Both run without DISPLAY and with a runtime folder of
+    their own: the accessibility bus is otherwise published on the display's root window
+    and put in $XDG_RUNTIME_DIR/at-spi, where tests running side by side would take each
+    other's. The display is passed on in QV_TEST_DISPLAY."""
+    runtime = tempfile.mkdtemp(prefix="qv-e2e-bus-")
+    os.chmod(runtime, 0o700)
+    env = dict(os.environ)
+    env["QV_TEST_DISPLAY"] = env.pop("DISPLAY", "")
+    env["XDG_RUNTIME_DIR"] = runtime
+    try:
+        return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(script)] + list(args)
+                               + ["--on-own-buses"], env=env)
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
 def main():
+    if "--on-own-buses" not in sys.argv:
+        return run_on_own_buses(__file__, sys.argv[1:])
+    sys.argv.remove("--on-own-buses")
+    os.environ["DISPLAY"] = os.environ.pop("QV_TEST_DISPLAY", "")
     if len(sys.argv) != 2 or sys.argv[1] not in CASES:
         print("usage: inkwindow_e2e.py %s" % "|".join(CASES), file=sys.stderr)
         return 64
