@@ -1,8 +1,11 @@
 // Program entry: the ink window, one per user and display.
 #include "app/ProgramServices.h"
 #include "inkwindow/FMainForm.h"
+#include "inkwindow/InkPad.h"
 #include "inkwindow/InstanceChannel.h"
 #include "platform/DataDir.h"
+#include "platform/ink/InkProcess.h"
+#include "platform/ink/TInkRecognizers.h"
 #include "platform/sound/CanberraSound.h"
 #include "platform/x11/WindowOrder.h"
 
@@ -98,6 +101,7 @@ void waylandNoticeOnce(QWidget *parent)
 
 int main(int argc, char **argv)
 {
+    PrepareInkProcess(argv);
     bool onWayland = false;
     if (!chooseDisplay(onWayland)) return 1;
 
@@ -110,6 +114,9 @@ int main(int argc, char **argv)
     TInstanceServer instance;
     if (!instance.ClaimOrSignal(InstanceSocketPath())) return 0; // the running window shows itself
 
+    // The handwriting engine loads while the window comes up.
+    DefaultInkRecognizers().StartInBackground();
+
     TProgramServices programServices;
     TCanberraSound sound;
     TX11WindowOrder windowOrder;
@@ -118,6 +125,9 @@ int main(int argc, char **argv)
     services.Launch = programServices.Launch();
     services.Shell = &programServices.Shell();
     services.Sound = &sound;
+    services.CreateInk = [](QWidget *surface) -> std::unique_ptr<IInkPad> {
+        return std::make_unique<TCollectorInkPad>(surface, DefaultInkRecognizers());
+    };
     TFrmMainForm window(services);
 
     QObject::connect(&window, &TFrmMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -207,7 +207,7 @@ def read_inkml(path):
     with open(path) as f:
         text = f.read()
     strokes = []
-    for body in re.findall(r"<trace[^>]*>(.*?)</trace>", text, re.S):
+    for body in re.findall(r"<trace(?:\s[^>]*)?>(.*?)</trace>", text, re.S):
         pts = []
         for point in body.split(","):
             values = point.split()
