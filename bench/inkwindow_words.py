@@ -14,7 +14,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import inkwindow_e2e as e2e  # noqa: E402
 
-DELAY_MS = 300
+DELAY_MS = 1000  # the default delay: drawing under load never pauses that long
 
 
 def rss_mb(pid):

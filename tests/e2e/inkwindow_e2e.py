@@ -21,7 +21,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-BIN = os.environ["QV_BIN_DIR"]
+BIN = os.environ.get("QV_BIN_DIR", "")
 DATA = os.environ.get("QV_TEST_DATA_DIR", "")
 TITLE = "Quorvane Deza"
 
