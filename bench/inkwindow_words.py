@@ -8,6 +8,7 @@ Usage: inkwindow_words.py BIN_DIR
 """
 import os
 import statistics
+import subprocess
 import sys
 import time
 
@@ -48,27 +49,40 @@ def main():
         time.sleep(3)  # the engine loads in the background
         rss_start = rss_mb(p.pid)
 
-        def write(strokes, expect):
-            e2e.draw(win, strokes)
-            up = time.monotonic()
-            while True:
-                text = status_bar.get_name()
-                if text.endswith(" - Ok") and expect in text:
-                    return (time.monotonic() - up) * 1000.0 - DELAY_MS
-                if time.monotonic() - up > 10:
-                    raise SystemExit("no ' - Ok' within 10 s (status %r)" % text)
-                time.sleep(0.001)
+        final = (" - Ok", " - Not Found", " - Failed")
 
-        write(samples[0], "MAIL")  # the first recognition waits for the engine
-        times = []
-        for i in range(20):
-            times.append(write(samples[i % 2], ("MAIL", "WORD")[i % 2]))
-            time.sleep(0.05)
-        for i in range(100 - 21):
-            write(samples[i % 2], ("MAIL", "WORD")[i % 2])
+        def write(strokes):
+            """Writes one word; answers the final status line and the time from the
+            timer's expiry to it."""
+            before = status_bar.get_name()
+            e2e.draw(win, strokes, last_up=False)
+            # The pen-up is sent at the earliest now, so the time below is an upper bound.
+            up = time.monotonic()
+            subprocess.run(["xdotool", "mouseup", "1"], check=True)
+            changed = False
+            while time.monotonic() - up < 10:
+                text = status_bar.get_name()
+                changed = changed or text != before
+                if changed and text.endswith(final):
+                    return text, (time.monotonic() - up) * 1000.0 - DELAY_MS
+                time.sleep(0.001)
+            return None, None
+
+        # Words alternate, so consecutive words end in different status lines.
+        words = [(samples[i % 2], ("MAIL", "WORD")[i % 2]) for i in range(100)]
+        write(words[0][0])  # the first recognition may still wait for the engine
+        times, misread = [], 0
+        for strokes, expect in words[1:]:
+            text, ms = write(strokes)
+            if text == "Command : %s - Ok" % expect:
+                if len(times) < 20:
+                    times.append(ms)
+            else:
+                misread += 1
         rss_after = rss_mb(p.pid)
-        print("timer expiry to ' - Ok' (ms, 20 words): median %.1f, min %.1f, max %.1f"
-              % (statistics.median(times), min(times), max(times)))
+        print("timer expiry to ' - Ok' (ms, %d words): median %.1f, min %.1f, max %.1f"
+              % (len(times), statistics.median(times), min(times), max(times)))
+        print("words read otherwise than written: %d of 99" % misread)
         print("resident memory (MB): after start %.1f, after 100 recognized words %.1f" % (rss_start, rss_after))
     finally:
         s.close()

@@ -31,6 +31,13 @@ static int is_ours(Display *d, Window w)
     return ok;
 }
 
+static int ignore_errors(Display *d, XErrorEvent *e)
+{
+    (void)d;
+    (void)e; /* a window that went away meanwhile */
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 2) {
@@ -42,6 +49,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "window_probe: no X display\n");
         return 1;
     }
+    XSetErrorHandler(ignore_errors);
     Window root = DefaultRootWindow(d);
     XSelectInput(d, root, SubstructureNotifyMask);
     XSync(d, False);
@@ -65,9 +73,19 @@ int main(int argc, char **argv)
         while (XPending(d)) {
             XEvent ev;
             XNextEvent(d, &ev);
+            Window w = 0;
             if (ev.type == CreateNotify && ev.xcreatewindow.parent == root) {
+                /* It may have been named and mapped before this selection took effect:
+                   look at it once now as well. */
                 XSelectInput(d, ev.xcreatewindow.window, StructureNotifyMask | PropertyChangeMask);
-            } else if (ev.type == MapNotify && is_ours(d, ev.xmap.window)) {
+                w = ev.xcreatewindow.window;
+            } else if (ev.type == MapNotify) {
+                w = ev.xmap.window;
+            } else if (ev.type == PropertyNotify) {
+                w = ev.xproperty.window;
+            }
+            XWindowAttributes wa;
+            if (w && XGetWindowAttributes(d, w, &wa) && wa.map_state == IsViewable && is_ours(d, w)) {
                 printf("%d %.1f\n", (int)pid, now_ms() - t0);
                 return 0;
             }

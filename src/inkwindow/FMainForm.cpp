@@ -198,6 +198,7 @@ TFrmMainForm::TFrmMainForm(const TMainFormServices &services, QWidget *parent)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer); // the delay the user chose, not within 5 %
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     PopupMenu1 = new QMenu(this);

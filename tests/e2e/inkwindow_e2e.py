@@ -218,8 +218,9 @@ def read_inkml(path):
     return strokes
 
 
-def draw(win, strokes, dx=2, dy=4):
-    """Writes the strokes on the window with the mouse, in one quick xdotool run."""
+def draw(win, strokes, dx=2, dy=4, last_up=True):
+    """Writes the strokes on the window with the mouse, in one quick xdotool run; with
+    last_up False the pen stays down at the end."""
     cmd = ["xdotool"]
     for pts in strokes:
         x, y = pts[0]
@@ -227,6 +228,9 @@ def draw(win, strokes, dx=2, dy=4):
         for x, y in pts[1:]:
             cmd += ["mousemove", "--window", str(win), str(x + dx), str(y + dy)]
         cmd += ["mouseup", "1"]
+    if not last_up:
+        cmd.pop()
+        cmd.pop()
     subprocess.run(cmd, check=True)
 
 
