@@ -32,7 +32,6 @@ def main():
     sys.argv.remove("--on-own-buses")
     os.environ["DISPLAY"] = os.environ.pop("QV_TEST_DISPLAY", "")
     e2e.BIN = sys.argv[1]
-    e2e.DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data")
     s, a11y = e2e.Session(), e2e.A11y()
     try:
         s.standin("qv-bench-mailer")

@@ -22,7 +22,8 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 BIN = os.environ.get("QV_BIN_DIR", "")
-DATA = os.environ.get("QV_TEST_DATA_DIR", "")
+# The repository's test data (tests/data), beside this folder.
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 TITLE = "Quorvane Deza"
 
 
@@ -358,7 +359,7 @@ def case_draw_word(s, a11y):
     record = s.standin("qv-e2e-mailer")
     s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B2D}]\nHeaderName=mail\nProgramType=1\n"
                      "ProgramName=qv-e2e-mailer\nParameter=--from-ink\n")
-    s.write_options("[Options]\nDelay=600\n")
+    s.write_options("[Options]\nDelay=1500\n")  # longer than any pause of the drawing under load
     p = s.start()
     win = wait_shown(p)
     app = a11y.app(p.pid)
@@ -378,9 +379,9 @@ def case_draw_word(s, a11y):
 def case_text_shortcut(s, a11y):
     """Writing a word while a text field of another window is active types the lines of
     the word's Text shortcut into that field: the ink window never takes the focus."""
-    s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B30}]\nHeaderName=word\nProgramType=2\n"
+    s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B30}]\nHeaderName=mail\nProgramType=2\n"
                      "ScriptLineCount=2\nScriptLine0=Hello Ann,\nScriptLine1=see you {(}soon{)}!\n")
-    s.write_options("[Options]\nDelay=600\n")
+    s.write_options("[Options]\nDelay=1500\n")  # longer than any pause of the drawing under load
     out = os.path.join(s.tmp.name, "typed.txt")
     target = subprocess.Popen([os.path.join(BIN, "qv-keys-target"), "Notes", out], env=s.env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
@@ -392,9 +393,9 @@ def case_text_shortcut(s, a11y):
     app = a11y.app(p.pid)
     if not app:
         fail("no accessible application")
-    draw(win, read_inkml(os.path.join(DATA, "ink", "word-printed.inkml")))
+    draw(win, read_inkml(os.path.join(DATA, "ink", "mail-printed.inkml")))
     status = wait_status(a11y, app, lambda t: t.endswith((" - Ok", " - Failed", " - Not Found")) or t.startswith("Error"))
-    if status != "Command : WORD - Ok":
+    if status != "Command : MAIL - Ok":
         fail("status line: %r" % status)
 
     def typed():
