@@ -219,15 +219,16 @@ def read_inkml(path):
     return strokes
 
 
-def draw(win, strokes, dx=2, dy=4, last_up=True):
-    """Writes the strokes on the window with the mouse, in one quick xdotool run; with
-    last_up False the pen stays down at the end."""
+def draw(win, strokes, dx=2, dy=4, last_up=True, pace="0.003"):
+    """Writes the strokes on the window with the mouse, in one xdotool run; with last_up
+    False the pen stays down at the end. Points follow each other `pace` seconds apart,
+    as a pen's do, so that a busy program still sees every point."""
     cmd = ["xdotool"]
     for pts in strokes:
         x, y = pts[0]
         cmd += ["mousemove", "--window", str(win), str(x + dx), str(y + dy), "mousedown", "1"]
         for x, y in pts[1:]:
-            cmd += ["mousemove", "--window", str(win), str(x + dx), str(y + dy)]
+            cmd += ["sleep", pace, "mousemove", "--window", str(win), str(x + dx), str(y + dy)]
         cmd += ["mouseup", "1"]
     if not last_up:
         cmd.pop()
