@@ -19,8 +19,12 @@ TProgramServices::TProgramServices(bool consoleMessages)
     host.Shell = FShell.get();
     host.Internal = FInternal.get();
     host.Keys = FKeys.get();
-    FScripts = std::make_unique<TScriptRunner>(host);
+    auto runner = std::make_unique<TScriptRunner>(host);
+    FScriptRunner = runner.get();
+    FScripts = std::move(runner);
 }
+
+void TProgramServices::SetMainForm(IMainForm *window) { FScriptRunner->Services.MainForm = window; }
 
 TProgramServices::~TProgramServices() = default;
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 class IScriptMessages;
+class TScriptRunner;
 
 class TProgramServices {
 public:
@@ -21,6 +22,8 @@ public:
     TLaunchServices Launch() const;
     IShell &Shell() const { return *FShell; }
     IScriptMessages &Messages() const { return *FMessages; }
+    // The window whose application operations scripts reach through App (borrowed).
+    void SetMainForm(IMainForm *window);
 
 private:
     std::unique_ptr<IShell> FShell;
@@ -28,4 +31,5 @@ private:
     std::unique_ptr<IKeySender> FKeys;
     std::unique_ptr<IScriptMessages> FMessages;
     std::unique_ptr<IScriptRunner> FScripts;
+    TScriptRunner *FScriptRunner = nullptr; // FScripts as what it is
 };

@@ -129,6 +129,7 @@ int main(int argc, char **argv)
         return std::make_unique<TCollectorInkPad>(surface, DefaultInkRecognizers());
     };
     TFrmMainForm window(services);
+    programServices.SetMainForm(&window); // scripts' App reaches the window's operations
 
     QObject::connect(&window, &TFrmMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &TInstanceServer::ShowRequested, &window, &TFrmMainForm::ShowQuorvane1Click,
