@@ -48,13 +48,32 @@ export DBUS_SESSION_BUS_ADDRESS DBUS_SYSTEM_BUS_ADDRESS
 export QV_PRIVATE_BUS_DIR="$work"
 
 status=0
+passed=0
+failed=0
+# Runs ctest in a tree, showing its output, and adds its counts to the totals.
+run_ctest() {
+  local tree=$1; shift
+  local rc=0
+  (cd "$tree" && ctest --output-on-failure -j "$(nproc)" "$@") 2>&1 | tee "$work/ctest.log" || rc=1
+  local counts
+  counts=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$work/ctest.log" | tail -n 1)
+  if [ -n "$counts" ]; then
+    set -- $counts
+    failed=$((failed + $1)); passed=$((passed + $2 - $1))
+  else
+    rc=1; failed=$((failed + 1))
+  fi
+  [ $rc -eq 0 ] || status=1
+}
 echo "== Unit and end-to-end tests =="
-(cd build && ctest --output-on-failure -j "$(nproc)") || status=1
+run_ctest build
 echo "== Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-(cd build-asan && ctest --output-on-failure -j "$(nproc)" -L unit) || status=1
+run_ctest build-asan -L unit
 echo "== Fuzzing the VBScript lexer and parser for a minute =="
-bash scripts/fuzz.sh 60 || status=1
+if bash scripts/fuzz.sh 60; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+echo
+echo "Total: $passed passed, $failed failed"
 exit $status
