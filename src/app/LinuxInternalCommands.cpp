@@ -3,11 +3,11 @@
 #include "exec/UInternalCommands.h"
 #include "platform/session/DBusSessionEnd.h"
 #include "platform/xdg/SettingsTools.h"
-#include "platform/xdg/SpecialFolders.h"
+#include "platform/xdg/KnownFolders.h"
 #include "platform/xdg/TrashBin.h"
 
 TLinuxInternalCommands::TLinuxInternalCommands(IShell &shell)
-    : FFolders(std::make_unique<TXdgSpecialFolders>()),
+    : FFolders(std::make_unique<TXdgKnownFolders>()),
       FTools(std::make_unique<TDesktopSettingsTools>(shell)),
       FTrash(std::make_unique<TFreedesktopTrash>()),
       FSession(std::make_unique<TDBusSessionEnd>())

@@ -6,7 +6,7 @@
 #include <memory>
 
 class IShell;
-class ISpecialFolders;
+class IKnownFolders;
 class ISettingsTools;
 class ITrashBin;
 class ISessionEnd;
@@ -20,7 +20,7 @@ public:
     int ExecuteInternalCommand(const std::string &name) override;
 
 private:
-    std::unique_ptr<ISpecialFolders> FFolders;
+    std::unique_ptr<IKnownFolders> FFolders;
     std::unique_ptr<ISettingsTools> FTools;
     std::unique_ptr<ITrashBin> FTrash;
     std::unique_ptr<ISessionEnd> FSession;

@@ -9,7 +9,7 @@
 namespace {
 
 using A = TInternalAction;
-using F = TSpecialFolder;
+using F = TKnownFolder;
 using T = TSettingsTool;
 
 TInternalCommandEntry folder(const char *name, const char *text, F f)
@@ -165,7 +165,7 @@ int TInternalCommands::ExecuteInternalCommand(const std::string &name)
     return 9;
 }
 
-int TInternalCommands::openFolder(TSpecialFolder f)
+int TInternalCommands::openFolder(TKnownFolder f)
 {
     if (!FPlatform.Folders || !FPlatform.Shell) return 9;
     const std::string target = FPlatform.Folders->Locate(f);

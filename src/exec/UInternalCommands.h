@@ -4,7 +4,7 @@
 #include "InternalCommands.h"
 #include "platform/ISessionEnd.h"
 #include "platform/ISettingsTools.h"
-#include "platform/ISpecialFolders.h"
+#include "platform/IKnownFolders.h"
 
 #include <string>
 #include <vector>
@@ -24,7 +24,7 @@ struct TInternalCommandEntry {
     const char *Name; // as the catalogue stores and returns it
     const char *Text; // display text
     TInternalAction Action;
-    TSpecialFolder Folder = TSpecialFolder::Desktop;            // OpenFolder
+    TKnownFolder Folder = TKnownFolder::Desktop;            // OpenFolder
     TSettingsTool Tool = TSettingsTool::ControlPanel;           // StartTool
     TSessionEnd Session = TSessionEnd::Logout;                  // EndSession
 };
@@ -44,7 +44,7 @@ const TInternalCommandEntry *FindInternalCommand(const std::string &name);
 // to call from any launch thread.
 struct TInternalPlatform {
     IShell *Shell = nullptr;
-    ISpecialFolders *Folders = nullptr;
+    IKnownFolders *Folders = nullptr;
     ISettingsTools *Tools = nullptr;
     ITrashBin *Trash = nullptr;
     ISessionEnd *Session = nullptr;
@@ -58,6 +58,6 @@ public:
     int ExecuteInternalCommand(const std::string &name) override;
 
 private:
-    int openFolder(TSpecialFolder folder);
+    int openFolder(TKnownFolder folder);
     TInternalPlatform FPlatform;
 };

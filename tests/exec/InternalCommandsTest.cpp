@@ -4,7 +4,7 @@
 #include "platform/ITrashBin.h"
 #include "platform/shell/LinuxShell.h"
 #include "platform/xdg/SettingsTools.h"
-#include "platform/xdg/SpecialFolders.h"
+#include "platform/xdg/KnownFolders.h"
 #include "store/StrUtil.h"
 #include "store/UCmdProfiles.h"
 
@@ -28,10 +28,10 @@ struct ShellDouble : IShell {
     }
 };
 
-struct FoldersDouble : ISpecialFolders {
+struct FoldersDouble : IKnownFolders {
     std::string answer = "/somewhere";
-    std::vector<TSpecialFolder> asked;
-    std::string Locate(TSpecialFolder f) override
+    std::vector<TKnownFolder> asked;
+    std::string Locate(TKnownFolder f) override
     {
         asked.push_back(f);
         return answer;
@@ -159,8 +159,8 @@ TEST_F(InternalCommandsTest, NameMatchingAndResults)
         {" internal:quorvane_exit", 0},
     };
     for (const auto &c : cases) EXPECT_EQ(run(c.name), c.result) << '"' << c.name << '"';
-    EXPECT_EQ(folders.asked, (std::vector<TSpecialFolder>{TSpecialFolder::Desktop, TSpecialFolder::Desktop,
-                                                            TSpecialFolder::RecycleBin}));
+    EXPECT_EQ(folders.asked, (std::vector<TKnownFolder>{TKnownFolder::Desktop, TKnownFolder::Desktop,
+                                                            TKnownFolder::RecycleBin}));
     EXPECT_EQ(shell.opened.size(), 3u);
     EXPECT_TRUE(tools.started.empty());
     EXPECT_TRUE(session.ended.empty());
@@ -223,13 +223,13 @@ TEST_F(InternalCommandsTest, FailuresGiveNine)
 
 // The real folder table and program-start layer, with a stand-in xdg-open recording what
 // it was asked to open.
-class SpecialFoldersTest : public ::testing::Test {
+class KnownFoldersTest : public ::testing::Test {
 protected:
     TempDir tmp;
     ScopedEnv env;
     std::string home, rec;
     TLinuxShell shell;
-    TXdgSpecialFolders folders;
+    TXdgKnownFolders folders;
     TInternalCommands commands{TInternalPlatform{&shell, &folders, nullptr, nullptr, nullptr}};
 
     void SetUp() override
@@ -257,7 +257,7 @@ protected:
     }
 };
 
-TEST_F(SpecialFoldersTest, FoldersOfUserDirsAndBaseDirectoriesOpenInTheFileManager)
+TEST_F(KnownFoldersTest, FoldersOfUserDirsAndBaseDirectoriesOpenInTheFileManager)
 {
     const std::string music = tmp.str() + "/elsewhere/Musik";
     tmp.write("home/.config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
@@ -288,14 +288,14 @@ TEST_F(SpecialFoldersTest, FoldersOfUserDirsAndBaseDirectoriesOpenInTheFileManag
     for (const auto &[name, expected] : cases) EXPECT_EQ(open(name), expected) << name;
 }
 
-TEST_F(SpecialFoldersTest, DesktopWithoutUserDirsIsTheDesktopFolderOfHome)
+TEST_F(KnownFoldersTest, DesktopWithoutUserDirsIsTheDesktopFolderOfHome)
 {
     EXPECT_EQ(open("Internal:Open_DESKTOP"), (std::pair<int, std::string>{9, ""}));
     fs::create_directories(home + "/Desktop");
     EXPECT_EQ(open("Internal:Open_DESKTOP"), (std::pair<int, std::string>{33, home + "/Desktop"}));
 }
 
-TEST_F(SpecialFoldersTest, AFileManagerThatFailsGivesNine)
+TEST_F(KnownFoldersTest, AFileManagerThatFailsGivesNine)
 {
     tmp.write("bin/xdg-open", "#!/bin/sh\nexit 4\n", true);
     EXPECT_EQ(commands.ExecuteInternalCommand("Internal:Open_PROFILE"), 9);

@@ -2,7 +2,7 @@
 #include <string>
 
 // The special folders the internal commands can open.
-enum class TSpecialFolder {
+enum class TKnownFolder {
     Desktop,
     AdminTools,
     AltStartup,
@@ -43,11 +43,11 @@ enum class TSpecialFolder {
 };
 
 // Finds where a special folder is on this system.
-class ISpecialFolders {
+class IKnownFolders {
 public:
-    virtual ~ISpecialFolders() = default;
+    virtual ~IKnownFolders() = default;
     // What to hand to the desktop's "open": an existing folder's absolute path or a
     // location URL such as trash:///. Empty when the folder has no counterpart here or
     // does not exist.
-    virtual std::string Locate(TSpecialFolder folder) = 0;
+    virtual std::string Locate(TKnownFolder folder) = 0;
 };

@@ -1,4 +1,4 @@
-#include "SpecialFolders.h"
+#include "KnownFolders.h"
 
 #include "XdgDirs.h"
 #include "platform/DataDir.h"
@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using F = TSpecialFolder;
+using F = TKnownFolder;
 
 bool isFolder(const std::string &p)
 {
@@ -78,7 +78,7 @@ std::string firstIn(const std::vector<std::string> &dirs, const std::string &sub
 // all users), CommonFavorites, Cookies, History, Internet (browser-specific),
 // CommonMusic, CommonPictures, CommonVideo (no shared media folders), ComputersNearMe,
 // PhotoAlbums, Playlists, PrintHood.
-std::string TXdgSpecialFolders::Locate(TSpecialFolder folder)
+std::string TXdgKnownFolders::Locate(TKnownFolder folder)
 {
     switch (folder) {
     case F::Desktop: return userDir("DESKTOP");
