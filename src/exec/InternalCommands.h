@@ -12,9 +12,3 @@ public:
 // True when the target, trimmed, begins with "Internal:Quorvane_" (ASCII case ignored):
 // an operation of the application's own window rather than a command.
 bool IsAppOperation(const std::string &target);
-
-// Knows no command: answers 0 for every name.
-class TNoInternalCommands : public IInternalCommands {
-public:
-    int ExecuteInternalCommand(const std::string &) override { return 0; }
-};
