@@ -84,4 +84,3 @@ void BM_SaveProfilesNewFile(benchmark::State &state)
 BENCHMARK(BM_LoadProfiles)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveProfiles)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveProfilesNewFile)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

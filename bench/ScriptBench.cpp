@@ -44,12 +44,3 @@ BENCHMARK(BM_VBScriptLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_JScriptLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
