@@ -16,12 +16,11 @@ as_user() {
   fi
 }
 
-# Configures (once) and builds one build tree.
+# Configures one build tree with the given options (again when it exists, so that the
+# options always hold) and builds it.
 #   build_tree DIR [cmake options...]
 build_tree() {
   local dir=$1; shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    as_user cmake -S . -B "$dir" -G Ninja "$@"
-  fi
+  as_user cmake -S . -B "$dir" -G Ninja "$@" > /dev/null
   as_user cmake --build "$dir" -j "$(nproc)"
 }

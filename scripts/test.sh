@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 . scripts/common.sh
 
 bash scripts/setup.sh
-build_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-build_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF
+# Includes against the direction of the layers fail the run before anything is built.
+bash scripts/check-layers.sh
+build_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON
+build_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF -DQV_WERROR=ON
 
 # Everything below runs as the build user, in an environment of its own.
 as_user bash scripts/test-env.sh

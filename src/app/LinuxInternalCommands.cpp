@@ -1,10 +1,10 @@
 #include "LinuxInternalCommands.h"
 
 #include "exec/UInternalCommands.h"
+#include "platform/folders/KnownFolders.h"
 #include "platform/session/DBusSessionEnd.h"
-#include "platform/xdg/SettingsTools.h"
-#include "platform/xdg/KnownFolders.h"
-#include "platform/xdg/TrashBin.h"
+#include "platform/settingstools/SettingsTools.h"
+#include "platform/trash/TrashBin.h"
 
 TLinuxInternalCommands::TLinuxInternalCommands(IShell &shell)
     : FFolders(std::make_unique<TXdgKnownFolders>()),

@@ -1,10 +1,10 @@
 #include "ProgramServices.h"
 
 #include "LinuxInternalCommands.h"
+#include "app/X11KeySender.h"
 #include "exec/script/ScriptMessages.h"
 #include "exec/script/UScriptRunner.h"
 #include "platform/shell/LinuxShell.h"
-#include "platform/x11/X11KeySender.h"
 
 TProgramServices::TProgramServices(bool consoleMessages)
     : FShell(std::make_unique<TLinuxShell>()),

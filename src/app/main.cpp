@@ -1,13 +1,13 @@
 // Program entry: the ink window, one per user and display.
 #include "app/ProgramServices.h"
+#include "base/DataDir.h"
+#include "ink/InkProcess.h"
+#include "ink/TInkRecognizers.h"
 #include "inkwindow/FMainForm.h"
 #include "inkwindow/InkPad.h"
 #include "inkwindow/InstanceChannel.h"
-#include "platform/DataDir.h"
-#include "platform/ink/InkProcess.h"
-#include "platform/ink/TInkRecognizers.h"
 #include "platform/sound/CanberraSound.h"
-#include "platform/x11/WindowOrder.h"
+#include "platform/window/WindowOrder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,12 +36,6 @@ void onEndSignal(int)
     const char c = 1;
     [[maybe_unused]] const ssize_t n = write(gSignalPipe[1], &c, 1);
 }
-
-// Foreground hand-back through the window manager's stacking list.
-class TX11WindowOrder : public IWindowOrder {
-public:
-    void ActivateNextWindow(unsigned long own) override { ::ActivateNextWindow({own}); }
-};
 
 bool envSet(const char *name)
 {
@@ -77,9 +71,9 @@ bool chooseDisplay(bool &onWayland)
 }
 
 // Tells the user once that keystrokes cannot reach Wayland-native windows.
-void waylandNoticeOnce(QWidget *parent)
+void waylandNoticeOnce()
 {
-    const QString folder = QString::fromStdString(XdgConfigHome()) + QStringLiteral("/Quorvane");
+    const QString folder = QString::fromStdString(QvConfigFolder());
     const QString marker = folder + QStringLiteral("/wayland-notice-shown");
     if (QFile::exists(marker)) return;
     QDir().mkpath(folder);
@@ -93,7 +87,6 @@ void waylandNoticeOnce(QWidget *parent)
                     QMessageBox::Ok, nullptr);
     box.setWindowModality(Qt::WindowModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    Q_UNUSED(parent);
     box.exec();
 }
 
@@ -158,6 +151,6 @@ int main(int argc, char **argv)
                      [&window](QSessionManager &) { window.EndSession(); }, Qt::DirectConnection);
 
     window.show();
-    if (onWayland) QTimer::singleShot(0, &window, [&window] { waylandNoticeOnce(&window); });
+    if (onWayland) QTimer::singleShot(0, &window, [] { waylandNoticeOnce(); });
     return app.exec();
 }

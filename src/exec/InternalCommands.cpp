@@ -1,6 +1,6 @@
 #include "InternalCommands.h"
 
-#include "store/StrUtil.h"
+#include "base/StrUtil.h"
 
 bool IsAppOperation(const std::string &target)
 {

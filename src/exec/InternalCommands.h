@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
 
-// Carries out "Internal:" commands. Answers 33 when done, 9 when it failed and 0 for a
+// Carries out "Internal:" commands. Answers a start result (base/StartResults.h):
+// kStartActionRan when done, kStartFailed when it failed and kStartNothingDone for a
 // name that is not a known command.
 class IInternalCommands {
 public:

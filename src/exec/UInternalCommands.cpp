@@ -1,8 +1,9 @@
 #include "UInternalCommands.h"
 
-#include "platform/IShell.h"
-#include "platform/ITrashBin.h"
-#include "store/StrUtil.h"
+#include "base/StartResults.h"
+#include "base/StrUtil.h"
+#include "platform/shell/IShell.h"
+#include "platform/trash/ITrashBin.h"
 
 #include <exception>
 
@@ -147,28 +148,34 @@ const TInternalCommandEntry *FindInternalCommand(const std::string &name)
     return nullptr;
 }
 
+bool IsSessionEndingCommand(const std::string &name)
+{
+    const TInternalCommandEntry *entry = FindInternalCommand(name);
+    return entry != nullptr && entry->Action == TInternalAction::EndSession;
+}
+
 int TInternalCommands::ExecuteInternalCommand(const std::string &name)
 {
     const TInternalCommandEntry *entry = FindInternalCommand(name);
-    if (!entry) return 0;
+    if (!entry) return kStartNothingDone;
     try {
         switch (entry->Action) {
         case A::OpenFolder: return openFolder(entry->Folder);
-        case A::StartTool: return FPlatform.Tools && FPlatform.Tools->Start(entry->Tool) ? 33 : 9;
-        case A::EmptyTrash: return FPlatform.Trash && FPlatform.Trash->Empty() ? 33 : 9;
-        case A::EndSession: return FPlatform.Session && FPlatform.Session->End(entry->Session) ? 33 : 9;
-        case A::AppOperation: return 0;
+        case A::StartTool: return FPlatform.Tools && FPlatform.Tools->Start(entry->Tool) ? kStartActionRan : kStartFailed;
+        case A::EmptyTrash: return FPlatform.Trash && FPlatform.Trash->Empty() ? kStartActionRan : kStartFailed;
+        case A::EndSession: return FPlatform.Session && FPlatform.Session->End(entry->Session) ? kStartActionRan : kStartFailed;
+        case A::AppOperation: return kStartNothingDone;
         }
     } catch (const std::exception &) {
         // A platform failure is a failed command, never an error for the caller.
     }
-    return 9;
+    return kStartFailed;
 }
 
 int TInternalCommands::openFolder(TKnownFolder f)
 {
-    if (!FPlatform.Folders || !FPlatform.Shell) return 9;
+    if (!FPlatform.Folders || !FPlatform.Shell) return kStartFailed;
     const std::string target = FPlatform.Folders->Locate(f);
-    if (target.empty()) return 9;
-    return FPlatform.Shell->Open(target, std::string()) > 32 ? 33 : 9;
+    if (target.empty()) return kStartFailed;
+    return StartSucceeded(FPlatform.Shell->Open(target, std::string())) ? kStartActionRan : kStartFailed;
 }

@@ -2,9 +2,9 @@
 // The catalogue of "Internal:" commands and the executor that carries them out on this
 // system. Names match after trimming both ends and ignoring ASCII letter case.
 #include "InternalCommands.h"
-#include "platform/ISessionEnd.h"
-#include "platform/ISettingsTools.h"
-#include "platform/IKnownFolders.h"
+#include "platform/folders/IKnownFolders.h"
+#include "platform/session/ISessionEnd.h"
+#include "platform/settingstools/ISettingsTools.h"
 
 #include <string>
 #include <vector>
@@ -40,6 +40,10 @@ const std::vector<TInternalCommandCategory> &InternalCommandCatalogue();
 // The catalogue entry for a name, or nullptr when the name is none of them.
 const TInternalCommandEntry *FindInternalCommand(const std::string &name);
 
+// True when the name is a catalogue command that ends the session or the machine (log
+// out, shut down, reboot, power off).
+bool IsSessionEndingCommand(const std::string &name);
+
 // The platform pieces the executor works through; all borrowed, and each must be safe
 // to call from any launch thread.
 struct TInternalPlatform {
@@ -50,8 +54,9 @@ struct TInternalPlatform {
     ISessionEnd *Session = nullptr;
 };
 
-// Carries out a catalogue command: 33 when done, 9 when it failed, 0 for a name that
-// is not in the catalogue or is one of the application's own operations. Shows nothing.
+// Carries out a catalogue command: kStartActionRan when done, kStartFailed when it
+// failed, kStartNothingDone for a name that is not in the catalogue or is one of the
+// application's own operations. Shows nothing.
 class TInternalCommands : public IInternalCommands {
 public:
     explicit TInternalCommands(const TInternalPlatform &platform) : FPlatform(platform) {}

@@ -1,42 +1,14 @@
 #include "ULaunchThread.h"
 
 #include "InternalCommands.h"
-#include "platform/IShell.h"
-#include "store/StrUtil.h"
+#include "base/StrUtil.h"
+#include "platform/shell/IShell.h"
 #include "store/UCmdProfiles.h"
 
 #include <QMetaObject>
 
 #include <exception>
 #include <stdexcept>
-
-bool StartResultText(std::int32_t code, std::string &message)
-{
-    switch (code) {
-    case 2: message = "file not found"; break;
-    case 3: message = "path not found"; break;
-    case 5: message = "access denied"; break;
-    case 8: message = "not enough memory"; break;
-    case 9: message = "failed Execution"; break;
-    case 26: message = "sharing violation"; break;
-    case 27: message = "filename association incomplete or invalid"; break;
-    case 28: message = "DDE request timed out"; break;
-    case 29: message = "DDE transaction failed"; break;
-    case 30: message = "DDE busy"; break;
-    case 31: message = "no application associated with the given filename extension"; break;
-    case 32: message = "dynamic-link library not found"; break;
-    default: break;
-    }
-    return static_cast<std::uint32_t>(code) > 32u;
-}
-
-namespace {
-bool succeededFrom(std::int32_t code)
-{
-    std::string ignored;
-    return StartResultText(code, ignored);
-}
-} // namespace
 
 TLaunchThread::TLaunchThread(const std::string &recognizedText, std::vector<TProfileSnapshot> lists,
                              const TLaunchServices &services)
@@ -64,9 +36,9 @@ void TLaunchThread::Finished()
 void TLaunchThread::Execute()
 {
     try {
-        ResultCode = kResultNotFound;
+        ResultCode = kStartNotFound;
         MatchAndRun();
-        if (ResultCode == kResultNotFound) {
+        if (ResultCode == kStartNotFound) {
             const std::string remembered = CommandText;
             std::string noBlanks;
             for (char c : CommandText)
@@ -75,20 +47,20 @@ void TLaunchThread::Execute()
             MatchAndRun();
             if (!Succeeded) CommandText = remembered;
         }
-        if (ResultCode == kResultNotFound && DirectlyExecute) {
+        if (ResultCode == kStartNotFound && DirectlyExecute) {
             ResultCode = ShellOpen(CommandText, std::string());
-            Succeeded = succeededFrom(ResultCode);
-            if ((ResultCode >= 0 && ResultCode < 32) || ResultCode == kResultNotFound) {
-                ResultCode = kResultNotFound;
+            Succeeded = StartSucceeded(ResultCode);
+            if ((ResultCode >= kStartNothingDone && ResultCode < kStartDllNotFound) || ResultCode == kStartNotFound) {
+                ResultCode = kStartNotFound;
                 Succeeded = false;
             }
-        } else if (ResultCode == kResultNotFound) {
+        } else if (ResultCode == kStartNotFound) {
             Succeeded = false; // nothing ran, whatever a pass of bars and blanks said
         }
     } catch (const std::exception &) {
         // A word that was found but whose action raised (a bad repeat count in a key
         // sequence, say) failed; it must not be reported as not found.
-        ResultCode = 9;
+        ResultCode = kStartFailed;
         Succeeded = false;
     }
 }
@@ -119,32 +91,32 @@ void TLaunchThread::RunProcess(const TProgramProfile &p)
             if (Trim(piece).empty()) continue;
             if (StartsWithTextAscii(piece, "Internal:")) ResultCode = RunInternal(piece);
             else ResultCode = ShellOpen(piece, p.Parameter);
-            Succeeded = succeededFrom(ResultCode);
+            Succeeded = StartSucceeded(ResultCode);
             if (Succeeded) break;
         }
-        Succeeded = succeededFrom(ResultCode);
+        Succeeded = StartSucceeded(ResultCode);
         return;
     }
     const std::string target = Trim(p.ProgramName);
     if (!StartsWithTextAscii(target, "Internal:")) ResultCode = ShellOpen(target, p.Parameter);
     else ResultCode = RunInternal(target);
-    Succeeded = succeededFrom(ResultCode);
+    Succeeded = StartSucceeded(ResultCode);
 }
 
 std::int32_t TLaunchThread::RunInternal(const std::string &target)
 {
     if (IsAppOperation(target)) {
-        if (!MainForm) return 9; // no window to carry out the operation
+        if (!MainForm) return kStartFailed; // no window to carry out the operation
         AppOperation = Trim(target);
         OnMainThread([this] { MainForm->RunAppOperation(AppOperation); });
-        return kResultActionRan;
+        return kStartActionRan;
     }
-    return FServices.Internal ? FServices.Internal->ExecuteInternalCommand(target) : 0;
+    return FServices.Internal ? FServices.Internal->ExecuteInternalCommand(target) : kStartNothingDone;
 }
 
 std::int32_t TLaunchThread::ShellOpen(const std::string &target, const std::string &parameter)
 {
-    if (!FServices.Shell) return 31;
+    if (!FServices.Shell) return kStartNoAssociation;
     return FServices.Shell->Open(target, parameter);
 }
 
@@ -156,14 +128,14 @@ void TLaunchThread::RunText(const TProgramProfile &p)
         FServices.Keys->SendKeys(p.Script[i], false);
         if (i + 1 < p.Script.size()) FServices.Keys->SendKeys("{ENTER}", false);
     }
-    ResultCode = kResultActionRan;
+    ResultCode = kStartActionRan;
     Succeeded = true;
 }
 
 void TLaunchThread::RunScript(const TProgramProfile &p)
 {
     if (MainForm && MainForm->IsForegroundWindow()) MainForm->ActivateNextWindow();
-    ResultCode = kResultActionRan;
+    ResultCode = kStartActionRan;
     bool ok = false;
     if (FServices.Scripts) {
         try {
@@ -193,6 +165,6 @@ void TLaunchThread::OnMainThread(const std::function<void()> &fn)
 std::string CommandResultText(const TLaunchThread &t)
 {
     if (t.Succeeded) return "Command : " + t.CommandText + " - Ok";
-    if (t.ResultCode == kResultNotFound) return "Command : " + t.RecognizedText + " - Not Found";
+    if (t.ResultCode == kStartNotFound) return "Command : " + t.RecognizedText + " - Not Found";
     return "Command : " + t.RecognizedText + " - Failed";
 }

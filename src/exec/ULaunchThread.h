@@ -1,6 +1,7 @@
 #pragma once
 // One recognized word carried out away from the main thread.
 #include "LaunchServices.h"
+#include "base/StartResults.h"
 
 #include <QThread>
 
@@ -12,14 +13,6 @@
 
 class TProgramProfileList;
 class TProgramProfile;
-
-// Start result codes beyond the ShellExecute convention.
-constexpr std::int32_t kResultActionRan = 33;   // an action ran that was not a shell start
-constexpr std::int32_t kResultNotFound = 60000; // nothing matched and nothing was opened
-
-// The success flag of a start result (above 32, compared unsigned) and, for the known
-// error codes, their message; `message` is left as passed in for any other code.
-bool StartResultText(std::int32_t code, std::string &message);
 
 using TProfileSnapshot = std::shared_ptr<const TProgramProfileList>;
 
@@ -43,7 +36,7 @@ public:
     std::string CommandText;
     std::string RecognizedText;
     bool Succeeded = false;
-    std::int32_t ResultCode = 0;
+    TStartResult ResultCode = kStartNothingDone;
     std::string AppOperation;
     IMainForm *MainForm = nullptr; // set by the creator before Start; may be null
     // Offer a word that matched nothing to the shell (step 4); on by default.

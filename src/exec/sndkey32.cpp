@@ -1,7 +1,7 @@
 #include "sndkey32.h"
 
-#include "VirtualKeys.h"
-#include "store/StrUtil.h"
+#include "base/StrUtil.h"
+#include "platform/keyboard/VirtualKeys.h"
 
 #include <algorithm>
 #include <atomic>
@@ -167,7 +167,7 @@ private:
                 if (!Brace(t, pos)) return false;
                 break;
             default:
-                if (const auto code = FKeyboard.vkKeyScan(c)) {
+                if (const auto code = FKeyboard.VkKeyScan(c)) {
                     SendKeyWithModifiers(*code, 1);
                     ReleaseHeld(false);
                 } else {
@@ -214,7 +214,7 @@ private:
         }
         TKeyCode code;
         if (name.size() == 1) {
-            const auto scanned = FKeyboard.vkKeyScan(name[0]);
+            const auto scanned = FKeyboard.VkKeyScan(name[0]);
             if (!scanned) {
                 FReport("Invalid KeyName");
                 return true;
@@ -262,7 +262,7 @@ private:
     void SendVk(TVirtualKey vk, unsigned count, bool withKeyUp)
     {
         if (vk == VK_NUMLOCK) {
-            FKeyboard.toggleNumLock();
+            FKeyboard.ToggleNumLock();
             return;
         }
         const std::uint8_t scan = Scan(vk);
@@ -273,12 +273,12 @@ private:
         }
     }
 
-    std::uint8_t Scan(TVirtualKey vk) { return static_cast<std::uint8_t>(FKeyboard.mapVirtualKey(vk) & 0xFF); }
+    std::uint8_t Scan(TVirtualKey vk) { return static_cast<std::uint8_t>(FKeyboard.MapVirtualKey(vk) & 0xFF); }
 
     void Event(TVirtualKey vk, std::uint8_t scan, std::uint32_t flags)
     {
-        FKeyboard.keyEvent(vk, scan, flags);
-        if (FWait) FKeyboard.pumpKeyMessages();
+        FKeyboard.KeyEvent(vk, scan, flags);
+        if (FWait) FKeyboard.PumpKeyMessages();
     }
 
     IKeyboard &FKeyboard;

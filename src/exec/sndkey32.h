@@ -2,7 +2,7 @@
 // The keystroke sequence language: "+", "^" and "%" hold Shift, Control and Alt for the
 // next key, "(...)" holds them for a group, "~" is Enter, "{NAME}" and "{NAME count}"
 // name keys, "{{}" and "{}}" type braces, and any other character types itself.
-#include "IKeyboard.h"
+#include "platform/keyboard/IKeyboard.h"
 
 #include <functional>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "BuiltInCommands.h"
 
-#include "store/StrUtil.h"
+#include "base/StrUtil.h"
 #include "store/UCmdProfiles.h"
 
 const char *const kSearchAddress = "https://duckduckgo.com/";

@@ -1,11 +1,12 @@
 #include "FMainForm.h"
 
 #include "BuiltInCommands.h"
-#include "platform/DataDir.h"
-#include "platform/IShell.h"
+#include "FallbackGlyphs.h"
+#include "base/DataDir.h"
+#include "base/StrUtil.h"
+#include "platform/shell/IShell.h"
 #include "settings/CommonPath.h"
 #include "settings/NiceSettings.h"
-#include "store/StrUtil.h"
 #include "store/UCmdProfiles.h"
 
 #include <QAction>
@@ -21,7 +22,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -75,77 +75,6 @@ QPoint KeptInsideScreen(const QRect &screen, const QRect &frame)
 
 namespace {
 
-// The side buttons' glyphs, drawn here so the window looks the same on every desktop;
-// the icon theme's own icons are used where it has them.
-enum class TGlyph { Write, Stop, Minimize, Help, App };
-
-QIcon drawnIcon(TGlyph glyph)
-{
-    QIcon icon;
-    for (int size : {16, 22, 32}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 16.0, size / 16.0);
-        QPen pen(QColor(60, 60, 60), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        switch (glyph) {
-        case TGlyph::Write: {
-            p.setPen(pen);
-            p.setBrush(QColor(250, 210, 80));
-            QPolygonF pencil({QPointF(3, 13), QPointF(4, 10), QPointF(11, 3), QPointF(13, 5), QPointF(6, 12)});
-            p.drawPolygon(pencil);
-            break;
-        }
-        case TGlyph::Stop:
-            p.setPen(QPen(QColor(140, 20, 20), 1.2));
-            p.setBrush(QColor(210, 40, 40));
-            p.drawRoundedRect(QRectF(3, 3, 10, 10), 2, 2);
-            break;
-        case TGlyph::Minimize:
-            p.setPen(pen);
-            p.drawLine(QPointF(4, 12.5), QPointF(12, 12.5));
-            p.drawLine(QPointF(8, 3), QPointF(8, 9.5));
-            p.drawLine(QPointF(5.5, 7), QPointF(8, 9.5));
-            p.drawLine(QPointF(10.5, 7), QPointF(8, 9.5));
-            break;
-        case TGlyph::Help: {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(40, 100, 190));
-            p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-            QFont f = p.font();
-            f.setPixelSize(11);
-            f.setBold(true);
-            p.setFont(f);
-            p.setPen(Qt::white);
-            p.drawText(QRectF(1.5, 1.5, 13, 13), Qt::AlignCenter, QStringLiteral("?"));
-            break;
-        }
-        case TGlyph::App: {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 236, 120));
-            p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-            QPainterPath stroke;
-            stroke.moveTo(2.5, 11);
-            stroke.cubicTo(5, 3, 7, 14, 9, 7);
-            stroke.cubicTo(10, 4, 12, 10, 13.5, 6);
-            p.setPen(QPen(QColor(40, 40, 120), 1.8, Qt::SolidLine, Qt::RoundCap));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(stroke);
-            break;
-        }
-        }
-        p.end();
-        icon.addPixmap(pm);
-    }
-    return icon;
-}
-
-QIcon themedIcon(const char *themeName, TGlyph fallback)
-{
-    return QIcon::fromTheme(QString::fromLatin1(themeName), drawnIcon(fallback));
-}
-
 constexpr int kPanel2Width = 26;
 
 } // namespace
@@ -183,10 +112,10 @@ TFrmMainForm::TFrmMainForm(const TMainFormServices &services, QWidget *parent)
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    btToggle = makeButton("btToggle", 67, "Work like TIP", drawnIcon(TGlyph::Write));
+    btToggle = makeButton("btToggle", 67, "Work like TIP", DrawnIcon(TGlyph::Write));
     btToggle->setCheckable(true);
-    btMinimize = makeButton("btMinimize", 90, "Minimize to Tray", themedIcon("go-down", TGlyph::Minimize));
-    btHelp = makeButton("btHelp", 111, "Open Help file", themedIcon("help-contents", TGlyph::Help));
+    btMinimize = makeButton("btMinimize", 90, "Minimize to Tray", ThemedIcon("go-down", TGlyph::Minimize));
+    btHelp = makeButton("btHelp", 111, "Open Help file", ThemedIcon("help-contents", TGlyph::Help));
     connect(btToggle, &QToolButton::clicked, this, [this] { btToggleClick(); });
     connect(btMinimize, &QToolButton::clicked, this, [this] { btMinimizeClick(); });
     connect(btHelp, &QToolButton::clicked, this, [this] { btHelpClick(); });
@@ -239,14 +168,14 @@ void TFrmMainForm::FormCreate()
 {
     setWindowTitle(QString::fromLatin1(kAppTitle));
 
-    TrayIcon1 = new QSystemTrayIcon(drawnIcon(TGlyph::App), this);
+    TrayIcon1 = new QSystemTrayIcon(DrawnIcon(TGlyph::App), this);
     TrayIcon1->setToolTip(QStringLiteral("%1 - Double click to Show").arg(QString::fromLatin1(kAppTitle)));
     TrayIcon1->setContextMenu(PopupMenu1);
     connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::DoubleClick) ShowQuorvane1Click();
         else if (reason == QSystemTrayIcon::Trigger) PopupMenu1->popup(QCursor::pos());
     });
-    setWindowIcon(drawnIcon(TGlyph::App));
+    setWindowIcon(DrawnIcon(TGlyph::App));
     // Shown from the start; it appears as soon as the desktop has a tray.
     TrayIcon1->show();
 
@@ -305,42 +234,17 @@ void TFrmMainForm::Timer1Timer()
 
 void TFrmMainForm::RecognizeInk()
 {
-    int count = 0;
-    if (FInk) {
-        try {
-            count = FInk->RecognizerCount();
-        } catch (const std::exception &) {
-            count = 0;
-        }
-    }
-    if (count == 0) {
+    if (!FInk || FInk->RecognizerCount() == 0) {
         SetStatus(kNoRecognizerText);
         return;
     }
-
-    std::string text;
-    try {
-        text = FInk->RecognizeStrokes(FTipMode ? TRecognitionMode::Text : TRecognitionMode::Commands);
-    } catch (const std::exception &) {
-        text.clear();
-    }
+    const std::string text = FInk->RecognizeStrokes(FTipMode ? TRecognitionMode::Text : TRecognitionMode::Commands);
     if (!IsBlankOrDot(text)) {
         SetStatus("Command : " + text);
         StartLaunch(text);
     }
-
-    bool collecting = false;
-    try {
-        collecting = FInk->CollectingInk();
-    } catch (const std::exception &) {
-        collecting = false;
-    }
-    if (!collecting) {
-        try {
-            FInk->DeleteStrokes();
-        } catch (const std::exception &) {
-            // the window is repainted all the same
-        }
+    if (!FInk->CollectingInk()) {
+        FInk->DeleteStrokes();
         Panel1->update();
     }
 }
@@ -410,7 +314,7 @@ void TFrmMainForm::SetTipMode(bool on)
     if (!btToggle) return;
     btToggle->setChecked(on);
     const char *hint = on ? "Cancel Tablet PC Input Panel mode" : "Enable Tablet PC Input Panel mode";
-    btToggle->setIcon(on ? drawnIcon(TGlyph::Stop) : drawnIcon(TGlyph::Write));
+    btToggle->setIcon(on ? DrawnIcon(TGlyph::Stop) : DrawnIcon(TGlyph::Write));
     btToggle->setToolTip(QString::fromLatin1(hint));
     btToggle->setAccessibleName(QString::fromLatin1(hint));
 }

@@ -4,8 +4,11 @@
 #include "GradientPainter.h"
 #include "InkWindowPorts.h"
 #include "TransparentWnd.h"
+#include "base/AppTitle.h"
 #include "exec/LaunchServices.h"
 #include "exec/ULaunchThread.h"
+#include "platform/sound/IErrorSound.h"
+#include "platform/window/IWindowOrder.h"
 #include "settings/UOptions.h"
 
 #include <QImage>
@@ -29,8 +32,6 @@ class QToolButton;
 class QAction;
 class TNiceSettings;
 
-// The title used for the caption, message boxes and the tray hint.
-inline constexpr const char *kAppTitle = "Quorvane Deza";
 inline constexpr const char *kReadyText = "Ready : Ink Your Command";
 inline constexpr const char *kNoRecognizerText = "Error : No handwriting recognizers installed";
 

@@ -1,6 +1,8 @@
 #include "InkPad.h"
 
-#include "platform/ink/TInkRecognizers.h"
+#include "ink/TInkRecognizers.h"
+
+#include <exception>
 
 TCollectorInkPad::TCollectorInkPad(QWidget *surface, TInkRecognizers &recognizers)
     : FRecognizers(recognizers), FCollector(&recognizers), FCommandLists(CommandDispatchWordLists(nullptr))
@@ -9,13 +11,26 @@ TCollectorInkPad::TCollectorInkPad(QWidget *surface, TInkRecognizers &recognizer
     FCollector.SetEnabled(true);
 }
 
-int TCollectorInkPad::RecognizerCount() { return FRecognizers.Count(); }
+int TCollectorInkPad::RecognizerCount()
+{
+    try {
+        return FRecognizers.Count();
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
 
 std::string TCollectorInkPad::RecognizeStrokes(TRecognitionMode mode)
 {
-    const TInkStrokes strokes = FCollector.Ink().Strokes();
-    return strokes.ToString(mode == TRecognitionMode::Text ? TextInputWordLists() : FCommandLists);
+    try {
+        const TInkStrokes strokes = FCollector.Ink().Strokes();
+        return strokes.ToString(mode == TRecognitionMode::Text ? TextInputWordLists() : FCommandLists);
+    } catch (const std::exception &) {
+        return std::string(); // an engine failure reads as no text
+    }
 }
+
+bool TCollectorInkPad::CollectingInk() { return FCollector.CollectingInk(); }
 
 void TCollectorInkPad::DeleteStrokes() { FCollector.Ink().DeleteStrokes(FCollector.Ink().Strokes()); }
 

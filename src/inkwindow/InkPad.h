@@ -1,12 +1,13 @@
 #pragma once
 // The ink window's writing area on the program's ink platform: a collector bound to the
-// area and the program's recognizer collection.
+// area and the program's recognizer collection. Engine failures are absorbed here into
+// the values the window's steps expect (see IInkPad).
 #include "InkWindowPorts.h"
 
 #include <QWidget> // complete for the collector's widget pointer
 
-#include "platform/ink/InkWordLists.h"
-#include "platform/ink/TInkCollector.h"
+#include "ink/TInkCollector.h"
+#include "inkwindow/CommandWordLists.h"
 
 class TInkRecognizers;
 
@@ -17,9 +18,12 @@ public:
 
     int RecognizerCount() override;
     std::string RecognizeStrokes(TRecognitionMode mode) override;
-    bool CollectingInk() override { return FCollector.CollectingInk(); }
+    bool CollectingInk() override;
     void DeleteStrokes() override;
     void SetUserShortcuts(const TProgramProfileList *user) override;
+
+    // The number of strokes collected so far.
+    int StrokeCount() { return FCollector.Ink().StrokeCount(); }
 
 private:
     TInkRecognizers &FRecognizers;

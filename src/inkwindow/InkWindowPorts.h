@@ -1,6 +1,6 @@
 #pragma once
-// What the ink window needs from the platform, each behind a small interface so that the
-// window's logic runs in tests against doubles.
+// The ink window's writing area as the window's logic sees it, so that the logic runs in
+// tests against a double.
 #include <memory>
 #include <string>
 
@@ -12,8 +12,9 @@ enum class TRecognitionMode {
     Text,     // common words only: nothing is pulled toward a command word
 };
 
-// The ink collected on the window's writing area and its recognition. Every call may
-// throw; the window decides which failures it swallows.
+// The ink collected on the window's writing area and its recognition. No call throws: a
+// failure of the ink platform or an engine gives the value that means "nothing there"
+// (no recognizer, no text, not collecting), which is what the window shows.
 class IInkPad {
 public:
     virtual ~IInkPad() = default;
@@ -28,20 +29,4 @@ public:
     // The user's shortcuts whose words command recognition prefers (borrowed until the
     // next call; may be null).
     virtual void SetUserShortcuts(const TProgramProfileList *) {}
-};
-
-// Foreground hand-back between the desktop's top-level windows.
-class IWindowOrder {
-public:
-    virtual ~IWindowOrder() = default;
-    // Activates the first visible window below the X window `own` in the stacking
-    // order; may be called from any thread.
-    virtual void ActivateNextWindow(unsigned long own) = 0;
-};
-
-// Plays a sound file without waiting; silent when the file cannot be played.
-class IErrorSound {
-public:
-    virtual ~IErrorSound() = default;
-    virtual void Play(const std::string &file) = 0;
 };

@@ -1,8 +1,8 @@
 #include "CommonPath.h"
 
-#include "platform/DataDir.h"
-#include "platform/xdg/XdgDirs.h"
-#include "store/StrUtil.h"
+#include "base/DataDir.h"
+#include "base/StrUtil.h"
+#include "platform/folders/XdgDirs.h"
 
 #include <filesystem>
 #include <optional>

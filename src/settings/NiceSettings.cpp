@@ -1,8 +1,8 @@
 #include "NiceSettings.h"
 
+#include "base/StrUtil.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ini/Registry.h"
-#include "store/StrUtil.h"
 
 #include <QMetaProperty>
 #include <QVariant>

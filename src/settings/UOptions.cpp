@@ -1,10 +1,10 @@
 #include "UOptions.h"
 
 #include "CommonPath.h"
-#include "platform/DataDir.h"
+#include "base/DataDir.h"
+#include "base/StrUtil.h"
 #include "platform/ini/AtomicFile.h"
 #include "platform/ini/IniFile.h"
-#include "store/StrUtil.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "UCmdProfiles.h"
 
-#include "StrUtil.h"
+#include "base/StrUtil.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // The shortcut file of TProgramProfileList.
 #include "UCmdProfiles.h"
 
-#include "StrUtil.h"
+#include "base/StrUtil.h"
 #include "platform/ini/IniFile.h"
 
 #include <algorithm>

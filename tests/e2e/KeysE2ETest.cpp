@@ -3,7 +3,7 @@
 #include "app/ProgramServices.h"
 #include "common/TempDir.h"
 #include "exec/ULaunchThread.h"
-#include "platform/x11/WindowOrder.h"
+#include "platform/window/WindowOrder.h"
 #include "settings/CommonPath.h"
 #include "store/UCmdProfiles.h"
 

@@ -1,11 +1,9 @@
+#include "base/StrUtil.h"
+#include "common/Doubles.h"
 #include "common/TempDir.h"
 #include "exec/UInternalCommands.h"
 #include "inkwindow/BuiltInCommands.h"
-#include "platform/ITrashBin.h"
-#include "platform/shell/LinuxShell.h"
-#include "platform/xdg/SettingsTools.h"
-#include "platform/xdg/KnownFolders.h"
-#include "store/StrUtil.h"
+#include "platform/settingstools/SettingsTools.h"
 #include "store/UCmdProfiles.h"
 
 #include <gtest/gtest.h>
@@ -18,65 +16,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ShellDouble : IShell {
-    int answer = 42;
-    std::vector<std::string> opened;
-    int Open(const std::string &target, const std::string &) override
-    {
-        opened.push_back(target);
-        return answer;
-    }
-};
-
-struct FoldersDouble : IKnownFolders {
-    std::string answer = "/somewhere";
-    std::vector<TKnownFolder> asked;
-    std::string Locate(TKnownFolder f) override
-    {
-        asked.push_back(f);
-        return answer;
-    }
-};
-
-struct ToolsDouble : ISettingsTools {
-    bool answer = true;
-    std::vector<TSettingsTool> started;
-    bool Start(TSettingsTool t) override
-    {
-        started.push_back(t);
-        return answer;
-    }
-};
-
-struct TrashDouble : ITrashBin {
-    bool answer = true;
-    int emptied = 0;
-    bool Empty() override
-    {
-        ++emptied;
-        return answer;
-    }
-};
-
-struct SessionDouble : ISessionEnd {
-    bool answer = true;
-    bool fail = false;
-    std::vector<TSessionEnd> ended;
-    bool End(TSessionEnd what) override
-    {
-        if (fail) throw std::runtime_error("bus gone");
-        ended.push_back(what);
-        return answer;
-    }
-};
-
 class InternalCommandsTest : public ::testing::Test {
 protected:
-    ShellDouble shell;
-    FoldersDouble folders;
-    ToolsDouble tools;
-    TrashDouble trash;
-    SessionDouble session;
+    TShellDouble shell;
+    TKnownFoldersDouble folders;
+    TSettingsToolsDouble tools;
+    TTrashBinDouble trash;
+    TSessionEndDouble session;
     TInternalCommands commands{TInternalPlatform{&shell, &folders, &tools, &trash, &session}};
 
     int run(const std::string &name) { return commands.ExecuteInternalCommand(name); }
@@ -159,11 +105,11 @@ TEST_F(InternalCommandsTest, NameMatchingAndResults)
         {" internal:quorvane_exit", 0},
     };
     for (const auto &c : cases) EXPECT_EQ(run(c.name), c.result) << '"' << c.name << '"';
-    EXPECT_EQ(folders.asked, (std::vector<TKnownFolder>{TKnownFolder::Desktop, TKnownFolder::Desktop,
+    EXPECT_EQ(folders.Asked, (std::vector<TKnownFolder>{TKnownFolder::Desktop, TKnownFolder::Desktop,
                                                             TKnownFolder::RecycleBin}));
-    EXPECT_EQ(shell.opened.size(), 3u);
-    EXPECT_TRUE(tools.started.empty());
-    EXPECT_TRUE(session.ended.empty());
+    EXPECT_EQ(shell.Calls.size(), 3u);
+    EXPECT_TRUE(tools.Started.empty());
+    EXPECT_TRUE(session.Ended.empty());
 }
 
 TEST(IsAppOperationTest, OnlyTheApplicationsOwnOperations)
@@ -182,208 +128,41 @@ TEST_F(InternalCommandsTest, EachKindOfCommandReachesItsPlatformPiece)
     EXPECT_EQ(run("Internal:poweroff"), 33);
     EXPECT_EQ(run("Internal:reboot"), 33);
     EXPECT_EQ(run("Internal:logout"), 33);
-    EXPECT_EQ(session.ended, (std::vector<TSessionEnd>{TSessionEnd::PowerOff, TSessionEnd::PowerOff,
+    EXPECT_EQ(session.Ended, (std::vector<TSessionEnd>{TSessionEnd::PowerOff, TSessionEnd::PowerOff,
                                                         TSessionEnd::Reboot, TSessionEnd::Logout}));
 
     EXPECT_EQ(run("Internal:clean_RecycleBin"), 33);
-    EXPECT_EQ(trash.emptied, 1);
+    EXPECT_EQ(trash.Emptied, 1);
 
     EXPECT_EQ(run("Internal:Open_cp"), 33);
     EXPECT_EQ(run("Internal:Open_CONNECTIONS"), 33);
     EXPECT_EQ(run("Internal:Open_Hardware"), 33);
     EXPECT_EQ(run("Internal:Power_Settings"), 33);
     EXPECT_EQ(run("Internal:Open_Computer_Management"), 33);
-    EXPECT_EQ(tools.started,
+    EXPECT_EQ(tools.Started,
               (std::vector<TSettingsTool>{TSettingsTool::ControlPanel, TSettingsTool::NetworkConnections,
                                           TSettingsTool::Accessibility, TSettingsTool::Power,
                                           TSettingsTool::ComputerManagement}));
 
     EXPECT_EQ(run("Internal:Open_MYMUSIC"), 33);
-    EXPECT_EQ(shell.opened, std::vector<std::string>{"/somewhere"});
+    EXPECT_EQ(shell.Targets(), std::vector<std::string>{"/somewhere"});
 }
 
 TEST_F(InternalCommandsTest, FailuresGiveNine)
 {
-    folders.answer.clear();
+    folders.Answer.clear();
     EXPECT_EQ(run("Internal:Open_CDBURN_AREA"), 9);
-    EXPECT_TRUE(shell.opened.empty()) << "nothing to open";
-    folders.answer = "/somewhere";
-    shell.answer = 31;
+    EXPECT_TRUE(shell.Calls.empty()) << "nothing to open";
+    folders.Answer = "/somewhere";
+    shell.Answer = kStartNoAssociation;
     EXPECT_EQ(run("Internal:Open_PROFILE"), 9);
 
-    tools.answer = false;
+    tools.Answer = false;
     EXPECT_EQ(run("Internal:Open_Display"), 9);
-    trash.answer = false;
+    trash.Answer = false;
     EXPECT_EQ(run("Internal:clean_RecycleBin"), 9);
-    session.answer = false;
+    session.Answer = false;
     EXPECT_EQ(run("Internal:reboot"), 9);
-    session.fail = true;
+    session.Fail = true;
     EXPECT_EQ(run("Internal:logout"), 9) << "an exception from the platform is a failure, not an escape";
-}
-
-// The real folder table and program-start layer, with a stand-in xdg-open recording what
-// it was asked to open.
-class KnownFoldersTest : public ::testing::Test {
-protected:
-    TempDir tmp;
-    ScopedEnv env;
-    std::string home, rec;
-    TLinuxShell shell;
-    TXdgKnownFolders folders;
-    TInternalCommands commands{TInternalPlatform{&shell, &folders, nullptr, nullptr, nullptr}};
-
-    void SetUp() override
-    {
-        home = tmp.str() + "/home";
-        rec = tmp.str() + "/rec";
-        fs::create_directories(rec);
-        fs::create_directories(home);
-        WriteRecordingProgram(tmp, "bin/xdg-open", rec, "xdg-open");
-        env.set("PATH", tmp.str() + "/bin");
-        env.set("HOME", home);
-        env.set("XDG_CONFIG_HOME", home + "/.config");
-        env.set("XDG_DATA_HOME", home + "/.local/share");
-        env.set("XDG_CACHE_HOME", home + "/cache");
-        env.set("XDG_CONFIG_DIRS", tmp.str() + "/etc/xdg");
-    }
-
-    // The result and what the file manager was handed ("" when it was not started).
-    std::pair<int, std::string> open(const std::string &name)
-    {
-        fs::remove(rec + "/xdg-open.args");
-        const int r = commands.ExecuteInternalCommand(name);
-        const auto lines = ReadLines(rec + "/xdg-open.args");
-        return {r, lines.size() == 2 ? lines[1] : std::string()};
-    }
-};
-
-TEST_F(KnownFoldersTest, FoldersOfUserDirsAndBaseDirectoriesOpenInTheFileManager)
-{
-    const std::string music = tmp.str() + "/elsewhere/Musik";
-    tmp.write("home/.config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
-                                             "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
-                                             "XDG_MUSIC_DIR=\"" + music + "\"\n"
-                                             "XDG_VIDEOS_DIR=\"$HOME/\"\n"
-                                             "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"
-                                             "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n");
-    for (const auto &d : {home + "/Schreibtisch", music, home + "/My \"Docs\"", home + "/.config/autostart",
-                          tmp.str() + "/etc/xdg/autostart"})
-        fs::create_directories(d);
-
-    const std::vector<std::pair<std::string, std::pair<int, std::string>>> cases = {
-        {"Internal:open_DESKTOP", {33, home + "/Schreibtisch"}},
-        {"Internal:Open_MYMUSIC", {33, music}},
-        {"Internal:Open_MYDOCUMENTS", {33, home + "/My \"Docs\""}},
-        {"Internal:Open_MYPICTURES", {9, ""}}, // configured but missing
-        {"Internal:Open_MYVIDEO", {9, ""}},    // set to the home folder: switched off
-        {"Internal:Open_COMMON_TEMPLATES", {9, ""}}, // not configured
-        {"Internal:Open_CDBURN_AREA", {9, ""}},      // no counterpart
-        {"Internal:Open_PROFILE", {33, home}},
-        {"Internal:Open_APPDATA", {33, home + "/.config"}},
-        {"Internal:Open_ALTSTARTUP", {33, home + "/.config/autostart"}},
-        {"Internal:Open_COMMON_STARTUP", {33, tmp.str() + "/etc/xdg/autostart"}},
-        {"Internal:Open_LOCAL_APPDATA", {9, ""}}, // ~/.local/share does not exist yet
-        {"Internal:open_RecycleBin", {33, "trash:///"}},
-    };
-    for (const auto &[name, expected] : cases) EXPECT_EQ(open(name), expected) << name;
-}
-
-TEST_F(KnownFoldersTest, DesktopWithoutUserDirsIsTheDesktopFolderOfHome)
-{
-    EXPECT_EQ(open("Internal:Open_DESKTOP"), (std::pair<int, std::string>{9, ""}));
-    fs::create_directories(home + "/Desktop");
-    EXPECT_EQ(open("Internal:Open_DESKTOP"), (std::pair<int, std::string>{33, home + "/Desktop"}));
-}
-
-TEST_F(KnownFoldersTest, AFileManagerThatFailsGivesNine)
-{
-    tmp.write("bin/xdg-open", "#!/bin/sh\nexit 4\n", true);
-    EXPECT_EQ(commands.ExecuteInternalCommand("Internal:Open_PROFILE"), 9);
-}
-
-TEST(SettingsToolOrder, RunningDesktopFirstThenTheRestInTableOrder)
-{
-    auto programs = [](TSettingsTool t, const std::string &desktops) {
-        std::vector<std::string> out;
-        for (const auto &c : SettingsToolCandidates(t, desktops))
-            out.push_back(std::string(c.Program) + (*c.Arguments ? std::string(" ") + c.Arguments : ""));
-        return out;
-    };
-    const std::vector<std::string> any = programs(TSettingsTool::Display, "");
-    ASSERT_GE(any.size(), 4u);
-    EXPECT_EQ(any.front(), "gnome-control-center display");
-    EXPECT_EQ(programs(TSettingsTool::Display, "XFCE").front(), "xfce4-display-settings");
-    EXPECT_EQ(programs(TSettingsTool::Display, "kde").front(), "systemsettings kcm_kscreen");
-    const auto ubuntu = programs(TSettingsTool::Display, "ubuntu:GNOME");
-    EXPECT_EQ(ubuntu.front(), "gnome-control-center display");
-    EXPECT_EQ(ubuntu.size(), any.size()) << "nothing is lost by the reordering";
-    // The stand-alone programs keep their order behind the desktop's own.
-    const auto xfce = programs(TSettingsTool::Display, "XFCE");
-    EXPECT_LT(std::find(xfce.begin(), xfce.end(), "arandr"), std::find(xfce.begin(), xfce.end(), "lxrandr"));
-}
-
-class SettingsToolsTest : public ::testing::Test {
-protected:
-    TempDir tmp;
-    ScopedEnv env;
-    std::string rec;
-    TLinuxShell shell;
-    TDesktopSettingsTools tools{shell};
-    TInternalCommands commands{TInternalPlatform{&shell, nullptr, &tools, nullptr, nullptr}};
-
-    void SetUp() override
-    {
-        rec = tmp.str() + "/rec";
-        fs::create_directories(rec);
-        fs::create_directories(tmp.path() / "bin");
-        env.set("PATH", tmp.str() + "/bin");
-        env.unset("XDG_CURRENT_DESKTOP");
-        env.set("XDG_DATA_HOME", tmp.str() + "/data"); // no desktop entries to fall back on
-        env.set("XDG_DATA_DIRS", tmp.str() + "/data");
-    }
-    void install(const std::string &program) { WriteRecordingProgram(tmp, "bin/" + program, rec, program); }
-    std::vector<std::string> argsOf(const std::string &program)
-    {
-        if (!WaitForFile(rec + "/" + program + ".args")) return {"(not started)"};
-        auto lines = ReadLines(rec + "/" + program + ".args");
-        lines.erase(lines.begin()); // the process id
-        return lines;
-    }
-};
-
-TEST_F(SettingsToolsTest, TheRunningDesktopsToolStartsFirst)
-{
-    install("gnome-control-center");
-    install("xfce4-display-settings");
-    install("arandr");
-    env.set("XDG_CURRENT_DESKTOP", "XFCE");
-    EXPECT_EQ(commands.ExecuteInternalCommand("Internal:Open_Display"), 33);
-    EXPECT_EQ(argsOf("xfce4-display-settings"), std::vector<std::string>{});
-    EXPECT_FALSE(fs::exists(rec + "/gnome-control-center.args"));
-    EXPECT_FALSE(fs::exists(rec + "/arandr.args"));
-}
-
-TEST_F(SettingsToolsTest, OtherwiseTheFirstInstalledInTableOrder)
-{
-    install("arandr");
-    install("gnome-control-center");
-    env.set("XDG_CURRENT_DESKTOP", "KDE"); // none of KDE's own is installed
-    EXPECT_EQ(commands.ExecuteInternalCommand("Internal:Open_Display"), 33);
-    EXPECT_EQ(argsOf("gnome-control-center"), std::vector<std::string>{"display"});
-    EXPECT_FALSE(fs::exists(rec + "/arandr.args"));
-}
-
-TEST_F(SettingsToolsTest, AProgramThatCannotStartIsPassedOver)
-{
-    tmp.write("bin/gnome-logs", "#!/nonexistent/interpreter\n", true);
-    install("ksystemlog");
-    EXPECT_EQ(commands.ExecuteInternalCommand("Internal:Open_Event_Viewer"), 33);
-    EXPECT_EQ(argsOf("ksystemlog"), std::vector<std::string>{});
-}
-
-TEST_F(SettingsToolsTest, NoneInstalledGivesNine)
-{
-    install("unrelated");
-    EXPECT_EQ(commands.ExecuteInternalCommand("Internal:Open_cp"), 9);
-    EXPECT_EQ(commands.ExecuteInternalCommand("Internal:Open_Services"), 9);
 }

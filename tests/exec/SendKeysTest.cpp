@@ -1,6 +1,7 @@
 // The keystroke sequence language against a keyboard that records what it is asked.
-#include "exec/VirtualKeys.h"
+#include "common/Doubles.h"
 #include "exec/sndkey32.h"
+#include "platform/keyboard/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +11,6 @@
 
 namespace {
 
-// Records each event as "+NAME.scan.flags" (down) or "-NAME.scan.flags" (up), with the
-// "VK_" taken off the name; "NUMLOCK~" for a Num Lock toggle and "wait" for a pump.
-class RecordingKeyboard : public IKeyboard {
-public:
-    std::vector<std::string> events;
-    void keyEvent(TVirtualKey vk, std::uint8_t scan, std::uint32_t flags) override
-    {
-        std::string name = VirtualKeyName(vk);
-        if (name.rfind("VK_", 0) == 0) name = name.substr(3);
-        char tail[32];
-        std::snprintf(tail, sizeof tail, ".%02x.%u", static_cast<unsigned>(scan), static_cast<unsigned>(flags));
-        events.push_back(((flags & kKeyEventKeyUp) ? "-" : "+") + name + tail);
-    }
-    std::optional<TKeyCode> vkKeyScan(char32_t ch) override { return UsVkKeyScan(ch); }
-    unsigned mapVirtualKey(TVirtualKey vk) override { return UsScanCode(vk); }
-    void toggleNumLock() override { events.push_back("NUMLOCK~"); }
-    void pumpKeyMessages() override { events.push_back("wait"); }
-    std::string joined() const
-    {
-        std::string s;
-        for (const auto &e : events) s += (s.empty() ? "" : " ") + e;
-        return s;
-    }
-};
-
 struct Outcome {
     bool result = false;
     std::string events;
@@ -43,10 +19,10 @@ struct Outcome {
 
 Outcome Send(const std::string &text, bool wait = false)
 {
-    RecordingKeyboard kb;
+    TKeyboardDouble kb;
     Outcome o;
     o.result = SendKeys(text, wait, kb, [&](const std::string &m) { o.errors += (o.errors.empty() ? "" : "|") + m; });
-    o.events = kb.joined();
+    o.events = kb.Joined();
     return o;
 }
 
@@ -145,11 +121,11 @@ TEST(SendKeysTest, BadRepeatCountThrowsAfterLettingGoOfHeldModifiers)
     };
     for (const auto &[text, events] : cases) {
         SCOPED_TRACE("sequence: " + text);
-        RecordingKeyboard kb;
+        TKeyboardDouble kb;
         EXPECT_THROW(SendKeys(text, false, kb, [](const std::string &) {}), EConvertError);
-        EXPECT_EQ(kb.joined(), events);
+        EXPECT_EQ(kb.Joined(), events);
     }
-    RecordingKeyboard kb;
+    TKeyboardDouble kb;
     try {
         SendKeys("{TAB 1x}", false, kb);
         ADD_FAILURE() << "no error";

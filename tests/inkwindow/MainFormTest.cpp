@@ -1,8 +1,9 @@
 #include "inkwindow/FMainForm.h"
-#include "inkwindow/InstanceChannel.h"
 
+#include "common/Doubles.h"
+#include "common/EventLoop.h"
 #include "common/TempDir.h"
-#include "platform/IShell.h"
+#include "platform/shell/IShell.h"
 #include "settings/CommonPath.h"
 #include "store/UCmdProfiles.h"
 
@@ -27,25 +28,13 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 // Ink whose recognition answers queued texts and counts what the window asked.
 class FakeInk : public IInkPad {
 public:
     int Recognizers = 1;
     std::deque<std::string> Texts;
     bool Collecting = false;
-    bool ThrowOnRead = false;
+    bool FailRead = false; // an engine failure, as the ink pad reports it
     int Reads = 0, Deletes = 0;
     TRecognitionMode LastMode = TRecognitionMode::Commands;
 
@@ -54,7 +43,7 @@ public:
     {
         ++Reads;
         LastMode = mode;
-        if (ThrowOnRead) throw std::runtime_error("ink failed");
+        if (FailRead) return std::string();
         if (Texts.empty()) return std::string();
         std::string t = Texts.front();
         Texts.pop_front();
@@ -64,51 +53,20 @@ public:
     void DeleteStrokes() override { ++Deletes; }
 };
 
-// A shell that starts only the programs it knows; records every request.
-class FakeShell : public IShell {
-public:
-    std::set<std::string> Known;
-    std::mutex M;
-    std::vector<std::string> Opened;
-    int Open(const std::string &target, const std::string &) override
-    {
-        std::lock_guard<std::mutex> l(M);
-        Opened.push_back(target);
-        return Known.count(target) ? 42 : 2;
-    }
-};
-
-class FakeKeys : public IKeySender {
-public:
-    std::mutex M;
-    std::vector<std::string> Sent;
-    bool SendKeys(const std::string &text, bool) override
-    {
-        std::lock_guard<std::mutex> l(M);
-        Sent.push_back(text);
-        return true;
-    }
-};
-
-class FakeSound : public IErrorSound {
-public:
-    std::vector<std::string> Played;
-    void Play(const std::string &file) override { Played.push_back(file); }
-};
-
 // Every window gets a user of its own: options, placement and shortcuts in a
 // temporary folder.
 struct Fixture {
     TempDir Home;
     ScopedEnv Env;
-    FakeShell Shell;
-    FakeKeys Keys;
-    FakeSound Sound;
+    TShellDouble Shell; // starts only the programs a test lists
+    TKeySenderDouble Keys;
+    TErrorSoundDouble Sound;
     FakeInk *Ink = nullptr; // owned by the window
     std::unique_ptr<TFrmMainForm> Form;
 
     explicit Fixture(bool withInk = true, const std::string &optionsIni = std::string(), bool watch = false)
     {
+        Shell.Answer = kStartFileNotFound;
         Env.set("HOME", Home.str());
         Env.set("XDG_CONFIG_HOME", Home.str() + "/.config");
         if (!optionsIni.empty()) Home.write(".config/Quorvane/Options.ini", optionsIni);
@@ -138,7 +96,7 @@ struct Fixture {
         Form->UseOptions(o);
     }
     std::string status() const { return Form->StatusText().toStdString(); }
-    bool waitStatus(const std::string &want) { return waitUntil([&] { return status() == want; }); }
+    bool waitStatus(const std::string &want) { return WaitUntil([&] { return status() == want; }); }
     void stroke(int x)
     {
         QTest::mousePress(Form->Panel1, Qt::LeftButton, {}, QPoint(x, 30));
@@ -171,13 +129,13 @@ TEST(MainForm, QuickStrokesAreRecognizedOnceAfterTheLastPenUp)
 {
     Fixture f;
     f.Ink->Texts = {"mail"};
-    f.Shell.Known = {"outlook"};
+    f.Shell.Answers = {{"outlook", kStartStarted}};
     for (int i = 0; i < 3; ++i) {
         f.stroke(20 + 30 * i);
         QTest::qWait(40); // shorter than the delay
         EXPECT_EQ(f.Ink->Reads, 0);
     }
-    ASSERT_TRUE(waitUntil([&] { return f.Ink->Reads > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return f.Ink->Reads > 0; }));
     EXPECT_TRUE(f.waitStatus("Command : MAIL - Ok"));
     QTest::qWait(250);
     EXPECT_EQ(f.Ink->Reads, 1);
@@ -190,7 +148,7 @@ TEST(MainForm, QuickStrokesAreRecognizedOnceAfterTheLastPenUp)
     QTest::qWait(250);
     EXPECT_EQ(f.Ink->Reads, 1);
     QTest::mouseRelease(f.Form->Panel1, Qt::LeftButton, {}, QPoint(12, 12));
-    EXPECT_TRUE(waitUntil([&] { return f.Ink->Reads == 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return f.Ink->Reads == 2; }));
 }
 
 TEST(MainForm, RecognitionStepsAndTheirFailures)
@@ -203,11 +161,11 @@ TEST(MainForm, RecognitionStepsAndTheirFailures)
     EXPECT_EQ(f.Ink->Deletes, 1);
 
     // A failing read counts as empty; the ink is cleared all the same.
-    f.Ink->ThrowOnRead = true;
+    f.Ink->FailRead = true;
     f.Form->RecognizeInk();
     EXPECT_EQ(f.status(), "Ready : Ink Your Command");
     EXPECT_EQ(f.Ink->Deletes, 2);
-    f.Ink->ThrowOnRead = false;
+    f.Ink->FailRead = false;
 
     // The pen is down again: the ink is kept for the next recognition.
     f.Ink->Collecting = true;
@@ -236,7 +194,7 @@ TEST(MainForm, WithoutInkEveryRecognitionSaysSo)
 TEST(MainForm, CommandResultTextsAndErrorSound)
 {
     Fixture f;
-    f.Shell.Known = {"outlook"};
+    f.Shell.Answers = {{"outlook", kStartStarted}};
     const std::string wave = f.Home.write("beep.wav", "RIFF");
     struct Case {
         std::string word;
@@ -275,12 +233,12 @@ TEST(MainForm, CommandResultTextsAndErrorSound)
 TEST(MainForm, DirectlyExecuteOffOffersNothingToTheDesktop)
 {
     Fixture f;
-    f.Shell.Known = {"SOMEPROG"};
+    f.Shell.Answers = {{"SOMEPROG", kStartStarted}};
     f.set([](TOptions &o) { o.DirectlyExecute = false; });
     f.Ink->Texts = {"someprog"};
     f.Form->RecognizeInk();
     EXPECT_TRUE(f.waitStatus("Command : someprog - Not Found")) << f.status();
-    EXPECT_TRUE(f.Shell.Opened.empty());
+    EXPECT_TRUE(f.Shell.Calls.empty());
 
     f.set([](TOptions &o) { o.DirectlyExecute = true; });
     f.Ink->Texts = {"someprog"};
@@ -302,7 +260,7 @@ TEST(MainForm, InputPanelModeTypesTheWordAsText)
     EXPECT_TRUE(f.waitStatus("Command : mail+(1) - Ok")) << f.status();
     ASSERT_EQ(f.Keys.Sent.size(), 1u);
     EXPECT_EQ(f.Keys.Sent[0], "mail{+}{(}1{)} ");
-    EXPECT_TRUE(f.Shell.Opened.empty()); // not run as a command
+    EXPECT_TRUE(f.Shell.Calls.empty()); // not run as a command
     EXPECT_FALSE(f.Form->TipMode());     // reset after the word
 
     f.set([](TOptions &o) { o.ResetTwipAfterCommand = false; });
@@ -419,7 +377,7 @@ TEST(MainForm, PlacementIsSavedOnCloseAndItsPositionDoesNotSurvive)
 TEST(MainForm, UsersShortcutsComeFirstAndAreReloadedWhenTheFileChanges)
 {
     Fixture f(true, std::string(), true);
-    f.Shell.Known = {"outlook", "mymailer"};
+    f.Shell.Answers = {{"outlook", kStartStarted}, {"mymailer", kStartStarted}};
     TOptions o = f.Form->Options();
     o.Delay = 100;
     f.Form->UseOptions(o);
@@ -430,17 +388,17 @@ TEST(MainForm, UsersShortcutsComeFirstAndAreReloadedWhenTheFileChanges)
     list.Add(TProgramProfile::CreateNew("mymailer", TProgramType::ptProcess, ""));
     list.Items(0)->HeaderName = "mail";
     ASSERT_TRUE(list.SaveToFile(ProfilesFilePath()));
-    ASSERT_TRUE(waitUntil([&] { return f.Form->Profiles()->Count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return f.Form->Profiles()->Count() == 1; }));
 
     f.Ink->Texts = {"mail"};
     f.Form->RecognizeInk();
     EXPECT_TRUE(f.waitStatus("Command : MAIL - Ok"));
-    ASSERT_FALSE(f.Shell.Opened.empty());
-    EXPECT_EQ(f.Shell.Opened[0], "mymailer");
+    ASSERT_FALSE(f.Shell.Calls.empty());
+    EXPECT_EQ(f.Shell.Targets()[0], "mymailer");
 
     list.Clear();
     ASSERT_TRUE(list.SaveToFile(ProfilesFilePath()));
-    EXPECT_TRUE(waitUntil([&] { return f.Form->Profiles()->Count() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return f.Form->Profiles()->Count() == 0; }));
 }
 
 TEST(MainFormHelpers, IsBlankOrDot)
@@ -473,40 +431,4 @@ TEST(MainFormHelpers, PlacementStaysOnTheScreen)
     EXPECT_EQ(KeptInsideScreen(primary, QRect(1200, 750, 440, 190)), QPoint(840, 610));
     EXPECT_EQ(KeptInsideScreen(primary, QRect(-50, -20, 440, 190)), QPoint(0, 0));
     EXPECT_EQ(KeptInsideScreen(primary, QRect(100, 100, 440, 190)), QPoint(100, 100));
-}
-
-TEST(InstanceChannel, SecondStartSignalsTheFirstAndOperationsReachIt)
-{
-    TempDir runtime;
-    const QString path = QString::fromStdString(runtime.str()) + "/instance.socket";
-    TInstanceServer first;
-    ASSERT_TRUE(first.ClaimOrSignal(path));
-    QSignalSpy shown(&first, &TInstanceServer::ShowRequested);
-    QSignalSpy ops(&first, &TInstanceServer::AppOperationRequested);
-
-    // The other side blocks on its answer, so it runs on a thread of its own.
-    auto onThread = [](const std::function<bool()> &fn) {
-        std::atomic<int> result{-1};
-        std::thread t([&] { result = fn() ? 1 : 0; });
-        waitUntil([&] { return result.load() >= 0; });
-        t.join();
-        return result.load() == 1;
-    };
-    EXPECT_FALSE(onThread([&] {
-        TInstanceServer second;
-        return second.ClaimOrSignal(path);
-    }));
-    EXPECT_TRUE(waitUntil([&] { return shown.count() == 1; }));
-
-    EXPECT_TRUE(onThread([&] {
-        TRemoteMainForm remote(path);
-        remote.RunAppOperation(" Internal:Quorvane_Exit\n");
-        return true;
-    }));
-    ASSERT_TRUE(waitUntil([&] { return ops.count() == 1; }));
-    EXPECT_EQ(ops.at(0).at(0).toString(), " Internal:Quorvane_Exit");
-
-    // Without a running window an operation fails.
-    TRemoteMainForm nobody(QString::fromStdString(runtime.str()) + "/none.socket");
-    EXPECT_THROW(nobody.RunAppOperation("Internal:Quorvane_Exit"), std::runtime_error);
 }

@@ -1,7 +1,7 @@
 #include "settings/UOptions.h"
 
+#include "base/DataDir.h"
 #include "common/TempDir.h"
-#include "platform/DataDir.h"
 
 #include <gtest/gtest.h>
 

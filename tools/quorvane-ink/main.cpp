@@ -8,10 +8,11 @@
 //       --timing writes "FILE<TAB>WALL_MS<TAB>CPU_MS" per word to standard error (benchmarks).
 //   quorvane-ink engines        lists the recognizers that can run here, the default first
 //   quorvane-ink render FILE.inkml OUT.png
-#include "platform/ink/InkML.h"
-#include "platform/ink/InkProcess.h"
-#include "platform/ink/InkRender.h"
-#include "platform/ink/TInkRecognizers.h"
+#include "ink/InkML.h"
+#include "ink/InkProcess.h"
+#include "ink/InkRender.h"
+#include "ink/TInkRecognizers.h"
+#include "inkwindow/CommandWordLists.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

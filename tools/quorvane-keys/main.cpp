@@ -11,9 +11,9 @@
 // Exit status: 0 when every sequence was sent to its end; otherwise the status of the
 // first that was not: 1 when it was cut short (a "{" without "}", an empty sequence),
 // 2 when a repeat count is not a number, 3 when keys cannot be sent (no X display).
-#include "exec/VirtualKeys.h"
+#include "app/X11KeySender.h"
 #include "exec/sndkey32.h"
-#include "platform/x11/X11KeySender.h"
+#include "platform/keyboard/VirtualKeys.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,14 +34,14 @@ void PrintKeyError(const std::string &message) { std::fprintf(stderr, "quorvane-
 // A keyboard that prints the events instead of sending them.
 class TPrintKeyboard : public IKeyboard {
 public:
-    void keyEvent(TVirtualKey vk, std::uint8_t scan, std::uint32_t flags) override
+    void KeyEvent(TVirtualKey vk, std::uint8_t scan, std::uint32_t flags) override
     {
         std::printf("%s\n", FormatKeyEvent(vk, scan, flags).c_str());
     }
-    std::optional<TKeyCode> vkKeyScan(char32_t ch) override { return UsVkKeyScan(ch); }
-    unsigned mapVirtualKey(TVirtualKey vk) override { return UsScanCode(vk); }
-    void toggleNumLock() override { std::printf("toggle VK_NUMLOCK\n"); }
-    void pumpKeyMessages() override {}
+    std::optional<TKeyCode> VkKeyScan(char32_t ch) override { return UsVkKeyScan(ch); }
+    unsigned MapVirtualKey(TVirtualKey vk) override { return UsScanCode(vk); }
+    void ToggleNumLock() override { std::printf("toggle VK_NUMLOCK\n"); }
+    void PumpKeyMessages() override {}
 };
 
 } // namespace

@@ -42,7 +42,7 @@ int runWord(const std::string &word, const TProfileSnapshot &userList, const TLa
     t->OnTerminate = [&](TLaunchThread &done) {
         std::printf("%s\n", CommandResultText(done).c_str());
         std::fflush(stdout);
-        status = done.Succeeded ? 0 : (done.ResultCode == kResultNotFound ? 2 : 1);
+        status = done.Succeeded ? 0 : (done.ResultCode == kStartNotFound ? 2 : 1);
         loop.quit();
     };
     t->start();

@@ -6,10 +6,10 @@
 //   Exit status: 0 success, 1 script error, 2 usage error, unknown engine or unreadable
 //   file, 3 engine cannot be created.
 #include "app/ProgramServices.h"
+#include "base/DataDir.h"
 #include "exec/script/ScriptMessages.h"
 #include "exec/script/UActiveAppInfo.h"
 #include "exec/script/UActiveScriptWindow.h"
-#include "platform/DataDir.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -14,14 +14,14 @@ bool canShowBoxes() { return qobject_cast<QApplication *>(QCoreApplication::inst
 void TQtScriptMessages::ShowMessage(const QString &text)
 {
     if (!canShowBoxes()) return TConsoleScriptMessages().ShowMessage(text);
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kScriptMessageTitle), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text, QMessageBox::Ok);
     box.exec();
 }
 
 int TQtScriptMessages::MsgBox(const QString &text, int buttons, const QString &title)
 {
     if (!canShowBoxes()) return TConsoleScriptMessages().MsgBox(text, buttons, title);
-    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? QString::fromUtf8(kScriptMessageTitle) : title, text);
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? QString::fromUtf8(kAppTitle) : title, text);
     switch (buttons & 0x70) {
     case 16: box.setIcon(QMessageBox::Critical); break;
     case 32: box.setIcon(QMessageBox::Question); break;

@@ -1,9 +1,9 @@
 #pragma once
 // How a script's messages reach the user: a plain message box with the application
 // title, or a line on standard output for console use.
-#include <QString>
+#include "base/AppTitle.h"
 
-constexpr const char *kScriptMessageTitle = "Quorvane Deza";
+#include <QString>
 
 class IScriptMessages {
 public:

@@ -1,10 +1,10 @@
 #include "UActiveAppInfo.h"
 
 #include "ScriptMessages.h"
+#include "base/StrUtil.h"
 #include "exec/InternalCommands.h"
 #include "exec/LaunchServices.h"
-#include "platform/IShell.h"
-#include "store/StrUtil.h"
+#include "platform/shell/IShell.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "ScriptWatchdog.h"
 #include "UActiveAppInfo.h"
 #include "UActiveScriptWindow.h"
-#include "platform/DataDir.h"
+#include "base/DataDir.h"
 #include "store/UCmdProfiles.h"
 
 #include <exception>

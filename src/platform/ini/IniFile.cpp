@@ -1,7 +1,7 @@
 #include "IniFile.h"
 
 #include "AtomicFile.h"
-#include "store/StrUtil.h"
+#include "base/StrUtil.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "Registry.h"
 
 #include "IniFile.h"
-#include "platform/DataDir.h"
-#include "store/StrUtil.h"
+#include "base/DataDir.h"
+#include "base/StrUtil.h"
 
 #include <cstdio>
 #include <cstring>
@@ -50,7 +50,7 @@ int hexDigit(char c)
 
 } // namespace
 
-TRegistryStore::TRegistryStore() : FFileName(XdgConfigHome() + "/Quorvane/Registry.ini") {}
+TRegistryStore::TRegistryStore() : FFileName(QvConfigFolder() + "/Registry.ini") {}
 
 TRegistryStore::TRegistryStore(std::string fileName) : FFileName(std::move(fileName)) {}
 

@@ -1,6 +1,6 @@
 #include "DBusSessionEnd.h"
 
-#include "store/StrUtil.h"
+#include "base/StrUtil.h"
 
 #include <QAtomicInt>
 #include <QDBusConnection>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ISessionEnd.h"
+#include "platform/session/ISessionEnd.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "AppPaths.h"
 
-#include "platform/DataDir.h"
-#include "store/StrUtil.h"
+#include "base/DataDir.h"
+#include "base/StrUtil.h"
 
 #include <fstream>
 #include <sstream>
@@ -20,7 +20,7 @@ TAppPaths TAppPaths::Load()
 {
     TAppPaths t;
     t.Merge(readFile(QvDataFile("AppPaths.conf")));
-    t.Merge(readFile(XdgConfigHome() + "/Quorvane/AppPaths.conf"));
+    t.Merge(readFile(QvConfigFolder() + "/AppPaths.conf"));
     return t;
 }
 

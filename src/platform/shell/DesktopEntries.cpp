@@ -1,7 +1,7 @@
 #include "DesktopEntries.h"
 
 #include "ShellWords.h"
-#include "store/StrUtil.h"
+#include "base/StrUtil.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,7 +4,8 @@
 #include "DesktopEntries.h"
 #include "ShellWords.h"
 #include "Spawn.h"
-#include "store/StrUtil.h"
+#include "base/StartResults.h"
+#include "base/StrUtil.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+// xdg-open's exit status when the file or address does not exist.
+constexpr int kXdgOpenFileNotFound = 2;
 
 std::vector<std::string> pathDirs()
 {
@@ -107,7 +110,7 @@ std::optional<std::string> TLinuxShell::FindExecutable(const std::string &name)
 int TLinuxShell::Open(const std::string &rawTarget, const std::string &parameters)
 {
     const std::string target = unquote(Trim(rawTarget));
-    if (target.empty()) return 2;
+    if (target.empty()) return kStartFileNotFound;
     const std::vector<std::string> args = SplitShellWords(parameters);
 
     if (HasUrlScheme(target)) return openWithDesktop(target);
@@ -117,7 +120,7 @@ int TLinuxShell::Open(const std::string &rawTarget, const std::string &parameter
     for (bool anyCase : {false, true}) {
         switch (searchPath(target, anyCase, found)) {
         case PathHit::Executable: return start(found, args);
-        case PathHit::NotExecutable: return 5;
+        case PathHit::NotExecutable: return kStartAccessDenied;
         case PathHit::None: break;
         }
     }
@@ -132,7 +135,7 @@ int TLinuxShell::Open(const std::string &rawTarget, const std::string &parameter
     }
     std::error_code ec;
     if (fs::exists(target, ec)) return openPath("./" + target, args);
-    return 2;
+    return kStartFileNotFound;
 }
 
 int TLinuxShell::openPath(const std::string &path, const std::vector<std::string> &args)
@@ -141,7 +144,7 @@ int TLinuxShell::openPath(const std::string &path, const std::vector<std::string
     const auto st = fs::status(path, ec);
     if (!fs::exists(st)) {
         const fs::path parent = fs::absolute(path, ec).parent_path();
-        return fs::is_directory(parent, ec) ? 2 : 3;
+        return fs::is_directory(parent, ec) ? kStartFileNotFound : kStartPathNotFound;
     }
     if (fs::is_regular_file(st) && access(path.c_str(), X_OK) == 0) return start(path, args);
     return openWithDesktop(fs::absolute(path, ec).lexically_normal().string());
@@ -150,16 +153,16 @@ int TLinuxShell::openPath(const std::string &path, const std::vector<std::string
 int TLinuxShell::openWithDesktop(const std::string &target)
 {
     const auto opener = FindExecutable("xdg-open");
-    if (!opener) return 31;
+    if (!opener) return kStartNoAssociation;
     const int r = SpawnAndWait(*opener, {target}, OpenerWaitLimit);
     if (r < 0) return StartErrnoToResult(-r);
-    if (r == 0 || r == kStillRunning) return kStarted;
-    if (r == 2) return 2; // xdg-open: the file does not exist
-    return 31;            // no handler, or the handler failed
+    if (r == 0 || r == kStillRunning) return kStartStarted;
+    if (r == kXdgOpenFileNotFound) return kStartFileNotFound;
+    return kStartNoAssociation; // no handler, or the handler failed
 }
 
 int TLinuxShell::start(const std::string &path, const std::vector<std::string> &args)
 {
     const int err = SpawnDetached(path, args);
-    return err == 0 ? kStarted : StartErrnoToResult(err);
+    return err == 0 ? kStartStarted : StartErrnoToResult(err);
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/IShell.h"
+#include "platform/shell/IShell.h"
 
 #include <chrono>
 #include <optional>
@@ -21,8 +21,6 @@
 // block until the application it started ends, and still running counts as started.
 class TLinuxShell : public IShell {
 public:
-    static constexpr int kStarted = 42;
-
     int Open(const std::string &target, const std::string &parameters) override;
 
     std::chrono::milliseconds OpenerWaitLimit{3000};

@@ -1,5 +1,7 @@
 #include "Spawn.h"
 
+#include "base/StartResults.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -110,17 +112,17 @@ int SpawnAndWait(const std::string &path, const std::vector<std::string> &args, 
 int StartErrnoToResult(int err)
 {
     switch (err) {
-    case ENOENT: return 2;
+    case ENOENT: return kStartFileNotFound;
     case ENOTDIR:
     case ELOOP:
-    case ENAMETOOLONG: return 3;
+    case ENAMETOOLONG: return kStartPathNotFound;
     case EACCES:
     case EPERM:
-    case EISDIR: return 5;
+    case EISDIR: return kStartAccessDenied;
     case ENOMEM:
     case E2BIG:
-    case EAGAIN: return 8;
-    case ETXTBSY: return 26;
-    default: return 31; // ENOEXEC and the like: nothing can run this file
+    case EAGAIN: return kStartOutOfMemory;
+    case ETXTBSY: return kStartSharingViolation;
+    default: return kStartNoAssociation; // ENOEXEC and the like: nothing can run this file
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The error sound, played through libcanberra without waiting.
-#include "inkwindow/InkWindowPorts.h"
+#include "platform/sound/IErrorSound.h"
 
 struct ca_context;
 

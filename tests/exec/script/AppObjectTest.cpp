@@ -70,17 +70,17 @@ TEST(AppObjectTest, MembersReachTheirExecutors)
     // No "|" splitting and no trimming: a blank before "Internal:" goes to the shell.
     EXPECT_EQ(app.Invoke(3, DISPATCH_METHOD, args({QString(" Internal:Open_DESKTOP")}), nullptr), S_OK);
     EXPECT_EQ(app.Invoke(3, DISPATCH_METHOD, args({QString("a|b")}), nullptr), S_OK);
-    EXPECT_EQ(h.shell.opened, (std::vector<std::pair<std::string, std::string>>{
+    EXPECT_EQ(h.shell.Calls, (std::vector<std::pair<std::string, std::string>>{
                                   {"notepad", ""}, {"notepad", "a.txt"}, {" Internal:Open_DESKTOP", ""}, {"a|b", ""}}));
 
     EXPECT_EQ(app.Invoke(3, DISPATCH_METHOD, args({QString("internal:Open_DESKTOP")}), nullptr), S_OK);
     EXPECT_EQ(app.Invoke(3, DISPATCH_METHOD, args({QString("Internal:Quorvane_Options")}), nullptr), S_OK);
-    EXPECT_EQ(h.internal.names, std::vector<std::string>{"internal:Open_DESKTOP"});
-    EXPECT_EQ(h.form.operations, std::vector<std::string>{"Internal:Quorvane_Options"});
+    EXPECT_EQ(h.internal.Names, std::vector<std::string>{"internal:Open_DESKTOP"});
+    EXPECT_EQ(h.form.Operations, std::vector<std::string>{"Internal:Quorvane_Options"});
 
     EXPECT_EQ(app.Invoke(5, DISPATCH_METHOD, args({QString("ab{ENTER}")}), nullptr), S_OK);
     EXPECT_EQ(app.Invoke(5, DISPATCH_METHOD, args({3.0}), nullptr), S_OK);
-    EXPECT_EQ(h.keys.sent, (std::vector<std::string>{"ab{ENTER}", "3"}));
+    EXPECT_EQ(h.keys.Sent, (std::vector<std::string>{"ab{ENTER}", "3"}));
 }
 
 TEST(AppObjectTest, FailingMembersAnswerSFalseAndUnknownIdsAreNotFound)
@@ -92,7 +92,7 @@ TEST(AppObjectTest, FailingMembersAnswerSFalseAndUnknownIdsAreNotFound)
     EXPECT_EQ(app.Invoke(0, DISPATCH_METHOD, args({}), nullptr), DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(app.Invoke(7, DISPATCH_METHOD, args({}), nullptr), DISP_E_MEMBERNOTFOUND);
     EXPECT_TRUE(h.messages.shown.empty());
-    EXPECT_TRUE(h.shell.opened.empty());
+    EXPECT_TRUE(h.shell.Calls.empty());
 
     // An application operation with no window to carry it out fails the same way.
     TScriptHostServices noForm = h.services();

@@ -1,11 +1,9 @@
 #pragma once
-// Recording stand-ins for what a script reaches: message boxes, program starts,
-// internal commands, keystrokes and the main window.
-#include "exec/InternalCommands.h"
-#include "exec/LaunchServices.h"
+// What a script reaches, recorded: message boxes here, program starts, internal
+// commands, keystrokes and the main window through the shared doubles.
+#include "common/Doubles.h"
 #include "exec/script/ScriptInterfaces.h"
 #include "exec/script/ScriptMessages.h"
-#include "platform/IShell.h"
 
 #include <QString>
 
@@ -34,50 +32,14 @@ struct MessagesDouble : IScriptMessages {
     }
 };
 
-struct ShellDouble : IShell {
-    std::vector<std::pair<std::string, std::string>> opened;
-    int answer = 42;
-    int Open(const std::string &target, const std::string &parameters) override
-    {
-        opened.emplace_back(target, parameters);
-        return answer;
-    }
-};
-
-struct InternalDouble : IInternalCommands {
-    std::vector<std::string> names;
-    int ExecuteInternalCommand(const std::string &name) override
-    {
-        names.push_back(name);
-        return 33;
-    }
-};
-
-struct KeysDouble : IKeySender {
-    std::vector<std::string> sent;
-    bool SendKeys(const std::string &text, bool wait) override
-    {
-        if (wait) throw std::logic_error("scripts send without waiting");
-        if (text.find("{a x}") != std::string::npos) throw std::runtime_error("bad repeat count");
-        sent.push_back(text);
-        return true;
-    }
-};
-
-struct MainFormDouble : IMainForm {
-    std::vector<std::string> operations;
-    void RunAppOperation(const std::string &op) override { operations.push_back(op); }
-    bool IsForegroundWindow() override { return false; }
-    void ActivateNextWindow() override {}
-};
-
 // All doubles, and the host services that point at them.
 struct HostDoubles {
     MessagesDouble messages;
-    ShellDouble shell;
-    InternalDouble internal;
-    KeysDouble keys;
-    MainFormDouble form;
+    TShellDouble shell;
+    TInternalCommandsDouble internal;
+    TKeySenderDouble keys;
+    TMainFormDouble form;
+    HostDoubles() { keys.ThrowOn = "{a x}"; }
     TScriptHostServices services()
     {
         TScriptHostServices s;

@@ -72,12 +72,12 @@ TEST_P(ScriptEnginesTest, AppMembers)
     r(l.engine, l.others);
     EXPECT_EQ(r.host.messages.shown, (std::vector<QString>{"hi", "/bin/quorvane-test", "x", "y"}));
     r(l.engine, l.execute);
-    EXPECT_EQ(r.host.shell.opened, (std::vector<std::pair<std::string, std::string>>{
+    EXPECT_EQ(r.host.shell.Calls, (std::vector<std::pair<std::string, std::string>>{
                                        {"notepad", ""}, {"notepad", "a.txt"}, {" Internal:Open_DESKTOP", ""}}));
-    EXPECT_EQ(r.host.internal.names, std::vector<std::string>{"Internal:Open_DESKTOP"});
-    EXPECT_EQ(r.host.form.operations, std::vector<std::string>{"Internal:Quorvane_Options"});
+    EXPECT_EQ(r.host.internal.Names, std::vector<std::string>{"Internal:Open_DESKTOP"});
+    EXPECT_EQ(r.host.form.Operations, std::vector<std::string>{"Internal:Quorvane_Options"});
     r(l.engine, l.keys);
-    EXPECT_EQ(r.host.keys.sent, (std::vector<std::string>{"ab{TAB}", "ab{TAB}"}));
+    EXPECT_EQ(r.host.keys.Sent, (std::vector<std::string>{"ab{TAB}", "ab{TAB}"}));
     EXPECT_TRUE(r.errors.empty()) << r.errors.front().description.toStdString();
 }
 

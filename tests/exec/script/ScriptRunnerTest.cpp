@@ -64,7 +64,7 @@ TEST_F(ScriptRunnerTest, ScriptShortcutsOfBothLanguagesRunOnTheMainThread)
     o = launch("js", "App.ShowMessage('from ' + 'js');", 1);
     EXPECT_TRUE(o.Succeeded);
     EXPECT_EQ(h.messages.shown, (std::vector<QString>{"hi", "from js"}));
-    EXPECT_EQ(h.shell.opened, (std::vector<std::pair<std::string, std::string>>{{"notepad", "a.txt"}}));
+    EXPECT_EQ(h.shell.Calls, (std::vector<std::pair<std::string, std::string>>{{"notepad", "a.txt"}}));
 }
 
 TEST_F(ScriptRunnerTest, ScriptErrorsAndUnknownLanguagesFail)

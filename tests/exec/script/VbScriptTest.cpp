@@ -203,8 +203,8 @@ TEST(VbScriptHostTest, WScriptShellAndMsgBoxReachTheHost)
                           "MsgBox answer = vbYes",
                           h);
     EXPECT_FALSE(r.error);
-    EXPECT_EQ(h.shell.opened, (std::vector<std::pair<std::string, std::string>>{{"gedit", "/tmp/a b.txt"}, {"my prog", "x"}}));
-    EXPECT_EQ(h.keys.sent, std::vector<std::string>{"hi{ENTER}"});
+    EXPECT_EQ(h.shell.Calls, (std::vector<std::pair<std::string, std::string>>{{"gedit", "/tmp/a b.txt"}, {"my prog", "x"}}));
+    EXPECT_EQ(h.keys.Sent, std::vector<std::string>{"hi{ENTER}"});
     EXPECT_EQ(r.out, (std::vector<QString>{"Go?", "True"}));
     ASSERT_EQ(h.messages.boxes.size(), 2u);
     EXPECT_EQ(h.messages.boxes[0], std::make_pair(36, QString("Title")));

@@ -1,9 +1,10 @@
 #include "VbObjects.h"
 
 #include "VbEvaluator.h"
+#include "base/StartResults.h"
 #include "exec/LaunchServices.h"
 #include "exec/script/ScriptMessages.h"
-#include "platform/IShell.h"
+#include "platform/shell/IShell.h"
 
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -67,9 +68,9 @@ public:
         if (n == QLatin1String("run")) {
             need(1, 3);
             const auto [program, parameters] = splitCommand(ToStr(args[0]));
-            int code = 2;
+            int code = kStartFileNotFound;
             if (host && host->Shell) code = host->Shell->Open(program.toStdString(), parameters.toStdString());
-            if (code <= 32) throw VbError(-2147024894, QStringLiteral("The system cannot find the file specified."));
+            if (!StartSucceeded(code)) throw VbError(-2147024894, QStringLiteral("The system cannot find the file specified."));
             return Value::Int(0);
         }
         if (n == QLatin1String("sendkeys")) {

@@ -1,0 +1,52 @@
+#include "X11KeySender.h"
+
+#include "exec/sndkey32.h"
+#include "platform/keyboard/X11Keyboard.h"
+#include "platform/x11/X11Connection.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+// Sequences from different launch threads would otherwise interleave and take the same
+// spare key codes.
+std::mutex gSending;
+constexpr int kHeldModifierTimeoutMs = 1000;
+} // namespace
+
+bool TX11KeySender::SendKeys(const std::string &text, bool wait)
+{
+    std::lock_guard<std::mutex> lock(gSending);
+    std::unique_ptr<TX11Connection> connection;
+    try {
+        connection = std::make_unique<TX11Connection>();
+    } catch (const std::runtime_error &e) {
+        throw std::runtime_error(std::string("Cannot send keys: ") + e.what());
+    }
+    Display *dpy = connection->get();
+    int event, error, major, minor;
+    if (!XTestQueryExtension(dpy, &event, &error, &major, &minor))
+        throw std::runtime_error("Cannot send keys: the X server has no XTEST extension");
+    int opcode;
+    major = XkbMajorVersion;
+    minor = XkbMinorVersion;
+    if (!XkbQueryExtension(dpy, &opcode, &event, &error, &major, &minor))
+        throw std::runtime_error("Cannot send keys: the X server has no XKEYBOARD extension");
+
+    TX11Keyboard keyboard(dpy);
+    keyboard.Begin(kHeldModifierTimeoutMs);
+    bool result;
+    try {
+        result = ::SendKeys(text, wait, keyboard);
+    } catch (...) {
+        keyboard.Finish();
+        throw;
+    }
+    keyboard.Finish();
+    return result;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The recognizer collection: the engines that can run on this machine and the default
+// recognizer, which combines them all. Engines are started once, on a background thread
+// (StartInBackground, at program start), so that windows appear without waiting; a
+// recognition that arrives while they still load waits for them within a bound.
+//
+// Typical use by a window:
+//   TInkRecognizers &r = DefaultInkRecognizers();   // r.StartInBackground() in main
+//   if (r.Count() == 0) -> show "Error : No handwriting recognizers installed"
+//   collector.Ink().Strokes().ToString() -> the recognized word (see TInk.h)
+#include "ink/TInkRecognizer.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class TInkRecognizers {
+public:
+    // The engines of this build (Tesseract); data folders as the engines find them.
+    TInkRecognizers();
+    ~TInkRecognizers();
+    TInkRecognizers(const TInkRecognizers &) = delete;
+    TInkRecognizers &operator=(const TInkRecognizers &) = delete;
+
+    // Number of engines whose code and data are present; 0 means none can run.
+    int Count() const;
+    // Names of the recognizers that can run here: "default" (the combination) first,
+    // then each engine. Empty when Count() is 0.
+    std::vector<std::string> Names() const;
+
+    // Starts loading the engines on a background thread; later calls do nothing.
+    void StartInBackground();
+    // Starts the engines if needed and waits at most `timeoutMs` for them; true when at
+    // least one engine is ready.
+    bool WaitReady(int timeoutMs);
+
+    // Reads the ink with the named recognizer ("default" or an engine name). Waits at most
+    // `waitMs` for engines still loading. Throws std::runtime_error when no engine can
+    // run, none became ready in time, the name is unknown or an engine fails.
+    std::string Recognize(const TInkStrokeList &strokes, const TWordLists &lists,
+                          const std::string &recognizer = "default", int waitMs = 5000);
+
+    // Tuning shared by every recognizer of the collection.
+    TRecognizerTuning Tuning;
+
+private:
+    void StartEngines();
+    std::vector<std::unique_ptr<IInkRecognizerEngine>> FEngines;
+    std::vector<bool> FStarted;
+    std::mutex FMutex;               // guards the state below and serializes reading
+    std::condition_variable FDone;
+    bool FStarting = false;
+    bool FFinished = false;
+    std::thread FThread;
+};
+
+// The program's collection, created on first use and kept until exit.
+TInkRecognizers &DefaultInkRecognizers();

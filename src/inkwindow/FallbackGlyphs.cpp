@@ -1,0 +1,73 @@
+#include "FallbackGlyphs.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+QIcon DrawnIcon(TGlyph glyph)
+{
+    QIcon icon;
+    for (int size : {16, 22, 32}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        QPen pen(QColor(60, 60, 60), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        switch (glyph) {
+        case TGlyph::Write: {
+            p.setPen(pen);
+            p.setBrush(QColor(250, 210, 80));
+            QPolygonF pencil({QPointF(3, 13), QPointF(4, 10), QPointF(11, 3), QPointF(13, 5), QPointF(6, 12)});
+            p.drawPolygon(pencil);
+            break;
+        }
+        case TGlyph::Stop:
+            p.setPen(QPen(QColor(140, 20, 20), 1.2));
+            p.setBrush(QColor(210, 40, 40));
+            p.drawRoundedRect(QRectF(3, 3, 10, 10), 2, 2);
+            break;
+        case TGlyph::Minimize:
+            p.setPen(pen);
+            p.drawLine(QPointF(4, 12.5), QPointF(12, 12.5));
+            p.drawLine(QPointF(8, 3), QPointF(8, 9.5));
+            p.drawLine(QPointF(5.5, 7), QPointF(8, 9.5));
+            p.drawLine(QPointF(10.5, 7), QPointF(8, 9.5));
+            break;
+        case TGlyph::Help: {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(40, 100, 190));
+            p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+            QFont f = p.font();
+            f.setPixelSize(11);
+            f.setBold(true);
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(QRectF(1.5, 1.5, 13, 13), Qt::AlignCenter, QStringLiteral("?"));
+            break;
+        }
+        case TGlyph::App: {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 236, 120));
+            p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+            QPainterPath stroke;
+            stroke.moveTo(2.5, 11);
+            stroke.cubicTo(5, 3, 7, 14, 9, 7);
+            stroke.cubicTo(10, 4, 12, 10, 13.5, 6);
+            p.setPen(QPen(QColor(40, 40, 120), 1.8, Qt::SolidLine, Qt::RoundCap));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(stroke);
+            break;
+        }
+        }
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+QIcon ThemedIcon(const char *themeName, TGlyph fallback)
+{
+    return QIcon::fromTheme(QString::fromLatin1(themeName), DrawnIcon(fallback));
+}

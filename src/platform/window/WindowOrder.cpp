@@ -1,0 +1,135 @@
+#include "WindowOrder.h"
+
+#include "platform/x11/X11Connection.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+constexpr auto kActivationTimeout = std::chrono::milliseconds(1000);
+
+// The 32-bit items of a window property (Xlib hands them over as longs).
+std::vector<unsigned long> CardinalProperty(Display *dpy, Window w, const char *name, Atom type)
+{
+    std::vector<unsigned long> out;
+    Atom actualType;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 1 << 16, False, type, &actualType, &format,
+                           &count, &after, &data) == Success && data) {
+        if (format == 32) {
+            const auto *items = reinterpret_cast<const unsigned long *>(data);
+            out.assign(items, items + count);
+        }
+        XFree(data);
+    }
+    return out;
+}
+
+bool HasAtom(const std::vector<unsigned long> &atoms, Display *dpy, const char *name)
+{
+    const Atom a = XInternAtom(dpy, name, False);
+    return std::find(atoms.begin(), atoms.end(), a) != atoms.end();
+}
+
+// Shown on the current desktop, not minimized, not a panel or the desktop.
+bool IsCandidate(Display *dpy, Window w, unsigned long currentDesktop)
+{
+    XWindowAttributes attr;
+    if (!XGetWindowAttributes(dpy, w, &attr) || attr.map_state != IsViewable) return false;
+    const auto types = CardinalProperty(dpy, w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    if (HasAtom(types, dpy, "_NET_WM_WINDOW_TYPE_DOCK") || HasAtom(types, dpy, "_NET_WM_WINDOW_TYPE_DESKTOP")) return false;
+    const auto states = CardinalProperty(dpy, w, "_NET_WM_STATE", XA_ATOM);
+    if (HasAtom(states, dpy, "_NET_WM_STATE_HIDDEN")) return false;
+    const auto desktop = CardinalProperty(dpy, w, "_NET_WM_DESKTOP", XA_CARDINAL);
+    if (!desktop.empty() && desktop[0] != 0xFFFFFFFFul && desktop[0] != currentDesktop) return false;
+    return true;
+}
+
+TWindowId ActiveWindowOn(Display *dpy)
+{
+    const auto active = CardinalProperty(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.empty() ? 0 : active[0];
+}
+
+bool Activate(Display *dpy, Window target)
+{
+    const Window root = DefaultRootWindow(dpy);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = target;
+    ev.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 2; // source: a pager or similar tool acting for the user
+    ev.xclient.data.l[1] = CurrentTime;
+    ev.xclient.data.l[2] = 0;
+    XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XFlush(dpy);
+    const auto deadline = std::chrono::steady_clock::now() + kActivationTimeout;
+    while (ActiveWindowOn(dpy) != target) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::unique_ptr<TX11Connection> TryConnect()
+{
+    try {
+        return std::make_unique<TX11Connection>();
+    } catch (const std::runtime_error &) {
+        return nullptr;
+    }
+}
+
+TWindowId Walk(const std::vector<TWindowId> &own, bool downwards)
+{
+    const auto connection = TryConnect();
+    if (!connection) return 0;
+    Display *dpy = connection->get();
+    const Window root = DefaultRootWindow(dpy);
+    const auto stacking = CardinalProperty(dpy, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW); // bottom to top
+    const auto desktop = CardinalProperty(dpy, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+    const unsigned long currentDesktop = desktop.empty() ? 0 : desktop[0];
+
+    const long n = static_cast<long>(stacking.size());
+    long start = downwards ? n : -1; // just above the top, or just below the bottom
+    if (!own.empty())
+        if (const auto it = std::find(stacking.begin(), stacking.end(), own.front()); it != stacking.end())
+            start = it - stacking.begin();
+    const long step = downwards ? -1 : 1;
+    for (long i = start + step; i >= 0 && i < n; i += step) {
+        const Window w = stacking[static_cast<size_t>(i)];
+        if (std::find(own.begin(), own.end(), w) != own.end()) continue;
+        if (!IsCandidate(dpy, w, currentDesktop)) continue;
+        Activate(dpy, w);
+        return w;
+    }
+    return 0;
+}
+
+} // namespace
+
+TWindowId ActivateNextWindow(const std::vector<TWindowId> &ownWindows) { return Walk(ownWindows, true); }
+
+TWindowId ActivatePreviousWindow(const std::vector<TWindowId> &ownWindows) { return Walk(ownWindows, false); }
+
+bool ForceForegroundWindow(TWindowId window)
+{
+    const auto connection = TryConnect();
+    return connection && window && Activate(connection->get(), window);
+}
+
+TWindowId ActiveWindow()
+{
+    const auto connection = TryConnect();
+    return connection ? ActiveWindowOn(connection->get()) : 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Handing the foreground to another top-level window, through the window manager's
+// extended hints (_NET_CLIENT_LIST_STACKING, _NET_ACTIVE_WINDOW).
+#include "platform/window/IWindowOrder.h"
+
+#include <vector>
+
+using TWindowId = unsigned long; // an X window id
+
+// Gives the foreground to the first window below the program's own top-level window
+// `ownWindows.front()` in the stacking order, skipping every one of `ownWindows`,
+// windows that are not shown (unmapped, minimized, on another desktop) and panels and
+// desktop windows. When the first own window is not in the stacking list (or none is
+// given) the walk starts at the top. Answers the window activated, 0 when there was none
+// or no display.
+TWindowId ActivateNextWindow(const std::vector<TWindowId> &ownWindows);
+// The same, walking upwards from the own window (from the bottom when it is not listed).
+TWindowId ActivatePreviousWindow(const std::vector<TWindowId> &ownWindows);
+// Asks the window manager to activate `window` as a pager would, so that focus-stealing
+// prevention lets it through, and waits (up to about a second) until it is the active
+// window. Answers whether it became active.
+bool ForceForegroundWindow(TWindowId window);
+// The window the window manager reports as active; 0 when none or no display.
+TWindowId ActiveWindow();
+
+// IWindowOrder through the functions above.
+class TX11WindowOrder : public IWindowOrder {
+public:
+    void ActivateNextWindow(unsigned long own) override { ::ActivateNextWindow({own}); }
+};

@@ -1,0 +1,107 @@
+#include "common/Doubles.h"
+
+#include "platform/keyboard/VirtualKeys.h"
+#include "store/UCmdProfiles.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+bool onMainThread()
+{
+    return QCoreApplication::instance() != nullptr && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+} // namespace
+
+int TShellDouble::Open(const std::string &target, const std::string &parameters)
+{
+    std::lock_guard<std::mutex> lock(M);
+    Calls.emplace_back(target, parameters);
+    const auto it = Answers.find(target);
+    return it == Answers.end() ? Answer : it->second;
+}
+
+std::vector<std::string> TShellDouble::Targets()
+{
+    std::lock_guard<std::mutex> lock(M);
+    std::vector<std::string> out;
+    for (const auto &call : Calls) out.push_back(call.first);
+    return out;
+}
+
+int TInternalCommandsDouble::ExecuteInternalCommand(const std::string &name)
+{
+    std::lock_guard<std::mutex> lock(M);
+    Names.push_back(name);
+    return Answer;
+}
+
+bool TKeySenderDouble::SendKeys(const std::string &text, bool wait)
+{
+    if (wait) throw std::logic_error("keys are sent without waiting here");
+    if (!ThrowOn.empty() && text.find(ThrowOn) != std::string::npos) throw std::runtime_error("bad repeat count");
+    std::lock_guard<std::mutex> lock(M);
+    Sent.push_back(text);
+    return true;
+}
+
+bool TScriptRunnerDouble::RunScript(const TProgramProfile &profile)
+{
+    RanOnMainThread = onMainThread();
+    FirstLines.push_back(profile.Script.empty() ? "" : profile.Script.front());
+    return Answer;
+}
+
+void TMainFormDouble::RunAppOperation(const std::string &operation)
+{
+    RanOnMainThread = onMainThread();
+    Operations.push_back(operation);
+}
+
+std::string TKnownFoldersDouble::Locate(TKnownFolder folder)
+{
+    Asked.push_back(folder);
+    return Answer;
+}
+
+bool TSettingsToolsDouble::Start(TSettingsTool tool)
+{
+    Started.push_back(tool);
+    return Answer;
+}
+
+bool TTrashBinDouble::Empty()
+{
+    ++Emptied;
+    return Answer;
+}
+
+bool TSessionEndDouble::End(TSessionEnd what)
+{
+    if (Fail) throw std::runtime_error("bus gone");
+    Ended.push_back(what);
+    return Answer;
+}
+
+void TKeyboardDouble::KeyEvent(TVirtualKey vk, std::uint8_t scan, std::uint32_t flags)
+{
+    std::string name = VirtualKeyName(vk);
+    if (name.rfind("VK_", 0) == 0) name = name.substr(3);
+    char tail[32];
+    std::snprintf(tail, sizeof tail, ".%02x.%u", static_cast<unsigned>(scan), static_cast<unsigned>(flags));
+    Events.push_back(((flags & kKeyEventKeyUp) ? "-" : "+") + name + tail);
+}
+
+std::optional<TKeyCode> TKeyboardDouble::VkKeyScan(char32_t ch) { return UsVkKeyScan(ch); }
+
+unsigned TKeyboardDouble::MapVirtualKey(TVirtualKey vk) { return UsScanCode(vk); }
+
+std::string TKeyboardDouble::Joined() const
+{
+    std::string s;
+    for (const auto &e : Events) s += (s.empty() ? "" : " ") + e;
+    return s;
+}

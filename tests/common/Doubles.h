@@ -1,0 +1,115 @@
+#pragma once
+// Recording doubles of the interfaces at the platform boundary and between the
+// subsystems, shared by every test. Each records what the logic asked of it, in order,
+// and answers what the test set. Doubles that launch threads reach are safe to call from
+// any thread.
+#include "base/StartResults.h"
+#include "exec/InternalCommands.h"
+#include "exec/LaunchServices.h"
+#include "platform/folders/IKnownFolders.h"
+#include "platform/keyboard/IKeyboard.h"
+#include "platform/session/ISessionEnd.h"
+#include "platform/settingstools/ISettingsTools.h"
+#include "platform/shell/IShell.h"
+#include "platform/sound/IErrorSound.h"
+#include "platform/trash/ITrashBin.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TProgramProfile;
+
+// The desktop's "open": answers Answers[target] when listed, else Answer.
+struct TShellDouble : IShell {
+    TStartResult Answer = kStartStarted;
+    std::map<std::string, TStartResult> Answers;
+    std::vector<std::pair<std::string, std::string>> Calls; // target, parameters
+    std::mutex M;
+    int Open(const std::string &target, const std::string &parameters) override;
+    // The targets asked for, in order.
+    std::vector<std::string> Targets();
+};
+
+struct TInternalCommandsDouble : IInternalCommands {
+    TStartResult Answer = kStartActionRan;
+    std::vector<std::string> Names;
+    std::mutex M;
+    int ExecuteInternalCommand(const std::string &name) override;
+};
+
+// Records every sequence. A sequence containing ThrowOn (when set) raises
+// std::runtime_error, as a bad repeat count does; a caller that asks to wait raises
+// std::logic_error (launch threads and scripts never wait).
+struct TKeySenderDouble : IKeySender {
+    std::vector<std::string> Sent;
+    std::string ThrowOn;
+    std::mutex M;
+    bool SendKeys(const std::string &text, bool wait) override;
+};
+
+// Records the first line of every script it is asked to run and whether it ran on the
+// main thread.
+struct TScriptRunnerDouble : IScriptRunner {
+    bool Answer = true;
+    bool RanOnMainThread = false;
+    std::vector<std::string> FirstLines;
+    bool RunScript(const TProgramProfile &profile) override;
+};
+
+struct TMainFormDouble : IMainForm {
+    std::vector<std::string> Operations;
+    bool RanOnMainThread = false;
+    bool Foreground = false;
+    int Activations = 0;
+    void RunAppOperation(const std::string &operation) override;
+    bool IsForegroundWindow() override { return Foreground; }
+    void ActivateNextWindow() override { ++Activations; }
+};
+
+struct TKnownFoldersDouble : IKnownFolders {
+    std::string Answer = "/somewhere";
+    std::vector<TKnownFolder> Asked;
+    std::string Locate(TKnownFolder folder) override;
+};
+
+struct TSettingsToolsDouble : ISettingsTools {
+    bool Answer = true;
+    std::vector<TSettingsTool> Started;
+    bool Start(TSettingsTool tool) override;
+};
+
+struct TTrashBinDouble : ITrashBin {
+    bool Answer = true;
+    int Emptied = 0;
+    bool Empty() override;
+};
+
+// Never reaches a real session. Fail makes End raise, as a vanished bus does.
+struct TSessionEndDouble : ISessionEnd {
+    bool Answer = true;
+    bool Fail = false;
+    std::vector<TSessionEnd> Ended;
+    bool End(TSessionEnd what) override;
+};
+
+struct TErrorSoundDouble : IErrorSound {
+    std::vector<std::string> Played;
+    void Play(const std::string &file) override { Played.push_back(file); }
+};
+
+// A keyboard with the US layout that records each event as "+NAME.scan.flags" (down)
+// or "-NAME.scan.flags" (up), with "VK_" taken off the name; "NUMLOCK~" for a Num Lock
+// toggle and "wait" for a pump.
+struct TKeyboardDouble : IKeyboard {
+    std::vector<std::string> Events;
+    void KeyEvent(TVirtualKey vk, std::uint8_t scan, std::uint32_t flags) override;
+    std::optional<TKeyCode> VkKeyScan(char32_t ch) override;
+    unsigned MapVirtualKey(TVirtualKey vk) override;
+    void ToggleNumLock() override { Events.push_back("NUMLOCK~"); }
+    void PumpKeyMessages() override { Events.push_back("wait"); }
+    // The events separated by blanks.
+    std::string Joined() const;
+};

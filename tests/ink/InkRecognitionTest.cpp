@@ -1,0 +1,81 @@
+// The shipped engines on real ink: samples of the development set and generated ink.
+#include "ink/InkML.h"
+#include "ink/TInk.h"
+#include "ink/TInkRecognizers.h"
+#include "inkwindow/CommandWordLists.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const std::string kDir = QV_TEST_DATA_DIR "/ink";
+
+TInkRecognizers &Recognizers()
+{
+    static TInkRecognizers r;
+    return r;
+}
+
+TEST(InkRecognitionTest, SamplesAreReadAsTheirWords)
+{
+    TInkRecognizers &r = Recognizers();
+    ASSERT_EQ(r.Count(), 1) << "Tesseract or its English data is missing";
+    EXPECT_EQ(r.Names(), (std::vector<std::string>{"default", "tesseract"}));
+    std::ifstream labels(kDir + "/labels.tsv");
+    std::string line;
+    std::getline(labels, line);
+    int n = 0;
+    while (std::getline(labels, line)) {
+        std::istringstream cols(line);
+        std::string file, word;
+        std::getline(cols, file, '\t');
+        std::getline(cols, word, '\t');
+        // Through the ink object, as the windows read it (command dispatch lists).
+        TInk ink(&r);
+        ink.SetWordLists(CommandDispatchWordLists());
+        for (const auto &s : ReadInkMLFile(kDir + "/" + file)) ink.AddStroke(s);
+        EXPECT_EQ(LowerWord(ink.Strokes().ToString()), LowerWord(word)) << file;
+        ++n;
+    }
+    EXPECT_GE(n, 9);
+}
+
+TEST(InkRecognitionTest, RobotAndReportNeverBecomeReboot)
+{
+    TInkRecognizers &r = Recognizers();
+    ASSERT_GT(r.Count(), 0);
+    const TWordLists dispatch = CommandDispatchWordLists();
+    int n = 0;
+    for (const auto &e : std::filesystem::directory_iterator(kDir + "/safety")) {
+        const TInkStrokeList ink = ReadInkMLFile(e.path().string());
+        for (const std::string name : {"default", "tesseract"}) {
+            const std::string text = LowerWord(r.Recognize(ink, dispatch, name));
+            EXPECT_NE(text, "reboot") << e.path();
+            EXPECT_NE(text, "shutdown") << e.path();
+        }
+        ++n;
+    }
+    EXPECT_EQ(n, 8);
+    // Real "reboot" ink still reads as the command.
+    EXPECT_EQ(LowerWord(r.Recognize(ReadInkMLFile(kDir + "/s0097.inkml"), dispatch)), "reboot");
+}
+
+TEST(InkRecognitionTest, TextInputDoesNotPullOntoCommandWords)
+{
+    TInkRecognizers &r = Recognizers();
+    ASSERT_GT(r.Count(), 0);
+    // "pdf" is a command word, not a common word: text input keeps what the ink says.
+    TInk ink(&r);
+    ink.SetWordLists(TextInputWordLists());
+    for (const auto &s : ReadInkMLFile(kDir + "/s0004.inkml")) ink.AddStroke(s);
+    EXPECT_EQ(LowerWord(ink.Strokes().ToString()), "paint");
+    TInkStrokeList tap(1);
+    tap[0].Points = {{100, 50, 0}, {100, 51, 8}};
+    EXPECT_EQ(r.Recognize(tap, CommandDispatchWordLists()), ".");
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// The recognizer's choice among engine readings and listed words, with stand-in engines
+// whose readings and scores the tests set.
+#include "ink/TInk.h"
+#include "ink/TInkRecognizer.h"
+#include "ink/TInkRecognizers.h"
+#include "inkwindow/CommandWordLists.h"
+
+#include "common/TempDir.h"
+#include "store/UCmdProfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+class TFakeEvidence : public IInkEvidence {
+public:
+    std::string Raw;
+    std::map<std::string, double> Scores;
+    std::string RawText() const override { return Raw; }
+    double Score(const std::string &word) const override
+    {
+        auto it = Scores.find(LowerWord(word));
+        return it == Scores.end() ? -100.0 : it->second;
+    }
+    std::vector<std::string> Propose(const TWordIndex &) const override
+    {
+        std::vector<std::string> out;
+        for (const auto &[w, s] : Scores) out.push_back(w);
+        return out;
+    }
+};
+
+class TFakeEngine : public IInkRecognizerEngine {
+public:
+    TFakeEvidence Reading;
+    int Reads = 0;
+    std::string Name() const override { return "fake"; }
+    bool Available() const override { return true; }
+    bool Start(std::string &) override { return true; }
+    std::unique_ptr<IInkEvidence> Read(const TInkStrokeList &) override
+    {
+        ++Reads;
+        return std::make_unique<TFakeEvidence>(Reading);
+    }
+};
+
+TInkStrokeList Word()
+{
+    TInkStrokeList s(1);
+    for (int i = 0; i < 30; ++i) s[0].Points.push_back({10.0 + 5 * i, 40.0 + (i % 5) * 6, i * 10});
+    return s;
+}
+
+TEST(InkRecognizerTest, SessionEndingWordsOnlyWhenEveryEngineReadsThem)
+{
+    TWordLists lists = CommandDispatchWordLists();
+    ASSERT_NE(std::find(lists.SessionEnding.begin(), lists.SessionEnding.end(), "reboot"), lists.SessionEnding.end());
+    ASSERT_NE(std::find(lists.SessionEnding.begin(), lists.SessionEnding.end(), "Shutdown"), lists.SessionEnding.end());
+    lists.Common = false;
+    lists.Extra = {"robot", "report"};
+
+    struct Case {
+        std::string rawA, rawB;
+        double rebootA, robotA;
+        std::string expected;
+    } cases[] = {
+        // The lists would favour "reboot", but the engines read other words.
+        {"robot", "robot", -1.0, -6.0, "robot"},
+        {"rebot", "report", -1.0, -9.0, "robot"},
+        // One engine alone reading "reboot" is not enough.
+        {"reboot", "robot", -1.0, -6.0, "robot"},
+        // Every engine reading it: the word comes through.
+        {"reboot", "REBOOT", -1.0, -6.0, "reboot"},
+    };
+    for (const Case &c : cases) {
+        TFakeEngine a, b;
+        a.Reading.Raw = c.rawA;
+        a.Reading.Scores = {{"reboot", c.rebootA}, {"robot", c.robotA}, {"report", -12.0}};
+        b.Reading.Raw = c.rawB;
+        b.Reading.Scores = {{"reboot", -2.0}, {"robot", -3.0}, {"report", -12.0}};
+        TInkRecognizer r("default");
+        r.AddEngine(&a);
+        r.AddEngine(&b);
+        EXPECT_EQ(r.Recognize(Word(), lists), c.expected) << c.rawA << " " << c.rawB;
+    }
+
+    // A user's Program shortcut with a session-ending alternative is guarded as well.
+    TProgramProfileList user;
+    auto p = TProgramProfile::CreateNew("xterm|Internal:logout", TProgramType::ptProcess, "");
+    p->HeaderName = "bye";
+    user.Add(std::move(p));
+    TWordLists withUser = CommandDispatchWordLists(&user);
+    EXPECT_NE(std::find(withUser.SessionEnding.begin(), withUser.SessionEnding.end(), "bye"), withUser.SessionEnding.end());
+    withUser.Common = false;
+    withUser.Extra = {"boy"};
+    TFakeEngine e;
+    e.Reading.Raw = "boy";
+    e.Reading.Scores = {{"bye", -1.0}, {"boy", -4.0}};
+    TInkRecognizer r("default");
+    r.AddEngine(&e);
+    EXPECT_EQ(r.Recognize(Word(), withUser), "boy");
+}
+
+TEST(InkRecognizerTest, ListsChooseAmongCloseReadingsButClearUnlistedWordsComeThrough)
+{
+    TWordLists lists;
+    lists.Common = false;
+    lists.Commands = {"Paint", "mail"};
+    lists.Extra = {"print"};
+    struct Case {
+        std::string raw;
+        std::map<std::string, double> scores;
+        std::string expected;
+    } cases[] = {
+        {"pairt", {{"paint", -3.0}, {"print", -6.0}, {"pairt", -2.0}}, "Paint"},  // close: the listed word
+        {"print", {{"paint", -3.2}, {"print", -2.0}}, "print"},  // a better-read listed word beats a command
+        {"gimp", {{"mail", -30.0}, {"gimp", -1.0}}, "gimp"},                      // clearly unlisted
+        {"", {{"mail", -4.0}}, "mail"},
+    };
+    for (const Case &c : cases) {
+        TFakeEngine e;
+        e.Reading.Raw = c.raw;
+        e.Reading.Scores = c.scores;
+        TInkRecognizer r("default");
+        r.AddEngine(&e);
+        EXPECT_EQ(r.Recognize(Word(), lists), c.expected) << c.raw;
+    }
+}
+
+TEST(InkRecognizerTest, TapIsADotAndNoInkIsEmpty)
+{
+    TFakeEngine e;
+    e.Reading.Raw = "i";
+    e.Reading.Scores = {{"i", -1.0}};
+    TInkRecognizer r("default");
+    r.AddEngine(&e);
+    TInkStrokeList tap(1);
+    tap[0].Points = {{100, 50, 0}, {101, 51, 10}, {101, 50, 20}};
+    EXPECT_EQ(r.Recognize(tap, TextInputWordLists()), ".");
+    EXPECT_EQ(r.Recognize({}, TextInputWordLists()), "");
+    EXPECT_EQ(e.Reads, 0);
+    // A short dash is not a tap.
+    TInkStrokeList dash(1);
+    dash[0].Points = {{100, 50, 0}, {106, 50, 10}, {112, 50, 20}};
+    EXPECT_EQ(r.Recognize(dash, TextInputWordLists()), "i");
+}
+
+TEST(InkRecognizerTest, NoEngineDataMeansCountZeroAndRecognitionFails)
+{
+    TempDir empty;
+    ScopedEnv env;
+    env.set("TESSDATA_PREFIX", empty.str());
+    TInkRecognizers recognizers;
+    EXPECT_EQ(recognizers.Count(), 0);
+    EXPECT_TRUE(recognizers.Names().empty());
+    EXPECT_FALSE(recognizers.WaitReady(2000));
+    EXPECT_THROW(recognizers.Recognize(Word(), TextInputWordLists()), std::runtime_error);
+    // The ink object raises the failure to its caller.
+    TInk ink(&recognizers);
+    ink.AddStroke(Word()[0]);
+    EXPECT_THROW(ink.Strokes().ToString(), std::runtime_error);
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+// The program-start layer against real processes: PATH, HOME and the XDG folders point
+// into a temporary folder holding stand-in programs that record their arguments.
+#include "base/StartResults.h"
+#include "common/TempDir.h"
+#include "platform/shell/LinuxShell.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class LinuxShellTest : public ::testing::Test {
+protected:
+    TempDir tmp;
+    ScopedEnv env;
+    TLinuxShell shell;
+    std::string rec;
+
+    void SetUp() override
+    {
+        rec = tmp.str() + "/rec";
+        std::filesystem::create_directories(rec);
+        std::filesystem::create_directories(tmp.path() / "bin");
+        env.set("PATH", tmp.str() + "/bin");
+        env.set("HOME", tmp.str() + "/home");
+        env.set("XDG_CONFIG_HOME", tmp.str() + "/config");
+        env.set("XDG_DATA_HOME", tmp.str() + "/data");
+        env.set("XDG_DATA_DIRS", tmp.str() + "/sysdata");
+    }
+
+    std::string standIn(const std::string &name, const std::string &dir = "bin")
+    {
+        return WriteRecordingProgram(tmp, dir + "/" + name, rec, name);
+    }
+    // Arguments the stand-in `name` was started with (its first line is its pid).
+    std::vector<std::string> argsOf(const std::string &name)
+    {
+        const std::string f = rec + "/" + name + ".args";
+        if (!WaitForFile(f)) return {"<not started>"};
+        auto lines = ReadLines(f);
+        lines.erase(lines.begin());
+        return lines;
+    }
+    bool started(const std::string &name) { return std::filesystem::exists(rec + "/" + name + ".args"); }
+};
+
+using Args = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(LinuxShellTest, ExactNameOnPathGetsLiteralArguments)
+{
+    standIn("tool");
+    EXPECT_EQ(shell.Open("tool", R"(a "b c" 'd e' $(touch x) ; `id` $HOME)"), kStartStarted);
+    EXPECT_EQ(argsOf("tool"), (Args{"a", "b c", "d e", "$(touch", "x)", ";", "`id`", "$HOME"}));
+    EXPECT_FALSE(std::filesystem::exists("x"));
+}
+
+TEST_F(LinuxShellTest, NameInOtherLetterCaseFound)
+{
+    standIn("gimp");
+    EXPECT_EQ(shell.Open("GIMP", ""), kStartStarted);
+    EXPECT_EQ(argsOf("gimp"), Args{});
+}
+
+TEST_F(LinuxShellTest, MissingAndNotExecutable)
+{
+    EXPECT_EQ(shell.Open("nosuchprogram", ""), 2);
+    tmp.write("bin/plainfile", "data");
+    EXPECT_EQ(shell.Open("plainfile", ""), 5);
+    EXPECT_EQ(shell.Open("  ", ""), 2);
+}
+
+TEST_F(LinuxShellTest, ApplicationPathsTriesAliasesInOrder)
+{
+    // The shipped table maps WinMail to xdg-email first, then thunderbird.
+    standIn("thunderbird");
+    EXPECT_EQ(shell.Open("winmail", "-compose"), kStartStarted);
+    EXPECT_EQ(argsOf("thunderbird"), Args{"-compose"});
+
+    // The user's table overrides a name and adds new ones.
+    tmp.write("config/Quorvane/AppPaths.conf", "# mine\nWinMail = mymail\nnewname = missing other # c\n");
+    standIn("mymail");
+    standIn("other");
+    EXPECT_EQ(shell.Open("WinMail", ""), kStartStarted);
+    EXPECT_TRUE(WaitForFile(rec + "/mymail.args"));
+    EXPECT_EQ(shell.Open("NewName", "z"), kStartStarted);
+    EXPECT_EQ(argsOf("other"), Args{"z"});
+}
+
+TEST_F(LinuxShellTest, DesktopEntryByFileNameOrExecProgram)
+{
+    standIn("realprog");
+    tmp.write("data/applications/org.example.Writer.desktop",
+              "[Desktop Entry]\nType=Application\nName=Writer\nExec=realprog --new %U\n");
+    EXPECT_EQ(shell.Open("writer", "doc.txt"), kStartStarted);
+    EXPECT_EQ(argsOf("realprog"), (Args{"--new", "doc.txt"}));
+
+    // Matched by the Exec program's name; the program itself is not on PATH.
+    const std::string tool = standIn("tool2", "opt/progs");
+    tmp.write("sysdata/applications/other.desktop",
+              "[Desktop Entry]\nType=Application\nExec=\"" + tool + "\" --x\n");
+    EXPECT_EQ(shell.Open("TOOL2", ""), kStartStarted);
+    EXPECT_EQ(argsOf("tool2"), Args{"--x"});
+}
+
+TEST_F(LinuxShellTest, UrlGoesToTheDesktopHandler)
+{
+    standIn("xdg-open");
+    EXPECT_EQ(shell.Open("https://example.org/a?b=c d", ""), kStartStarted);
+    EXPECT_EQ(argsOf("xdg-open"), Args{"https://example.org/a?b=c d"});
+}
+
+TEST_F(LinuxShellTest, WithoutADesktopHandlerNothingIsAssociated)
+{
+    EXPECT_EQ(shell.Open("mailto:someone@example.org", ""), 31);
+    tmp.write("bin/xdg-open", "#!/bin/sh\nexit 3\n", true);
+    tmp.write("home/notes.txt", "text");
+    EXPECT_EQ(shell.Open("~/notes.txt", ""), 31);
+}
+
+TEST_F(LinuxShellTest, PathsExecutableFolderDocumentMissing)
+{
+    standIn("xdg-open");
+    const std::string exe = standIn("runme", "home/tools");
+    EXPECT_EQ(shell.Open("~/tools/runme", "1 2"), kStartStarted);
+    EXPECT_EQ(argsOf("runme"), (Args{"1", "2"}));
+    EXPECT_EQ(shell.Open(exe, ""), kStartStarted);
+
+    EXPECT_EQ(shell.Open(tmp.str() + "/home/tools", ""), kStartStarted);
+    EXPECT_EQ(argsOf("xdg-open"), Args{tmp.str() + "/home/tools"});
+
+    EXPECT_EQ(shell.Open(tmp.str() + "/home/missing.txt", ""), 2);
+    EXPECT_EQ(shell.Open(tmp.str() + "/nofolder/missing.txt", ""), 3);
+}
+
+TEST_F(LinuxShellTest, FileInTheCurrentFolder)
+{
+    standIn("localtool", "cwd");
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(tmp.path() / "cwd");
+    const int r = shell.Open("localtool", "q");
+    std::filesystem::current_path(old);
+    EXPECT_EQ(r, kStartStarted);
+    EXPECT_EQ(argsOf("localtool"), Args{"q"});
+}
+
+TEST_F(LinuxShellTest, SlowOpenerCountsAsStartedWithoutBlocking)
+{
+    tmp.write("bin/xdg-open", "#!/bin/sh\nexec /bin/sleep 5\n", true);
+    shell.OpenerWaitLimit = std::chrono::milliseconds(200);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(shell.Open("https://example.org", ""), kStartStarted);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+}
+
+TEST_F(LinuxShellTest, StartedProgramsAreReaped)
+{
+    standIn("quick");
+    ASSERT_EQ(shell.Open("quick", ""), kStartStarted);
+    ASSERT_TRUE(WaitForFile(rec + "/quick.args"));
+    const pid_t pid = std::stoi(ReadLines(rec + "/quick.args").front());
+    // A zombie still answers kill(pid, 0); a reaped child does not.
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = kill(pid, 0) != 0 && errno == ESRCH;
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
+}
