@@ -1,5 +1,6 @@
 // Program entry: the ink window, one per user and display.
 #include "app/ProgramServices.h"
+#include "diag/MemCheck.h"
 #include "inkwindow/FMainForm.h"
 #include "inkwindow/InkPad.h"
 #include "inkwindow/InstanceChannel.h"
@@ -102,6 +103,7 @@ void waylandNoticeOnce(QWidget *parent)
 int main(int argc, char **argv)
 {
     PrepareInkProcess(argv);
+    StartMemCheck(argc, argv); // "/memcheck"
     bool onWayland = false;
     if (!chooseDisplay(onWayland)) return 1;
 
