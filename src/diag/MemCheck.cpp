@@ -135,6 +135,8 @@ bool StartMemCheck(int argc, char **argv)
     writeAll(gLogFd, "Memory check of process " + std::to_string(getpid()) + ", started " + nowText() + "\n");
     __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<std::intptr_t>(gLogFd)));
     std::atexit(checkAtExit);
+    // A damaged block ends the program with its report in the log only; say where.
+    std::fprintf(stderr, "Memory check: the report goes to %s\n", path.c_str());
 #else
     std::string error;
     if (!WriteFileAtomically(path, kNotInThisBuild, &error))

@@ -7,8 +7,9 @@
 // line naming the process and the time; every report of the sanitizer from then on
 // goes to the log (damaged blocks: a write past a block, a use after free, a double
 // free, each ending the program), and at exit the leak check writes the blocks still
-// allocated and not reachable, followed by a closing line with the outcome. A build
-// without it writes a single line saying that the checker is not part of this build.
+// allocated and not reachable, followed by a closing line with the outcome; standard
+// error tells where the log is. A build without it writes a single line saying that the
+// checker is not part of this build.
 #include <string>
 
 constexpr const char *kMemCheckLogName = "quorvane-memcheck.log";
