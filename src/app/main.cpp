@@ -1,6 +1,7 @@
 // Program entry: the ink window, one per user and display.
 #include "app/ProgramServices.h"
 #include "base/DataDir.h"
+#include "diag/MemCheck.h"
 #include "ink/InkProcess.h"
 #include "ink/TInkRecognizers.h"
 #include "inkwindow/FMainForm.h"
@@ -95,6 +96,7 @@ void waylandNoticeOnce()
 int main(int argc, char **argv)
 {
     PrepareInkProcess(argv);
+    StartMemCheck(argc, argv); // "/memcheck"
     bool onWayland = false;
     if (!chooseDisplay(onWayland)) return 1;
 

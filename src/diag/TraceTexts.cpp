@@ -1,0 +1,52 @@
+#include "TraceTexts.h"
+
+#include "exec/ULaunchThread.h"
+
+std::string CommandFailureTrace(std::string_view recognizedText, bool notFound, std::string_view reason)
+{
+    std::string text = "Command : ";
+    text += recognizedText;
+    text += notFound ? " - Not Found" : " - Failed";
+    if (!reason.empty()) {
+        text += " - ";
+        text += reason;
+    }
+    return text;
+}
+
+std::string StartResultReason(std::int32_t code)
+{
+    std::string message;
+    StartResultText(code, message);
+    const std::string result = "result " + std::to_string(code);
+    return message.empty() ? result : message + " (" + result + ")";
+}
+
+std::string StartAttemptReason(std::string_view target, std::int32_t code)
+{
+    return std::string(target) + ": " + StartResultReason(code);
+}
+
+std::string MissingFolderReason(std::string_view command, std::string_view folder)
+{
+    if (folder.empty()) return std::string(command) + ": there is no such folder on this system";
+    return std::string(command) + ": the folder " + std::string(folder) + " does not exist";
+}
+
+std::string ScriptErrorReason(std::string_view description) { return "script error: " + std::string(description); }
+
+std::string CommandOutcomeTrace(const TLaunchThread &t)
+{
+    if (t.Succeeded) return std::string();
+    if (t.ResultCode == kStartNotFound) {
+        return CommandFailureTrace(t.RecognizedText, true,
+                                   t.DirectlyExecute
+                                       ? "no shortcut or built-in word matches it, and the desktop has nothing "
+                                         "of that name to open"
+                                       : "no shortcut or built-in word matches it (words that match nothing are "
+                                         "not offered to the desktop)");
+    }
+    if (t.ResultCode == kStartActionRan)
+        return CommandFailureTrace(t.RecognizedText, false, "the script failed");
+    return CommandFailureTrace(t.RecognizedText, false, StartResultReason(t.ResultCode));
+}
