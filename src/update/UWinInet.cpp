@@ -469,6 +469,10 @@ bool THttpGetter::Retrieve(const std::string *fileName)
     TTransfer t(*this, fileName);
     t.Follow = FOpenURLOptions.count(TOpenURLOptionStyle::ouNoAutoRedirect) == 0;
 
+    // What the transfer handle points to goes after it.
+    std::unique_ptr<CURLU, TUrlDeleter> url;
+    std::unique_ptr<curl_slist, TSlistDeleter> headers;
+
     // ---- session ----
     std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
     if (!curl) {
@@ -541,7 +545,7 @@ bool THttpGetter::Retrieve(const std::string *fileName)
     }
 
     // ---- request ----
-    std::unique_ptr<CURLU, TUrlDeleter> url(curl_url());
+    url.reset(curl_url());
     if (!url) {
         Fail(CURLE_OUT_OF_MEMORY, kTextNoRequest);
         return false;
@@ -569,7 +573,6 @@ bool THttpGetter::Retrieve(const std::string *fileName)
         set(curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(PostData.size())));
         set(curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "GET"));
     }
-    std::unique_ptr<curl_slist, TSlistDeleter> headers;
     for (const auto &line : lines) {
         curl_slist *next = curl_slist_append(headers.get(), line.c_str());
         if (!next) {
