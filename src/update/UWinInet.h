@@ -19,14 +19,15 @@
 // Secure transfer is used when the URL begins with "https://" or OpenURLOptions holds
 // ouSecure. Server certificates are always verified against the system's trusted
 // authorities (or CACertFile): a certificate that does not verify is a send failure and
-// never retried without the check.
+// never retried without the check. ouIgnoreCertCNInvalid and ouIgnoreCertDateInvalid
+// do not weaken it.
 //
-// Redirects are followed (up to 10) unless ouNoAutoRedirect is set; a redirect from a
-// secure address to a plain one only with ouIgnoreRedirectToHTTP. Cookies that servers
-// set are kept for the getter's life and sent back with later requests unless
-// ouNoCookies is set; they are never written to disk. The other request flags concern
-// a cache or a user interface that this getter does not have, except ouPragmaNoCache,
-// which sends "Pragma: no-cache".
+// Redirects are followed (up to 10) unless ouNoAutoRedirect is set; one from a secure
+// address to a plain one only with ouIgnoreRedirectToHTTP. Cookies that servers set are
+// kept for the getter's life and sent back with later requests unless ouNoCookies is
+// set; they are never written to disk. ouPragmaNoCache sends "Pragma: no-cache". The
+// other request flags concern a cache, kept connections, sign-in or a user interface,
+// which this getter does not have.
 //
 // Time-outs: connecting may take TimeOut seconds, and a transfer that moves no byte in
 // either direction for TimeOut seconds is abandoned (CURLE_OPERATION_TIMEDOUT).
