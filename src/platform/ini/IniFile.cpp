@@ -122,6 +122,12 @@ TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName))
     if (FSections.empty()) FSections.emplace_back();
 }
 
+TIniFile::TIniFile(std::string fileName, std::string_view text) : FFileName(std::move(fileName))
+{
+    Parse(text);
+    if (FSections.empty()) FSections.emplace_back();
+}
+
 void TIniFile::Parse(std::string_view text)
 {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {

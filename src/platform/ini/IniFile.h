@@ -26,6 +26,8 @@ class TIniFile {
 public:
     // Reads `fileName` now. A missing file reads as an empty one.
     explicit TIniFile(std::string fileName);
+    // Parses `text` as the contents of `fileName`; nothing is read from disk.
+    TIniFile(std::string fileName, std::string_view text);
 
     const std::string &FileName() const { return FFileName; }
     // False when the file exists but could not be read; it then reads as empty.
