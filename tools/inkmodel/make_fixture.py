@@ -18,8 +18,9 @@ The output folder gets:
                    "logprobs STEPS 37", STEPS lines of log-probabilities; values as %.9g
                    (float32 round-trips)
   NAME.inkml       a copy of each ink that lies outside the repository's tests/data/ink
-and a synthetic ink with the edge cases of the features (edges.inkml: a single point,
-repeated points, a two-point stroke, a long straight line) is always added.
+and a synthetic ink with the edge cases of the features (edges.inkml: single points,
+repeated points, two- and three-point strokes, a stroke shorter than the resampling step,
+long straight lines) is always added.
 
 Run with Debian's /usr/bin/python3, one thread:
   OMP_NUM_THREADS=1 /usr/bin/python3 tools/inkmodel/make_fixture.py \\
@@ -50,6 +51,7 @@ EDGES_INKML = """<?xml version="1.0" encoding="UTF-8"?>
   <trace>25 50 400, 25.001 50 410</trace>
   <trace>30 60 500, 90 20 510, 91 21 520, 30 60 530, 30.5 60 540</trace>
   <trace>100 44 700</trace>
+  <trace>50 20 800, 55 30 810, 52 40 820</trace>
 </ink>
 """
 

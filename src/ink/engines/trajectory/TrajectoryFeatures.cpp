@@ -1,5 +1,7 @@
 #include "ink/engines/trajectory/TrajectoryFeatures.h"
 
+#include "ink/engines/trajectory/VectorState.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -59,6 +61,8 @@ std::vector<TPt> Smoothed(const std::vector<TPt> &pts)
 std::vector<TPt> Resampled(const std::vector<TPt> &pts, double step)
 {
     std::vector<TPt> out{pts.front()};
+    out.reserve(pts.size() * 2);
+    ClearUpperVectorState();
     double need = step;  // distance still to go until the next point
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         const TPt a = pts[i], b = pts[i + 1];
@@ -100,6 +104,7 @@ TTrajectoryFeatures TrajectoryFeatures(const TInkStrokeList &strokes)
             ymin = std::min(ymin, p.Y);
             ymax = std::max(ymax, p.Y);
         }
+    ClearUpperVectorState();
     const double height = std::max({ymax - ymin, 0.1 * (xmax - xmin), 1e-3});
     const double step = height / kStepsPerHeight;
     const double yc = (ymin + ymax) / 2.0;
@@ -109,6 +114,7 @@ TTrajectoryFeatures TrajectoryFeatures(const TInkStrokeList &strokes)
     double prevC = 0, prevS = 0;
     for (const auto &s : ink) {
         const std::vector<TPt> pts = Resampled(Smoothed(s), step);
+        ClearUpperVectorState();
         for (size_t k = 0; k < pts.size(); ++k) {
             const TPt p = pts[k];
             double dx = 0.0, dy = 0.0;

@@ -5,16 +5,19 @@
 // i, f, g, o); a linear layer to the classes; log-softmax. Time is subsampled by 4.
 //
 // All products are plain loops over contiguous float rows, with the weights repacked at
-// construction into panels of 16 outputs so that the compiler vectorizes the inner loops;
-// each LSTM layer's input projections are one matrix product over all time steps, and
-// only the recurrent part runs step by step.
+// construction into panels of 16 outputs so that the compiler vectorizes the inner loops
+// (for the baseline x86-64 instruction set and, chosen at run time where the processor
+// has them, AVX2 and FMA); each LSTM layer's input projections are one matrix product
+// over all time steps, and only the recurrent part runs step by step.
 #include "ink/engines/trajectory/TrajectoryWeights.h"
 
+#include <memory>
 #include <vector>
 
 class TTrajectoryNet {
 public:
-    // Takes the weights (checked as ReadTrajectoryWeights checks them) into its own layout.
+    // Takes the weights (as ReadTrajectoryWeights gives them) into its own layout. Throws
+    // std::invalid_argument, std::out_of_range for a missing or wrongly sized tensor.
     explicit TTrajectoryNet(const TTrajectoryWeights &weights);
     ~TTrajectoryNet();
     TTrajectoryNet(const TTrajectoryNet &) = delete;
@@ -31,11 +34,9 @@ public:
     // threads at once (scratch space is per call).
     std::vector<float> Forward(const float *features, int points) const;
 
+    struct TLayers;  // the weights in the products' layout
+
 private:
-    struct TPacked;
     TTrajectoryConfig FConfig;
-    std::vector<TPacked> FConv;     // 3 convolutions
-    std::vector<TPacked> FInput;    // per layer: both directions' input projections
-    std::vector<TPacked> FRecur;    // per layer and direction (fwd, bwd)
-    std::vector<TPacked> FOut;      // the linear layer (one)
+    std::unique_ptr<const TLayers> FLayers;
 };
