@@ -1,5 +1,6 @@
 // The trajectory engine on one word of ink (tests/data/ink/s0030.inkml, 279 feature
-// points, joined script): features, the network's forward pass, and the whole read.
+// points, joined script): features, the network's forward pass, and the whole read; and
+// starting the engine.
 // Weights: QV_TRAJECTORY_WEIGHTS, else "trajectory.qvw" in the data folder, else random
 // weights of the trainer's default configuration (64, 128, 128 channels, hidden size 128,
 // 2 layers), which cost the same time. Run with --benchmark_repetitions=N to get medians.
@@ -85,6 +86,21 @@ void BM_TrajectoryForward(benchmark::State &state)
                    std::to_string(c.Hidden) + ", layers " + std::to_string(c.Layers));
 }
 BENCHMARK(BM_TrajectoryForward)->Unit(benchmark::kMillisecond);
+
+// Starting the engine: reading the weights file and repacking the weights.
+void BM_TrajectoryLoad(benchmark::State &state)
+{
+    const std::string file = WeightsFile();
+    if (file.empty()) {
+        state.SkipWithError("no weights file (set QV_TRAJECTORY_WEIGHTS)");
+        return;
+    }
+    for (auto _ : state) {
+        TTrajectoryNet net(ReadTrajectoryWeights(file));
+        benchmark::DoNotOptimize(net.Config().Hidden);
+    }
+}
+BENCHMARK(BM_TrajectoryLoad)->Unit(benchmark::kMillisecond);
 
 // What a recognition asks of the engine: features, forward pass, evidence for CTC scoring.
 void BM_TrajectoryRead(benchmark::State &state)
