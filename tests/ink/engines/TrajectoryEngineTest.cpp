@@ -219,6 +219,9 @@ TEST(TrajectoryEngine, DamagedWeightsFileLeavesTheEngineOut)
     TTrajectoryEngine missing(tmp.str() + "/none.qvw");
     EXPECT_FALSE(missing.Available());
     EXPECT_EQ(missing.Problem(), tmp.str() + "/none.qvw: cannot open (No such file or directory)");
+    TTrajectoryEngine folder(tmp.str());
+    EXPECT_FALSE(folder.Available());
+    EXPECT_EQ(folder.Problem(), tmp.str() + ": not a file");
 }
 
 } // namespace

@@ -13,8 +13,10 @@ namespace {
 
 static_assert(kTrajectoryClasses == TCtcMatrix::kSymbols, "the network's classes are the CTC alphabet");
 
-std::vector<float> Probabilities(const std::vector<float> &logProbs)
+std::vector<float> Probabilities(const std::vector<float> &logProbs, int steps)
 {
+    if (steps < 0 || logProbs.size() != static_cast<size_t>(steps) * TCtcMatrix::kSymbols)
+        throw std::invalid_argument("trajectory evidence: log-probabilities do not match the steps");
     std::vector<float> p(logProbs.size());
     for (size_t i = 0; i < p.size(); ++i) p[i] = std::exp(logProbs[i]);
     return p;
@@ -23,10 +25,8 @@ std::vector<float> Probabilities(const std::vector<float> &logProbs)
 } // namespace
 
 TTrajectoryEvidence::TTrajectoryEvidence(std::vector<float> logProbs, int steps)
-    : FLogProbs(std::move(logProbs)), FSteps(steps), FMatrix(Probabilities(FLogProbs).data(), steps)
+    : FLogProbs(std::move(logProbs)), FSteps(steps), FMatrix(Probabilities(FLogProbs, steps).data(), steps)
 {
-    if (FLogProbs.size() != static_cast<size_t>(steps) * TCtcMatrix::kSymbols)
-        throw std::invalid_argument("trajectory evidence: log-probabilities do not match the steps");
 }
 
 std::string TTrajectoryEvidence::RawText() const { return FMatrix.BestPath(); }

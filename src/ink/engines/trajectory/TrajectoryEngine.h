@@ -19,7 +19,8 @@ class TTrajectoryNet;
 // What the trajectory engine read from one piece of ink.
 class TTrajectoryEvidence : public IInkEvidence {
 public:
-    // `logProbs`: `steps` rows of TCtcMatrix::kSymbols log-probabilities.
+    // `logProbs`: `steps` rows of TCtcMatrix::kSymbols log-probabilities; throws
+    // std::invalid_argument when the sizes do not agree.
     TTrajectoryEvidence(std::vector<float> logProbs, int steps);
     // The best path: the most probable class per step, repeats merged, blanks dropped.
     std::string RawText() const override;

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace {
 
@@ -53,8 +55,11 @@ std::string ShapeText(const std::vector<int> &shape)
 // checked against the end of the file before it is made.
 class TReader {
 public:
-    explicit TReader(const std::string &path) : FPath(path), FFile(path, std::ios::binary)
+    explicit TReader(const std::string &path) : FPath(path)
     {
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) Fail("not a file");
+        FFile.open(path, std::ios::binary);
         if (!FFile) Fail(std::string("cannot open (") + std::strerror(errno) + ")");
         FFile.seekg(0, std::ios::end);
         const std::streamoff end = FFile.tellg();

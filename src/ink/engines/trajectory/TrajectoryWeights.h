@@ -38,7 +38,7 @@ struct TTrajectoryWeights {
 };
 
 // A weights file that cannot be read or does not hold what the program expects. The
-// message is "FILE: PROBLEM", e.g. "…/trajectory.qvw: truncated: tensor "out.bias" needs
+// message is "FILE: PROBLEM", e.g. ".../trajectory.qvw: truncated: tensor "out.bias" needs
 // 148 bytes at offset 2514364, the file has 2514400".
 class ETrajectoryWeightsError : public std::runtime_error {
 public:
