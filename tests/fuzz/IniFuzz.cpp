@@ -15,20 +15,23 @@
 
 namespace {
 
-// A folder of this process for the file under test: in memory where there is one.
+// The file under test, in a folder of this process (in memory where there is one),
+// removed when the fuzzer ends.
 const std::string &WorkFile()
 {
-    static const std::string path = [] {
-        std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    static const std::string *path = [] {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (tmp && *tmp ? tmp : "/tmp");
         dir += "/quorvane-ini-fuzz.XXXXXX";
         if (!mkdtemp(dir.data())) std::abort();
-        std::atexit([] {
-            std::remove(WorkFile().c_str());
-            rmdir(WorkFile().substr(0, WorkFile().rfind('/')).c_str());
-        });
-        return dir + "/Profiles.plist";
+        return new std::string(dir + "/Profiles.plist"); // never freed: the exit handler uses it
     }();
-    return path;
+    static const bool cleanup = std::atexit([] {
+        std::remove(path->c_str());
+        rmdir(path->substr(0, path->rfind('/')).c_str());
+    }) == 0;
+    (void)cleanup;
+    return *path;
 }
 
 void Check(bool ok, const char *what)
@@ -79,10 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (ini.UpdateFile()) {
         const TIniFile back(path);
         Check(back.ReadString("FuzzSection", "FuzzKey", "") == value, "a written value did not read back");
-        if (sections.size() > 1) Check(back.ReadString(sections.front(), "FuzzKey2", "") == value, "a value in an existing section did not read back");
-        const std::string &erased = sections.back();
-        if (sections.size() > 1 && !SameTextAscii(erased, sections.front()) && !SameTextAscii(erased, "FuzzSection"))
-            Check(!back.SectionExists(erased), "an erased section came back");
+        if (sections.size() > 1) {
+            Check(back.ReadString(sections.front(), "FuzzKey2", "") == value, "a value in an existing section did not read back");
+            const std::string &erased = sections.back();
+            if (!SameTextAscii(erased, sections.front()) && !SameTextAscii(erased, "FuzzSection"))
+                Check(!back.SectionExists(erased), "an erased section came back");
+        }
     }
     return 0;
 }

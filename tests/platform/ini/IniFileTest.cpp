@@ -204,6 +204,24 @@ TEST(IniFile, AFailedSaveLeavesTheOldFileAsItWas)
     EXPECT_EQ(TIniFile(path).ReadString("s", "k", ""), "a much longer new value");
 }
 
+// Found by fuzzing: a lone carriage return inside a section header made a section that
+// could be read but not written to (a write went to a new section of another name).
+TEST(IniFile, NamesWithLineBreaksAreWrittenWhereTheyAreRead)
+{
+    TempDir tmp;
+    const std::string path = tmp.write("cr.ini", "[Opt\rions]x\nk\r1=a\n");
+    TIniFile ini(path);
+    ASSERT_EQ(ini.ReadSections(), std::vector<std::string>{"Opt ions"});
+    ASSERT_EQ(ini.ReadSectionKeys("Opt ions"), std::vector<std::string>{"k 1"});
+    ini.WriteString("Opt ions", "k 1", "b");
+    ini.WriteString("Opt\nions", "new", "c");
+    ASSERT_TRUE(ini.UpdateFile());
+    const TIniFile back(path);
+    EXPECT_EQ(back.ReadSections().size(), 1u);
+    EXPECT_EQ(back.ReadString("Opt ions", "k\r1", ""), "b");
+    EXPECT_EQ(back.ReadString("opt ions", "NEW", ""), "c");
+}
+
 TEST(AtomicFile, KeepsPermissionsAndFollowsLinks)
 {
     TempDir tmp;
