@@ -410,16 +410,25 @@ def case_text_shortcut(s, a11y):
         fail("the field holds %r" % typed())
 
 
-def keys_down():
-    """The key codes that the X server holds down now."""
+def _x11():
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XQueryKeymap.argtypes = [ctypes.c_void_p, ctypes.c_char * 32]
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     dpy = x11.XOpenDisplay(None)
     if not dpy:
         fail("cannot open the display")
+    return x11, dpy
+
+
+def keys_down():
+    """The key codes that the X server holds down now."""
+    x11, dpy = _x11()
     keys = (ctypes.c_char * 32)()
     x11.XQueryKeymap(dpy, keys)
     x11.XCloseDisplay(dpy)
@@ -427,12 +436,12 @@ def keys_down():
 
 
 def keycode_of(name):
-    r = subprocess.run(["xmodmap", "-pke"], capture_output=True, text=True, check=True)
-    for line in r.stdout.splitlines():
-        code, _, syms = line.partition("=")
-        if name in syms.split():
-            return int(code.split()[1])
-    fail("no key code for %s" % name)
+    x11, dpy = _x11()
+    code = x11.XKeysymToKeycode(dpy, x11.XStringToKeysym(name.encode()))
+    x11.XCloseDisplay(dpy)
+    if not code:
+        fail("no key code for %s" % name)
+    return code
 
 
 def case_text_shortcut_signal(s, a11y):
