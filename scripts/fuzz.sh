@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Builds the VBScript lexer and parser fuzz target with clang (libFuzzer, ASan, UBSan) in
-# build-fuzz/ and runs it for a bounded time from the committed seed corpus. Fails when
-# the fuzzer finds an input that crashes; the input is left in build-fuzz/.
-#   scripts/fuzz.sh [SECONDS]   (60 by default)
+# Builds the libFuzzer targets with clang (ASan, UBSan) in build-fuzz/ and runs each for a
+# bounded time from its committed seed corpus. Fails when a fuzzer finds an input that
+# crashes; the input is left in build-fuzz/ and the log in build-fuzz/NAME.log.
+#   scripts/fuzz.sh [SECONDS]   (the VBScript target's time, 60 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+
+# target         corpus (tests/fuzz/)  dictionary     longest input  seconds
+targets=(
+  "vbscript_fuzz vbscript-corpus       vbscript.dict  4096           $seconds"
+  "ini_fuzz      ini-corpus            ini.dict       8192           30"
+  "inkml_fuzz    inkml-corpus          inkml.dict     8192           30"
+  "keys_fuzz     keys-corpus           keys.dict      1024           30"
+)
 
 if [ ! -f build-fuzz/build.ninja ]; then
   cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -19,13 +27,21 @@ trap 'rm -rf "$scratch"' EXIT
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd build-fuzz
-status=0
-./vbscript_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
-  -dict=../tests/fuzz/vbscript.dict -print_final_stats=1 "$scratch" ../tests/fuzz/vbscript-corpus \
-  > fuzz.log 2>&1 || status=$?
-if [ "$status" -ne 0 ]; then
-  tail -n 80 fuzz.log
-  echo "fuzzing found a failing input (see build-fuzz/fuzz.log)"
-  exit "$status"
-fi
-grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' fuzz.log || true
+failed=0
+for row in "${targets[@]}"; do
+  read -r name corpus dict maxlen time <<< "$row"
+  mkdir -p "$scratch/$name"
+  status=0
+  "./$name" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -max_len="$maxlen" \
+    -dict="../tests/fuzz/$dict" -print_final_stats=1 "$scratch/$name" "../tests/fuzz/$corpus" \
+    > "$name.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    tail -n 80 "$name.log"
+    echo "$name: fuzzing found a failing input (see build-fuzz/$name.log)"
+    failed=1
+    continue
+  fi
+  echo "$name:"
+  grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$name.log" || true
+done
+exit "$failed"

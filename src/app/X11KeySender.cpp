@@ -15,13 +15,14 @@
 namespace {
 // Sequences from different launch threads would otherwise interleave and take the same
 // spare key codes.
-std::mutex gSending;
+std::timed_mutex gSending;
 constexpr int kHeldModifierTimeoutMs = 1000;
 } // namespace
 
 bool TX11KeySender::SendKeys(const std::string &text, bool wait)
 {
-    std::lock_guard<std::mutex> lock(gSending);
+    std::lock_guard<std::timed_mutex> lock(gSending);
+    if (KeySequencesStopped()) return false;
     std::unique_ptr<TX11Connection> connection;
     try {
         connection = std::make_unique<TX11Connection>();
@@ -49,4 +50,14 @@ bool TX11KeySender::SendKeys(const std::string &text, bool wait)
     }
     keyboard.Finish();
     return result;
+}
+
+bool TX11KeySender::StopAndRelease(std::chrono::milliseconds limit)
+{
+    StopKeySequences();
+    // A sequence holds the lock until its keyboard has let go of every key and the server
+    // has taken the events; one that starts afterwards types nothing.
+    if (!gSending.try_lock_for(limit)) return false;
+    gSending.unlock();
+    return true;
 }

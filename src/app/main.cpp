@@ -1,7 +1,10 @@
 // Program entry: the ink window, one per user and display.
+#include "app/EndSignals.h"
 #include "app/ProgramServices.h"
+#include "app/X11KeySender.h"
 #include "base/DataDir.h"
 #include "diag/MemCheck.h"
+#include "exec/sndkey32.h"
 #include "ink/InkProcess.h"
 #include "ink/TInkRecognizers.h"
 #include "inkwindow/FMainForm.h"
@@ -20,7 +23,7 @@
 
 #include <X11/Xlib.h>
 
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,12 +34,8 @@
 namespace {
 
 int gSignalPipe[2] = {-1, -1};
-
-void onEndSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = write(gSignalPipe[1], &c, 1);
-}
+// How long the end of the program waits for a sequence being typed to let go of its keys.
+constexpr std::chrono::milliseconds kKeyReleaseLimit{5000};
 
 bool envSet(const char *name)
 {
@@ -133,8 +132,9 @@ int main(int argc, char **argv)
         &instance, &TInstanceServer::AppOperationRequested, &window,
         [&window](const QString &op) { window.RunAppOperation(op.toStdString()); }, Qt::QueuedConnection);
 
-    // Most desktops end a session with SIGTERM (SIGHUP when the terminal goes): the
-    // placement is saved and no question is asked.
+    // Most desktops end a session with SIGTERM (SIGHUP when the terminal goes, SIGINT
+    // for Ctrl+C): the keys being typed stop at once and are let go, the placement is
+    // saved and no question is asked.
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) == 0) {
         auto *notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
@@ -142,17 +142,20 @@ int main(int argc, char **argv)
             [[maybe_unused]] const ssize_t n = read(gSignalPipe[0], buf, sizeof buf);
             window.EndSession();
         });
-        struct sigaction sa {};
-        sa.sa_handler = onEndSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGHUP, &sa, nullptr);
+        CatchEndSignals(gSignalPipe[1]);
     }
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager &) { window.EndSession(); }, Qt::DirectConnection);
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, &window,
+        [&window](QSessionManager &) {
+            StopKeySequences();
+            window.EndSession();
+        },
+        Qt::DirectConnection);
 
     window.show();
     if (onWayland) QTimer::singleShot(0, &window, [] { waylandNoticeOnce(); });
-    return app.exec();
+    const int status = app.exec();
+    // Launch threads may still be typing: whatever the way out, no key stays held.
+    TX11KeySender::StopAndRelease(kKeyReleaseLimit);
+    return status;
 }

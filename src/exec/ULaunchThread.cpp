@@ -10,10 +10,22 @@
 #include <exception>
 #include <stdexcept>
 
+namespace {
+// The text without its blanks (character 32 only; other white space stays).
+std::string WithoutBlanks(const std::string &text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != ' ') out += c;
+    return out;
+}
+} // namespace
+
 TLaunchThread::TLaunchThread(const std::string &recognizedText, std::vector<TProfileSnapshot> lists,
                              const TLaunchServices &services)
     : CommandText(UpperAscii(Trim(recognizedText))),
       RecognizedText(recognizedText),
+      FWord(Trim(recognizedText)),
       FLists(std::move(lists)),
       FServices(services)
 {
@@ -39,16 +51,19 @@ void TLaunchThread::Execute()
         ResultCode = kStartNotFound;
         MatchAndRun();
         if (ResultCode == kStartNotFound) {
-            const std::string remembered = CommandText;
-            std::string noBlanks;
-            for (char c : CommandText)
-                if (c != ' ') noBlanks += c;
-            CommandText = noBlanks;
+            const std::string remembered = CommandText, rememberedWord = FWord;
+            CommandText = WithoutBlanks(CommandText);
+            FWord = WithoutBlanks(FWord);
             MatchAndRun();
-            if (!Succeeded) CommandText = remembered;
+            if (!Succeeded) {
+                CommandText = remembered;
+                FWord = rememberedWord;
+            }
         }
         if (ResultCode == kStartNotFound && DirectlyExecute) {
-            ResultCode = ShellOpen(CommandText, std::string());
+            // The word goes out as written: an address, a path or a file name keeps its
+            // letter case; and only what the desktop would open for a bare word is opened.
+            ResultCode = FServices.Shell ? FServices.Shell->OpenWord(FWord) : kStartNoAssociation;
             Succeeded = StartSucceeded(ResultCode);
             if ((ResultCode >= kStartNothingDone && ResultCode < kStartDllNotFound) || ResultCode == kStartNotFound) {
                 ResultCode = kStartNotFound;

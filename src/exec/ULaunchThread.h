@@ -33,13 +33,17 @@ public:
     // The matching and running of the word; `run` calls it on the worker thread.
     void Execute();
 
+    // The recognized text trimmed and upper-cased: what is matched with header names and
+    // shown in the status line on success.
     std::string CommandText;
+    // The recognized text exactly as delivered.
     std::string RecognizedText;
     bool Succeeded = false;
     TStartResult ResultCode = kStartNothingDone;
     std::string AppOperation;
     IMainForm *MainForm = nullptr; // set by the creator before Start; may be null
-    // Offer a word that matched nothing to the shell (step 4); on by default.
+    // Offer a word that matched nothing to the desktop (IShell::OpenWord, with the word
+    // trimmed but in its own letter case); on by default.
     bool DirectlyExecute = true;
 
 protected:
@@ -56,6 +60,9 @@ private:
     void OnMainThread(const std::function<void()> &fn);
     void Finished();
 
+    // The word as written, trimmed (and without blanks while CommandText is): what a
+    // word that matched nothing is opened as.
+    std::string FWord;
     std::vector<TProfileSnapshot> FLists;
     TLaunchServices FServices;
 };

@@ -7,10 +7,16 @@
 #include <atomic>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace {
 
 std::atomic<void (*)(const std::string &)> gKeyErrorHandler{nullptr};
+std::atomic<bool> gKeysStopped{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "StopKeySequences must be safe in a signal handler");
+
+// Ends the parsing of a sequence that StopKeySequences stopped.
+struct TSequenceStopped {};
 
 struct TKeyName {
     const char *Name;
@@ -130,10 +136,16 @@ public:
         try {
             const bool result = Parse(text);
             ReleaseHeld(true);
+            ReleaseAll();
             return result;
+        } catch (const TSequenceStopped &) {
+            ReleaseHeld(true);
+            ReleaseAll();
+            return false;
         } catch (...) {
             try {
                 ReleaseHeld(true);
+                ReleaseAll();
             } catch (...) {
                 // the keyboard's own failure; the first error is the one to report
             }
@@ -262,6 +274,7 @@ private:
     void SendVk(TVirtualKey vk, unsigned count, bool withKeyUp)
     {
         if (vk == VK_NUMLOCK) {
+            if (KeySequencesStopped()) throw TSequenceStopped();
             FKeyboard.ToggleNumLock();
             return;
         }
@@ -275,13 +288,38 @@ private:
 
     std::uint8_t Scan(TVirtualKey vk) { return static_cast<std::uint8_t>(FKeyboard.MapVirtualKey(vk) & 0xFF); }
 
+    // One key event. No key goes down once the sequences are stopped; every key that went
+    // down is remembered until it comes up again.
     void Event(TVirtualKey vk, std::uint8_t scan, std::uint32_t flags)
     {
+        const bool up = (flags & kKeyEventKeyUp) != 0;
+        if (!up && KeySequencesStopped()) throw TSequenceStopped();
         FKeyboard.KeyEvent(vk, scan, flags);
+        const auto it = std::find_if(FDown.begin(), FDown.end(), [&](const TDownKey &k) { return k.Vk == vk; });
+        if (up && it != FDown.end()) FDown.erase(it);
+        else if (!up && it == FDown.end()) FDown.push_back({vk, scan, flags});
         if (FWait) FKeyboard.PumpKeyMessages();
     }
 
+    // Lets go of every key still down, the last pressed first, and of the held modifiers.
+    void ReleaseAll()
+    {
+        FHeldShift = FHeldControl = FHeldAlt = false;
+        FGroup = false;
+        while (!FDown.empty()) {
+            const TDownKey k = FDown.back();
+            Event(k.Vk, k.Scan, k.Flags | kKeyEventKeyUp);
+        }
+    }
+
+    struct TDownKey {
+        TVirtualKey Vk;
+        std::uint8_t Scan;
+        std::uint32_t Flags;
+    };
+
     IKeyboard &FKeyboard;
+    std::vector<TDownKey> FDown;
     const bool FWait;
     const TKeyErrorReport &FReport;
     bool FHeldShift = false;
@@ -294,6 +332,10 @@ private:
 
 void SetKeyErrorHandler(void (*handler)(const std::string &)) { gKeyErrorHandler = handler; }
 
+void StopKeySequences() { gKeysStopped.store(true); }
+bool KeySequencesStopped() { return gKeysStopped.load(); }
+void AllowKeySequences() { gKeysStopped.store(false); }
+
 void ReportKeyError(const std::string &message)
 {
     if (auto handler = gKeyErrorHandler.load()) handler(message);
@@ -305,7 +347,7 @@ bool SendKeys(const std::string &text, bool wait, IKeyboard &keyboard, const TKe
     s = ReplaceAllText(s, "{ALT}", "%");
     s = ReplaceAllText(s, "{CONTROL}", "^");
     s = ReplaceAllText(s, "{SHIFT}", "+");
-    if (s.empty()) return false;
+    if (s.empty() || KeySequencesStopped()) return false;
     TSequence sequence(keyboard, wait, report);
     return sequence.Run(DecodeUtf8(s));
 }

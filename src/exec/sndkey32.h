@@ -23,9 +23,19 @@ void ReportKeyError(const std::string &message);
 void SetKeyErrorHandler(void (*handler)(const std::string &message));
 
 // Types `text` (UTF-8; only its part before the first NUL counts) on `keyboard`.
-// Answers true when the end of the text was reached, false for an empty text and for a
-// "{" without "}". Throws EConvertError for a repeat count that is not a whole number.
-// Shift, Control and Alt pressed by the sequence are always let go before it returns or
-// throws. With `wait`, the keyboard is asked to take up each event before the next.
+// Answers true when the end of the text was reached, false for an empty text, for a
+// "{" without "}" and for a sequence stopped by StopKeySequences. Throws EConvertError
+// for a repeat count that is not a whole number. Every key the sequence pressed is let
+// go before it returns or throws. With `wait`, the keyboard is asked to take up each
+// event before the next.
 bool SendKeys(const std::string &text, bool wait, IKeyboard &keyboard,
               const TKeyErrorReport &report = ReportKeyError);
+
+// Asks every sequence being typed, on any thread, to stop before its next key goes down
+// and to let go of the keys it holds; sequences started afterwards type nothing. It only
+// sets a lock-free atomic flag, so a signal handler may call it. The stop holds until
+// AllowKeySequences.
+void StopKeySequences();
+bool KeySequencesStopped();
+// Lets sequences type again.
+void AllowKeySequences();

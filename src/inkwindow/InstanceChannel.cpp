@@ -1,14 +1,40 @@
 #include "InstanceChannel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
 
+#include <cerrno>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The private folder for the socket when there is no runtime folder: made with 0700
+// when missing; an existing one is used only when it is a real folder of this user
+// (then made 0700 should it be wider). Empty when it cannot be trusted.
+QString privateFolder()
+{
+    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("quorvane-%1").arg(geteuid()));
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return {};
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st {};
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+                      ((st.st_mode & 07777) == 0700 || ::fchmod(fd, 0700) == 0);
+    ::close(fd);
+    return ours ? path : QString();
+}
+
+} // namespace
 
 QString InstanceSocketPath()
 {
@@ -21,17 +47,28 @@ QString InstanceSocketPath()
     for (QChar c : display) key += (c.isLetterOrNumber() || c == QLatin1Char('.')) ? c : QLatin1Char('_');
     if (key.isEmpty()) key = QStringLiteral("nodisplay");
 
-    const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return QDir(runtime).filePath(QStringLiteral("quorvane-deza%1.socket").arg(key));
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("quorvane-deza-%1%2.socket").arg(getuid()).arg(key));
+    QString folder = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = privateFolder();
+    if (folder.isEmpty()) return {};
+    return QDir(folder).filePath(QStringLiteral("quorvane-deza%1.socket").arg(key));
+}
+
+bool PeerIsOwnUser(qintptr fd)
+{
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    if (fd < 0 || ::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+        return false;
+    return cred.uid == geteuid();
 }
 
 bool SendToRunningInstance(const QString &socketPath, const QString &request, int timeoutMs)
 {
+    if (socketPath.isEmpty()) return false;
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(timeoutMs)) return false;
+    if (!PeerIsOwnUser(socket.socketDescriptor())) return false; // someone else's listener
     socket.write(request.toUtf8() + '\n');
     if (!socket.waitForBytesWritten(timeoutMs)) return false;
     QByteArray answer;
@@ -48,6 +85,7 @@ TInstanceServer::~TInstanceServer() = default;
 
 bool TInstanceServer::ClaimOrSignal(const QString &socketPath)
 {
+    if (socketPath.isEmpty()) return true; // no trusted place for the channel
     QLockFile lock(socketPath + QStringLiteral(".lock"));
     lock.tryLock(5000); // a start that cannot get the lock goes on without it
     if (SendToRunningInstance(socketPath, QStringLiteral("show"))) return false;
@@ -63,6 +101,11 @@ bool TInstanceServer::ClaimOrSignal(const QString &socketPath)
 void TInstanceServer::Serve()
 {
     while (QLocalSocket *socket = FServer->nextPendingConnection()) {
+        if (!PeerIsOwnUser(socket->socketDescriptor())) {
+            socket->abort(); // another user's connection gets no answer and is not acted on
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QPointer<QLocalSocket> guard(socket);
         connect(socket, &QLocalSocket::readyRead, this, [this, guard] {

@@ -9,16 +9,20 @@
 
 namespace {
 
-// A damaged line count must neither hang the load nor exhaust memory.
-constexpr std::int32_t kMaxScriptLines = 65536;
-
 std::string lineKey(std::int32_t i) { return "ScriptLine" + std::to_string(i); }
 
+// The Script lines 0 .. ScriptLineCount-1; a missing line reads as empty. A section
+// never yields more lines than it holds bytes, so a damaged count costs no more memory
+// or time than the text of the file itself (a file written here always has every line).
 void readScript(const TIniFile &ini, const std::string &section, TProgramProfile &p)
 {
     const std::int32_t type = ini.ReadInteger(section, "ScriptType", 0);
     p.ScriptType = (type == 0 || type == 1) ? type : 0;
-    const std::int32_t n = std::clamp(ini.ReadInteger(section, "ScriptLineCount", 1), 1, kMaxScriptLines);
+    std::int64_t sectionBytes = 0;
+    for (const std::string &k : ini.ReadSectionKeys(section))
+        sectionBytes += static_cast<std::int64_t>(k.size() + ini.ReadRaw(section, k).value_or("").size()) + 2;
+    const std::int64_t n =
+        std::clamp<std::int64_t>(ini.ReadInteger(section, "ScriptLineCount", 1), 1, std::max<std::int64_t>(sectionBytes, 1));
     p.Script.clear();
     p.Script.reserve(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) p.Script.push_back(ini.ReadString(section, lineKey(i), ""));

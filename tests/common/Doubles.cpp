@@ -24,6 +24,14 @@ int TShellDouble::Open(const std::string &target, const std::string &parameters)
     return it == Answers.end() ? Answer : it->second;
 }
 
+int TShellDouble::OpenWord(const std::string &word)
+{
+    std::lock_guard<std::mutex> lock(M);
+    Words.push_back(word);
+    const auto it = Answers.find(word);
+    return it == Answers.end() ? Answer : it->second;
+}
+
 std::vector<std::string> TShellDouble::Targets()
 {
     std::lock_guard<std::mutex> lock(M);

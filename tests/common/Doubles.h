@@ -22,13 +22,16 @@
 
 class TProgramProfile;
 
-// The desktop's "open": answers Answers[target] when listed, else Answer.
+// The desktop's "open": answers Answers[target] when listed, else Answer. OpenWord
+// answers the same way and records its words apart, in Words.
 struct TShellDouble : IShell {
     TStartResult Answer = kStartStarted;
     std::map<std::string, TStartResult> Answers;
     std::vector<std::pair<std::string, std::string>> Calls; // target, parameters
+    std::vector<std::string> Words;
     std::mutex M;
     int Open(const std::string &target, const std::string &parameters) override;
+    int OpenWord(const std::string &word) override;
     // The targets asked for, in order.
     std::vector<std::string> Targets();
 };

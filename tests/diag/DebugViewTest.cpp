@@ -150,12 +150,21 @@ TEST_F(DebugViewTest, AViewerThatStopsReadingDoesNotHoldTheCaller)
     EXPECT_LT(longest, TUnixDebugViewer::kSendTimeout + 1500ms);
     EXPECT_LT(total, 20 * TUnixDebugViewer::kSendTimeout);
 
-    // The viewer reads again: texts reach it at once.
-    channel.TraceMessage("after");
+    // The viewer reads again: once it has caught up with its queue, texts reach it again
+    // (a text sent while the queue is still full is dropped at once, so "after" is sent
+    // until it shows).
+    QByteArray out;
+    for (int i = 0; i < 100 && !out.contains("after"); ++i) {
+        channel.TraceMessage("after");
+        viewer.waitForReadyRead(100);
+        out += viewer.readAllStandardOutput();
+    }
     viewer.terminate();
     ASSERT_TRUE(viewer.waitForFinished(10000));
     EXPECT_EQ(viewer.exitCode(), 0);
-    const QStringList texts = printedTexts(viewer.readAllStandardOutput());
+    out += viewer.readAllStandardOutput();
+    QStringList texts = printedTexts(out);
+    while (texts.size() > 1 && texts.last() == "after" && texts[texts.size() - 2] == "after") texts.removeLast();
     ASSERT_GE(texts.size(), 3);
     EXPECT_EQ(texts.first(), "before");
     EXPECT_EQ(texts.last(), "after");

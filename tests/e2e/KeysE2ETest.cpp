@@ -16,7 +16,9 @@
 #include <QProcess>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -48,6 +50,8 @@ protected:
 
     void TearDown() override
     {
+        // A failed case must not leave modifiers held for the next one.
+        QProcess::execute("xdotool", {"keyup", "Shift_L", "Control_L", "Alt_L"});
         if (layoutChanged) QProcess::execute("setxkbmap", {"-layout", "us"});
         for (auto &w : windows) {
             w->kill();
@@ -105,6 +109,31 @@ protected:
         ASSERT_TRUE(q.readAllStandardOutput().contains(("layout:     " + layout).toUtf8()));
     }
 };
+
+// The key codes that the X server holds down now.
+std::vector<int> KeysDownOnTheServer()
+{
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) return {-1};
+    char keys[32];
+    XQueryKeymap(dpy, keys);
+    XCloseDisplay(dpy);
+    std::vector<int> down;
+    for (int kc = 0; kc < 256; ++kc)
+        if (keys[kc / 8] & (1 << (kc % 8))) down.push_back(kc);
+    return down;
+}
+
+bool KeyDownOnTheServer(KeySym sym)
+{
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    const KeyCode kc = XKeysymToKeycode(dpy, sym);
+    char keys[32];
+    XQueryKeymap(dpy, keys);
+    XCloseDisplay(dpy);
+    return kc && (keys[kc / 8] & (1 << (kc % 8)));
+}
 
 bool NumLockOn()
 {
@@ -248,6 +277,56 @@ TEST_F(KeysE2ETest, TextShortcutRunThroughQuorvaneRunTypesItsLines)
     EXPECT_EQ(run.exitCode(), 0);
     const std::string expected = "first line\nsecond {line}\nThird";
     EXPECT_EQ(textOf(w, expected), expected);
+}
+
+// Ending the sender while it types: SIGTERM, SIGINT and SIGHUP stop the sequence, and the
+// modifier it held is let go on the X server before the process ends.
+TEST_F(KeysE2ETest, EndSignalsLetGoOfTheKeysBeingTyped)
+{
+    ScopedEnv env;
+    env.set("HOME", tmp.str() + "/home");
+    env.set("XDG_CONFIG_HOME", tmp.str() + "/home/.config");
+    // Characters of no US key go through spare key codes, which takes a while each: a
+    // Text shortcut that types for many seconds with Control held.
+    QString greek;
+    for (int round = 0; round < 20; ++round)
+        for (char16_t c = u'\u03b1'; c <= u'\u03c9'; ++c) greek += QChar(c);
+    TProgramProfileList shortcuts;
+    auto profile = TProgramProfile::CreateNew("^(" + greek.toStdString() + ")", TProgramType::ptText, "");
+    profile->HeaderName = "long";
+    shortcuts.Add(std::move(profile));
+    ASSERT_TRUE(shortcuts.SaveToFile(ProfilesFilePath()));
+
+    const Window w = startWindow("qv-keys-signals");
+    struct Case {
+        QString program;
+        QStringList args;
+        KeySym held;
+    };
+    const Case cases[] = {
+        {"quorvane-keys", {"--wait", "+({a 65535}{a 65535})"}, XK_Shift_L},
+        {"quorvane-run", {"long"}, XK_Control_L},
+    };
+    for (const Case &c : cases) {
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            const std::string what = c.program.toStdString() + " " + strsignal(sig);
+            ASSERT_EQ(KeysDownOnTheServer(), std::vector<int>{}) << what;
+            QProcess p;
+            p.start(QStringLiteral(QV_BIN_DIR "/") + c.program, c.args);
+            ASSERT_TRUE(p.waitForStarted());
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            while (!KeyDownOnTheServer(c.held) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_TRUE(KeyDownOnTheServer(c.held)) << what << ": the modifier never went down";
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_EQ(p.state(), QProcess::Running) << what << ": ended before the signal";
+            ::kill(static_cast<pid_t>(p.processId()), sig);
+            ASSERT_TRUE(p.waitForFinished(10000)) << what;
+            EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << what << ": not ended by the signal";
+            EXPECT_EQ(KeysDownOnTheServer(), std::vector<int>{}) << what;
+        }
+    }
+    (void)w;
 }
 
 } // namespace

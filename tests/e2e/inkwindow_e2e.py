@@ -410,6 +410,76 @@ def case_text_shortcut(s, a11y):
         fail("the field holds %r" % typed())
 
 
+def _x11():
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XQueryKeymap.argtypes = [ctypes.c_void_p, ctypes.c_char * 32]
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(None)
+    if not dpy:
+        fail("cannot open the display")
+    return x11, dpy
+
+
+def keys_down():
+    """The key codes that the X server holds down now."""
+    x11, dpy = _x11()
+    keys = (ctypes.c_char * 32)()
+    x11.XQueryKeymap(dpy, keys)
+    x11.XCloseDisplay(dpy)
+    return [kc for kc in range(256) if keys.raw[kc // 8] & (1 << (kc % 8))]
+
+
+def keycode_of(name):
+    x11, dpy = _x11()
+    code = x11.XKeysymToKeycode(dpy, x11.XStringToKeysym(name.encode()))
+    x11.XCloseDisplay(dpy)
+    if not code:
+        fail("no key code for %s" % name)
+    return code
+
+
+def case_text_shortcut_signal(s, a11y):
+    """A signal while a Text shortcut types with Control held: the program stops typing,
+    lets go of Control and every other key on the X server, and ends."""
+    # Characters of no US key go through spare key codes, which takes a while each.
+    greek = "".join(chr(c) for c in range(0x3B1, 0x3CA)) * 20
+    s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B31}]\nHeaderName=mail\nProgramType=2\n"
+                     "ScriptLineCount=1\nScriptLine0=^(%s)\n" % greek)
+    s.write_options("[Options]\nDelay=1500\nConfirmOnExit=1\n")
+    out = os.path.join(s.tmp.name, "typed.txt")
+    target = subprocess.Popen([os.path.join(BIN, "qv-keys-target"), "Notes", out], env=s.env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+    s.procs.append(target)
+    if not wait_for(lambda: os.path.exists(out + ".ready"), 15):
+        fail("the text field window did not become active")
+    control = keycode_of("Control_L")
+    try:
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            if keys_down():
+                fail("keys held before the case: %r" % keys_down())
+            p = s.start()
+            win = wait_shown(p)
+            draw(win, read_inkml(os.path.join(DATA, "ink", "mail-printed.inkml")))
+            if not wait_for(lambda: control in keys_down(), 20, 0.005):
+                fail("Control never went down (the word was not typed)")
+            time.sleep(0.1)
+            p.send_signal(sig)
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                fail("still running 10 s after %s" % sig.name)
+            if keys_down():
+                fail("keys still held after %s: %r" % (sig.name, keys_down()))
+    finally:
+        subprocess.run(["xdotool", "keyup", "Control_L"])
+
+
 def case_tray(s, a11y):
     """With a tray, Minimize hides the window to it; a second start shows it again, and
     the program still ends cleanly from the tray."""
@@ -453,6 +523,7 @@ CASES = {
     "draw_word": case_draw_word,
     "tray": case_tray,
     "text_shortcut": case_text_shortcut,
+    "text_shortcut_signal": case_text_shortcut_signal,
 }
 
 

@@ -1,3 +1,4 @@
+#include "base/StrUtil.h"
 #include "common/Doubles.h"
 #include "exec/InternalCommands.h"
 #include "exec/ULaunchThread.h"
@@ -138,12 +139,12 @@ TEST_F(LaunchThreadTest, TwoBarsInARowEndTheAlternatives)
 TEST_F(LaunchThreadTest, BarsAndBlanksOnlyFallThroughToTheShell)
 {
     add("ab", TProgramType::ptProcess, " | ");
-    shell.Answers["AB"] = 42;
+    shell.Answers["ab"] = 42;
     const Outcome o = run("a b");
     // The pass starts nothing and "succeeds" with 60000, so the blank-free text stays and
     // is offered to the shell.
-    ASSERT_EQ(shell.Calls.size(), 1u);
-    EXPECT_EQ(shell.Calls[0].first, "AB");
+    EXPECT_TRUE(shell.Calls.empty());
+    EXPECT_EQ(shell.Words, std::vector<std::string>{"ab"});
     EXPECT_TRUE(o.Succeeded);
     EXPECT_EQ(o.CommandText, "AB");
 }
@@ -167,24 +168,42 @@ TEST_F(LaunchThreadTest, StepFourOffersTheWordToTheShell)
         {0, false, 60000, "Command : gimp - Not Found"},
     };
     for (const auto &[answer, ok, code, status] : cases) {
-        shell.Calls.clear();
-        shell.Answers["GIMP"] = answer;
+        shell.Words.clear();
+        shell.Answers["gimp"] = answer;
         const Outcome o = run("gimp");
         EXPECT_EQ(o.Succeeded, ok) << answer;
         EXPECT_EQ(o.ResultCode, code) << answer;
         EXPECT_EQ(o.Status, status) << answer;
-        ASSERT_EQ(shell.Calls.size(), 1u);
-        EXPECT_EQ(shell.Calls[0], (std::pair<std::string, std::string>{"GIMP", ""}));
+        EXPECT_EQ(shell.Words, std::vector<std::string>{"gimp"});
+        EXPECT_TRUE(shell.Calls.empty()); // never the unrestricted open of a shortcut's target
+    }
+}
+
+// What is opened gets the word as written, trimmed; only the status line shows capitals.
+TEST_F(LaunchThreadTest, TheWordKeepsItsLetterCase)
+{
+    shell.Answer = kStartStarted;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {" https://example.com/Some/Path?q=AbC ", "https://example.com/Some/Path?q=AbC"},
+        {"~/Notes.txt", "~/Notes.txt"},
+        {"My Notes", "My Notes"},
+    };
+    for (const auto &[written, opened] : cases) {
+        shell.Words.clear();
+        const Outcome o = run(written);
+        EXPECT_EQ(shell.Words, std::vector<std::string>{opened});
+        EXPECT_EQ(o.CommandText, UpperAscii(opened));
     }
 }
 
 TEST_F(LaunchThreadTest, WithoutDirectExecutionNothingIsOffered)
 {
     add("ab", TProgramType::ptProcess, " | ");
-    shell.Answers["ZZZ"] = 42;
+    shell.Answers["zzz"] = 42;
     EXPECT_EQ(run("zzz", {}, false).Status, "Command : zzz - Not Found");
     EXPECT_EQ(run("a b", {}, false).Status, "Command : a b - Not Found");
     EXPECT_TRUE(shell.Calls.empty());
+    EXPECT_TRUE(shell.Words.empty());
 }
 
 TEST_F(LaunchThreadTest, AppOperationRunsOnTheMainThread)

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -132,6 +133,42 @@ TEST(SendKeysTest, BadRepeatCountThrowsAfterLettingGoOfHeldModifiers)
     } catch (const EConvertError &e) {
         EXPECT_STREQ(e.what(), "'1X' is not a valid integer value");
     }
+}
+
+// A keyboard on which the sequences are stopped after `After` events, as a signal does.
+struct TStoppingKeyboard : TKeyboardDouble {
+    explicit TStoppingKeyboard(std::size_t after) : After(after) {}
+    void KeyEvent(TVirtualKey vk, std::uint8_t scan, std::uint32_t flags) override
+    {
+        TKeyboardDouble::KeyEvent(vk, scan, flags);
+        if (Events.size() == After) StopKeySequences();
+    }
+    std::size_t After;
+};
+
+// A stopped sequence presses no further key, lets go of every key it holds, answers
+// false, and sequences after it type nothing until they are allowed again.
+TEST(SendKeysTest, StoppedSequenceLetsGoOfEveryKey)
+{
+    const std::tuple<std::string, std::size_t, std::string> cases[] = {
+        {"+(abc)", 2, SD + " +A.1e.0 -A.1e.2 " + SU},
+        {"^%{DEL 100}", 3, "+CONTROL.1d.0 +MENU.38.0 +DELETE.53.1 -DELETE.53.3 -CONTROL.1d.2 -MENU.38.2"},
+        {"A", 1, SD + " " + SU}, // stopped between Shift and the letter
+        {"{NUMLOCK}a", 0, ""},
+    };
+    for (const auto &[text, after, events] : cases) {
+        SCOPED_TRACE("sequence: " + text);
+        TStoppingKeyboard kb(after);
+        if (after == 0) StopKeySequences();
+        EXPECT_FALSE(SendKeys(text, false, kb, [](const std::string &) {}));
+        EXPECT_EQ(kb.Joined(), events);
+        EXPECT_TRUE(KeySequencesStopped());
+        TKeyboardDouble later;
+        EXPECT_FALSE(SendKeys("x", false, later));
+        EXPECT_EQ(later.Joined(), "");
+        AllowKeySequences();
+    }
+    EXPECT_EQ(Send("x").events, "+X.2d.0 -X.2d.2");
 }
 
 TEST(SendKeysTest, WaitTakesUpEveryEvent)

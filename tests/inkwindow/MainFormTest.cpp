@@ -233,12 +233,13 @@ TEST(MainForm, CommandResultTextsAndErrorSound)
 TEST(MainForm, DirectlyExecuteOffOffersNothingToTheDesktop)
 {
     Fixture f;
-    f.Shell.Answers = {{"SOMEPROG", kStartStarted}};
+    f.Shell.Answers = {{"someprog", kStartStarted}};
     f.set([](TOptions &o) { o.DirectlyExecute = false; });
     f.Ink->Texts = {"someprog"};
     f.Form->RecognizeInk();
     EXPECT_TRUE(f.waitStatus("Command : someprog - Not Found")) << f.status();
     EXPECT_TRUE(f.Shell.Calls.empty());
+    EXPECT_TRUE(f.Shell.Words.empty());
 
     f.set([](TOptions &o) { o.DirectlyExecute = true; });
     f.Ink->Texts = {"someprog"};
@@ -261,6 +262,7 @@ TEST(MainForm, InputPanelModeTypesTheWordAsText)
     ASSERT_EQ(f.Keys.Sent.size(), 1u);
     EXPECT_EQ(f.Keys.Sent[0], "mail{+}{(}1{)} ");
     EXPECT_TRUE(f.Shell.Calls.empty()); // not run as a command
+    EXPECT_TRUE(f.Shell.Words.empty());
     EXPECT_FALSE(f.Form->TipMode());     // reset after the word
 
     f.set([](TOptions &o) { o.ResetTwipAfterCommand = false; });

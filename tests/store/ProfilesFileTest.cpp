@@ -108,8 +108,9 @@ TEST_F(ProfilesFileTest, ReadingOddValues)
     EXPECT_EQ(c.Script, std::vector<std::string>{"x"});
     EXPECT_EQ(d.ProgramType, TProgramType::ptUnknown);
     EXPECT_TRUE(d.ProgramName.empty()); // only the keys of the kind are read
-    // A damaged count is capped rather than followed.
-    ASSERT_EQ(e.Script.size(), 65536u);
+    // A damaged count is bounded by the section's text rather than followed.
+    ASSERT_GE(e.Script.size(), 4u);
+    EXPECT_LE(e.Script.size(), 64u);
     EXPECT_EQ(e.Script[3], "far");
     EXPECT_TRUE(f.Script.empty());
     EXPECT_EQ(f.ProgramName, "app");
@@ -220,6 +221,30 @@ TEST_F(ProfilesFileTest, ImportCountsAndKinds)
     EXPECT_FALSE(none.ImportFromFile(tmp.str() + "/missing.plist", total, imported, failure));
     EXPECT_EQ(total, 0);
     EXPECT_FALSE(none.ImportFromFile(tmp.write("empty.plist", "; nothing\n"), total, imported, failure));
+}
+
+// A damaged count costs what the file holds, not what the number says: 50 sections
+// claiming 65536 lines each once made 3.3 million lines of a 3 KB file.
+TEST_F(ProfilesFileTest, DamagedCountsAreBoundedByTheFile)
+{
+    std::string text;
+    for (int i = 0; i < 50; ++i)
+        text += "[{S" + std::to_string(i) + "}]\nProgramType=2\nScriptLineCount=65536\nScriptLine0=x\nScriptLine2=z\n";
+    tmp.write("Profiles.plist", text);
+    for (bool import : {false, true}) {
+        TProgramProfileList list;
+        int total = 0, imported = 0;
+        std::string failure;
+        if (import) ASSERT_TRUE(list.ImportFromFile(file, total, imported, failure));
+        else ASSERT_TRUE(list.LoadFromFile(file));
+        ASSERT_EQ(list.Count(), 50);
+        std::size_t lines = 0;
+        for (int i = 0; i < list.Count(); ++i) lines += list.Items(i)->Script.size();
+        EXPECT_LE(lines, text.size());
+        EXPECT_EQ(list.Items(49)->Script.at(0), "x");
+        EXPECT_EQ(list.Items(49)->Script.at(1), "");
+        EXPECT_EQ(list.Items(49)->Script.at(2), "z");
+    }
 }
 
 TEST_F(ProfilesFileTest, TwoThousandShortcutsLoadWhole)

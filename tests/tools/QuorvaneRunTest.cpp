@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 struct RunResult {
@@ -133,6 +136,7 @@ TEST_F(QuorvaneRunTest, InternalWordsOpenTheirLinuxCounterparts)
 TEST_F(QuorvaneRunTest, DirectlyExecuteOffLeavesUnmatchedWordsAlone)
 {
     WriteRecordingProgram(tmp, "bin/someprog", rec, "someprog");
+    tmp.write("home/.local/share/applications/someprog.desktop", "[Desktop Entry]\nType=Application\nExec=someprog\n");
     tmp.write("home/.config/Quorvane/Options.ini", "[Options]\nDirectlyExecute=0\n");
     const RunResult off = run({"someprog"});
     EXPECT_EQ(off.exitCode, 2);
@@ -143,6 +147,33 @@ TEST_F(QuorvaneRunTest, DirectlyExecuteOffLeavesUnmatchedWordsAlone)
     const RunResult on = run({"someprog"});
     EXPECT_EQ(on.lines, QStringList{"Command : SOMEPROG - Ok"});
     EXPECT_TRUE(WaitForFile(rec + "/someprog.args"));
+}
+
+// An unmatched word goes to the desktop as written, and only as what the desktop would
+// open for it: a program that is merely on PATH does not start.
+TEST_F(QuorvaneRunTest, UnmatchedWordsOpenAsWrittenAndNeverAProgramOnPathOnly)
+{
+    WriteRecordingProgram(tmp, "bin/xdg-open", rec, "xdg-open");
+    WriteRecordingProgram(tmp, "bin/yes", rec, "yes");
+    WriteRecordingProgram(tmp, "bin/halt", rec, "halt");
+    tmp.write("home/Notes.txt", "text");
+    const RunResult url = run({"https://example.com/Some/Path?q=AbC"});
+    EXPECT_EQ(url.lines, QStringList{"Command : HTTPS://EXAMPLE.COM/SOME/PATH?Q=ABC - Ok"});
+    ASSERT_TRUE(WaitForFile(rec + "/xdg-open.args"));
+    EXPECT_EQ(ReadLines(rec + "/xdg-open.args").back(), "https://example.com/Some/Path?q=AbC");
+    std::filesystem::remove(rec + "/xdg-open.args");
+
+    const RunResult file = run({"~/Notes.txt"});
+    EXPECT_EQ(file.lines, QStringList{"Command : ~/NOTES.TXT - Ok"});
+    ASSERT_TRUE(WaitForFile(rec + "/xdg-open.args"));
+    EXPECT_EQ(ReadLines(rec + "/xdg-open.args").back(), tmp.str() + "/home/Notes.txt");
+
+    const RunResult programs = run({"yes", "halt"}); // "reboot" is a built-in word: never here
+    EXPECT_EQ(programs.lines, (QStringList{"Command : yes - Not Found", "Command : halt - Not Found"}));
+    EXPECT_EQ(programs.exitCode, 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(std::filesystem::exists(rec + "/yes.args"));
+    EXPECT_FALSE(std::filesystem::exists(rec + "/halt.args"));
 }
 
 TEST_F(QuorvaneRunTest, AnApplicationOperationFailsWithoutARunningWindow)

@@ -1,9 +1,9 @@
 #include "update/FCheckUpdate.h"
 
 #include "LocalServers.h"
+#include "common/Doubles.h"
 #include "common/TempDir.h"
 #include "platform/ini/Registry.h"
-#include "platform/shell/IShell.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +20,6 @@
 namespace {
 
 // Records what the dialog asked the desktop to open.
-class TRecordingShell : public IShell {
-public:
-    int Open(const std::string &target, const std::string &parameters) override
-    {
-        Opened.push_back(target);
-        EXPECT_EQ(parameters, "");
-        return Result;
-    }
-    std::vector<std::string> Opened;
-    int Result = 42;
-};
-
 constexpr const char *kFirstPath = "/updates/qvliteupdate.ini";
 constexpr const char *kThirdPath = "/mirror/updates/qvliteupdate.ini";
 constexpr const char *kSite = "https://quorvane.org";
@@ -79,7 +67,7 @@ protected:
     ScopedEnv Env;
     TLocalHttpServer Server;
     TUpdateSites Sites;
-    TRecordingShell Shell;
+    TShellDouble Shell;
     std::mutex M;
     std::map<std::string, std::vector<TReply>> Replies;
     std::map<std::string, int> Hits;
@@ -134,13 +122,13 @@ TEST_F(UpdateCheckTest, UpdateDocumentsAndWhatTheyShow)
     };
     for (const auto &c : cases) {
         Serve(kFirstPath, {{200, c.document}});
-        TRecordingShell shell;
+        TShellDouble shell;
         TFrmWebUpdate dlg(shell, nullptr, Sites);
         EXPECT_TRUE(dlg.CheckAllServers()) << c.document;
         EXPECT_EQ(dlg.LogLines(), c.log) << c.document;
         EXPECT_EQ(dlg.lbCurrentVersion->text().toStdString(), c.label) << c.document;
         EXPECT_EQ(dlg.lbCurrentVersion->font().bold(), c.bold) << c.document;
-        EXPECT_EQ(shell.Opened, c.opened) << c.document;
+        EXPECT_EQ(shell.Targets(), c.opened) << c.document;
         EXPECT_EQ(dlg.SiteAddress, c.opened.empty() ? kSite : c.opened.front());
     }
     EXPECT_EQ(HitsOf(kFirstPath), static_cast<int>(std::size(cases))); // the first try answered each time
@@ -161,7 +149,7 @@ TEST_F(UpdateCheckTest, OtherSchemesOfUrlToOpenAreRefused)
         EXPECT_EQ(dlg.SiteAddress, kSite) << url;
         EXPECT_TRUE(dlg.btCheck->isEnabled() && dlg.btClose->isEnabled());
     }
-    EXPECT_TRUE(Shell.Opened.empty());
+    EXPECT_TRUE(Shell.Calls.empty());
 }
 
 TEST_F(UpdateCheckTest, AllThreeServersFailing)
@@ -216,10 +204,10 @@ TEST_F(UpdateCheckTest, ShownDialogChecksAndOpensTheSite)
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.LogLines().empty(), 10000);
     EXPECT_EQ(dlg.LogLines(), (Lines{"New Version Available : ", " "}));
     EXPECT_TRUE(dlg.btCheck->isEnabled() && dlg.btClose->isEnabled());
-    EXPECT_EQ(Shell.Opened, Lines{"https://quorvane.org/get"});
+    EXPECT_EQ(Shell.Targets(), Lines{"https://quorvane.org/get"});
 
     QTest::mouseClick(dlg.btOpenSite, Qt::LeftButton);
-    EXPECT_EQ(Shell.Opened, (Lines{"https://quorvane.org/get", "https://quorvane.org/get"}));
+    EXPECT_EQ(Shell.Targets(), (Lines{"https://quorvane.org/get", "https://quorvane.org/get"}));
 
     Serve(kFirstPath, {{200, "[Update]\nversion=2.3\n"}});
     QTest::mouseClick(dlg.btCheck, Qt::LeftButton);
@@ -236,7 +224,7 @@ TEST(UpdateCheck, VersionsFollowTheLocaleButParseWithAPoint)
     EXPECT_EQ(VersionText(1234.5), "1234,5");
     EXPECT_TRUE(IsNumber("2.4"));
     EXPECT_FALSE(IsNumber("2,4"));
-    TRecordingShell shell;
+    TShellDouble shell;
     TFrmWebUpdate dlg(shell);
     EXPECT_EQ(dlg.lbInstalledVersion->text(), "2,3");
     dlg.ShowUpdateInfo("[Update]\nversion=2.45\n");
@@ -255,10 +243,10 @@ TEST(UpdateCheck, IsNumber)
 
 TEST(UpdateCheck, OpenURLTakesOnlyWebAddresses)
 {
-    TRecordingShell shell;
+    TShellDouble shell;
     OpenURL(shell, "http://quorvane.org/");
     OpenURL(shell, "HTTPS://Quorvane.org/Get");
-    EXPECT_EQ(shell.Opened, (Lines{"http://quorvane.org/", "HTTPS://Quorvane.org/Get"}));
+    EXPECT_EQ(shell.Targets(), (Lines{"http://quorvane.org/", "HTTPS://Quorvane.org/Get"}));
 
     for (const std::string bad : {"ftp://quorvane.org/", "mailto:a@quorvane.org", "quorvane.org", "https://",
                                   " https://quorvane.org", "news:comp.lang"}) {
@@ -269,9 +257,9 @@ TEST(UpdateCheck, OpenURLTakesOnlyWebAddresses)
             EXPECT_EQ(std::string(e.what()), "\"" + bad + "\" is not a valid URL");
         }
     }
-    EXPECT_EQ(shell.Opened.size(), 2u);
+    EXPECT_EQ(shell.Calls.size(), 2u);
 
-    shell.Result = 31; // nothing on the desktop opens addresses
+    shell.Answer = kStartNoAssociation; // nothing on the desktop opens addresses
     EXPECT_THROW(OpenURL(shell, "https://quorvane.org/"), std::runtime_error);
 }
 

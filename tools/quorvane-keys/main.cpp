@@ -11,6 +11,9 @@
 // Exit status: 0 when every sequence was sent to its end; otherwise the status of the
 // first that was not: 1 when it was cut short (a "{" without "}", an empty sequence),
 // 2 when a repeat count is not a number, 3 when keys cannot be sent (no X display).
+// SIGTERM, SIGINT and SIGHUP stop the typing: every key pressed is let go, then the
+// program ends by the signal.
+#include "app/EndSignals.h"
 #include "app/X11KeySender.h"
 #include "exec/sndkey32.h"
 #include "platform/keyboard/VirtualKeys.h"
@@ -60,6 +63,7 @@ int main(int argc, char **argv)
     }
     if (sequences.empty()) return usage();
     SetKeyErrorHandler(PrintKeyError);
+    CatchEndSignals();
 
     TPrintKeyboard printer;
     TX11KeySender sender;
@@ -77,6 +81,7 @@ int main(int argc, char **argv)
             status = 3;
         }
         std::fflush(stdout);
+        if (const int signal = EndSignalReceived()) EndAsSignalled(signal);
         if (status != 0 && result == 0) result = status;
     }
     return result;

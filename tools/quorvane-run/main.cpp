@@ -5,6 +5,9 @@
 // built-in words second.
 // With --console first, Script shortcuts print their messages to standard output
 // instead of showing message boxes.
+// SIGTERM, SIGINT and SIGHUP stop a Text shortcut being typed (its keys are let go) and
+// end the program by the signal once the word's outcome is printed.
+#include "app/EndSignals.h"
 #include "app/ProgramServices.h"
 #include "exec/ULaunchThread.h"
 #include "inkwindow/BuiltInCommands.h"
@@ -16,11 +19,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -80,9 +86,18 @@ int main(int argc, char **argv)
     TOptions options;
     LoadOptions(options);
 
+    // A signal is acted on from the event loop, so that one arriving while a script shows
+    // a message box ends the program too.
+    int signalPipe[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, app.get());
+        QObject::connect(notifier, &QSocketNotifier::activated, [] { EndAsSignalled(EndSignalReceived()); });
+    }
+    CatchEndSignals(signalPipe[1]);
     int result = 0;
     for (int i = first; i < argc; ++i) {
         const int status = runWord(argv[i], userList, services, window, options.DirectlyExecute);
+        if (const int signal = EndSignalReceived()) EndAsSignalled(signal);
         if (status != 0 && result == 0) result = status;
     }
     return result;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,23 @@ std::string folderOf(const std::string &path)
     return path.substr(0, slash);
 }
 
+// Creates a new file named `prefix` and six random characters with `mode` (less the
+// umask), opened for writing; answers its descriptor and name, or -1 with errno set.
+int createTemporary(const std::string &prefix, mode_t mode, std::string &name)
+{
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix;
+        for (int i = 0; i < 6; ++i) name += kChars[pick(random)];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 } // namespace
 
 TFileWriteHook SetFileWriteHook(TFileWriteHook hook)
@@ -56,9 +74,13 @@ bool WriteFileAtomically(const std::string &target, const std::string &content, 
     const std::string folder = folderOf(path);
     const auto slash = path.rfind('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string tmp = folder + "/." + base + ".XXXXXX";
-
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    // The new file keeps the permissions of the one it replaces. A new file is created
+    // with 0666 and the kernel applies the umask (or the folder's default ACL), as for any
+    // file the user makes; the process-wide umask is never changed to find it out.
+    struct stat st {};
+    const bool replacing = ::stat(path.c_str(), &st) == 0;
+    std::string tmp;
+    const int fd = createTemporary(folder + "/." + base + ".", replacing ? 0600 : 0666, tmp);
     if (fd < 0) return fail(error, "cannot create a temporary file in " + folder, errno);
 
     auto abandon = [&](const std::string &what, int err) {
@@ -66,19 +88,7 @@ bool WriteFileAtomically(const std::string &target, const std::string &content, 
         ::unlink(tmp.c_str());
         return fail(error, what, err);
     };
-
-    // The new file keeps the permissions of the one it replaces; a new file gets the
-    // usual 0666 less the umask instead of mkstemp's 0600.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0) return abandon("cannot set the permissions of " + tmp, errno);
+    if (replacing && ::fchmod(fd, st.st_mode & 07777) != 0) return abandon("cannot set the permissions of " + tmp, errno);
 
     std::size_t done = 0;
     while (done < content.size()) {

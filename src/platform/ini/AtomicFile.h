@@ -7,7 +7,9 @@
 #include <string>
 #include <sys/types.h>
 
-// Writes `content` to `path` atomically. Answers false (and leaves any previous file
+// Writes `content` to `path` atomically. The file keeps the permissions of the one it
+// replaces; a new file gets 0666 less the umask. The process's umask is left alone, so
+// a program another thread starts meanwhile inherits the usual one. Answers false (and leaves any previous file
 // untouched, with no temporary file left behind) when any step fails; `error` then
 // holds the reason.
 bool WriteFileAtomically(const std::string &path, const std::string &content, std::string *error = nullptr);

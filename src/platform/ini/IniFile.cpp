@@ -28,6 +28,16 @@ std::string oneLine(std::string_view s)
     return r;
 }
 
+// A section or key name as it is compared and written: a line break in it counts as a
+// blank, and blanks around it are not part of it. Names read from the file and names
+// asked for go through the same rule, so whatever name a listing answers can be read
+// and written again.
+std::string nameOf(std::string_view s)
+{
+    const std::string one = oneLine(s);
+    return std::string(trimBlanks(one));
+}
+
 // The value as read: blanks and one pair of matching quotes removed, cut to the read
 // limit without splitting a UTF-8 sequence.
 std::string readValue(std::string_view raw)
@@ -150,7 +160,7 @@ void TIniFile::Parse(std::string_view text)
         const std::size_t close = t.rfind(']');
         if (!t.empty() && t.front() == '[' && close != std::string_view::npos) {
             TSection s;
-            s.Name = std::string(trimBlanks(t.substr(1, close - 1)));
+            s.Name = nameOf(t.substr(1, close - 1));
             s.Header = std::string(line);
             FIndex[LowerAscii(s.Name)].push_back(FSections.size());
             FSections.push_back(std::move(s));
@@ -162,7 +172,7 @@ void TIniFile::Parse(std::string_view text)
         if (!t.empty() && t.front() != ';') {
             const std::size_t eq = l.Text.find('=');
             if (eq != std::string::npos) {
-                const std::string key = LowerAscii(trimBlanks(std::string_view(l.Text).substr(0, eq)));
+                const std::string key = LowerAscii(nameOf(std::string_view(l.Text).substr(0, eq)));
                 if (!key.empty()) {
                     l.Eq = eq;
                     cur.Keys.emplace(key, cur.Lines.size());
@@ -175,7 +185,7 @@ void TIniFile::Parse(std::string_view text)
 
 const TIniFile::TSection *TIniFile::Find(std::string_view section) const
 {
-    const auto it = FIndex.find(LowerAscii(trimBlanks(section)));
+    const auto it = FIndex.find(LowerAscii(nameOf(section)));
     if (it == FIndex.end() || it->second.empty()) return nullptr;
     return &FSections[it->second.front()];
 }
@@ -184,13 +194,13 @@ const TIniFile::TLine *TIniFile::FindLine(std::string_view section, std::string_
 {
     const TSection *s = Find(section);
     if (!s) return nullptr;
-    const auto it = s->Keys.find(LowerAscii(trimBlanks(key)));
+    const auto it = s->Keys.find(LowerAscii(nameOf(key)));
     return it == s->Keys.end() ? nullptr : &s->Lines[it->second];
 }
 
 TIniFile::TSection &TIniFile::FindOrAdd(std::string_view section)
 {
-    const std::string name = oneLine(trimBlanks(section));
+    const std::string name = nameOf(section);
     auto &slots = FIndex[LowerAscii(name)];
     if (!slots.empty()) return FSections[slots.front()];
     TSection s;
@@ -222,7 +232,7 @@ std::vector<std::string> TIniFile::ReadSectionKeys(std::string_view section) con
     for (std::size_t i = 0; i < s->Lines.size(); ++i) {
         const TLine &l = s->Lines[i];
         if (l.Eq == std::string::npos) continue;
-        std::string key(trimBlanks(std::string_view(l.Text).substr(0, l.Eq)));
+        std::string key = nameOf(std::string_view(l.Text).substr(0, l.Eq));
         // A key written twice is listed once, where it first stands.
         const auto it = s->Keys.find(LowerAscii(key));
         if (it != s->Keys.end() && it->second == i) keys.push_back(std::move(key));
@@ -261,7 +271,7 @@ std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view ke
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
     TSection &s = FindOrAdd(section);
-    const std::string name = oneLine(trimBlanks(key));
+    const std::string name = nameOf(key);
     TLine line;
     line.Text = name + "=" + oneLine(value);
     line.Eq = name.size();
@@ -292,27 +302,27 @@ void TIniFile::WriteInteger(std::string_view section, std::string_view key, std:
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key)
 {
-    const auto idx = FIndex.find(LowerAscii(trimBlanks(section)));
+    const auto idx = FIndex.find(LowerAscii(nameOf(section)));
     if (idx == FIndex.end() || idx->second.empty()) return;
     TSection &s = FSections[idx->second.front()];
-    const std::string lower = LowerAscii(trimBlanks(key));
+    const std::string lower = LowerAscii(nameOf(key));
     if (!s.Keys.count(lower)) return;
     std::vector<TLine> kept;
     for (auto &l : s.Lines) {
-        if (l.Eq != std::string::npos && LowerAscii(trimBlanks(std::string_view(l.Text).substr(0, l.Eq))) == lower) continue;
+        if (l.Eq != std::string::npos && LowerAscii(nameOf(std::string_view(l.Text).substr(0, l.Eq))) == lower) continue;
         kept.push_back(std::move(l));
     }
     s.Lines = std::move(kept);
     s.Keys.clear();
     for (std::size_t i = 0; i < s.Lines.size(); ++i)
         if (s.Lines[i].Eq != std::string::npos)
-            s.Keys.emplace(LowerAscii(trimBlanks(std::string_view(s.Lines[i].Text).substr(0, s.Lines[i].Eq))), i);
+            s.Keys.emplace(LowerAscii(nameOf(std::string_view(s.Lines[i].Text).substr(0, s.Lines[i].Eq))), i);
     FModified = true;
 }
 
 void TIniFile::EraseSection(std::string_view section)
 {
-    const auto it = FIndex.find(LowerAscii(trimBlanks(section)));
+    const auto it = FIndex.find(LowerAscii(nameOf(section)));
     if (it == FIndex.end() || it->second.empty()) return;
     for (const std::size_t i : it->second) FSections[i].Erased = true;
     FIndex.erase(it);

@@ -49,7 +49,9 @@ public:
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
 
     // Carriage returns and line feeds in names and values are written as blanks, so a
-    // value can never start a line of its own.
+    // value can never start a line of its own. In names they count as blanks in every
+    // look-up too (a lone carriage return inside a line of the file included), so a
+    // name that ReadSections or ReadSectionKeys answers can always be written again.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void DeleteKey(std::string_view section, std::string_view key);

@@ -47,6 +47,17 @@ std::vector<std::string> dataDirs()
     return dirs;
 }
 
+// True when a word of an Exec line holds a field code ("%%" is a literal percent sign).
+bool hasFieldCode(const std::string &word)
+{
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (word[i] != '%') continue;
+        if (i + 1 < word.size() && word[i + 1] == '%') ++i;
+        else return true;
+    }
+    return false;
+}
+
 std::string baseName(const std::string &p)
 {
     const auto slash = p.rfind('/');
@@ -78,16 +89,19 @@ std::optional<TDesktopEntry> ReadDesktopEntry(const std::string &path)
         if (key == "Type") type = value;
         else if (key == "Exec") exec = unescapeValue(value);
         else if (key == "Hidden") hidden = value == "true";
+        else if (key == "NoDisplay") e.NoDisplay = value == "true";
         else if (key == "Name") e.Name = unescapeValue(value);
         else if (key == "Icon") e.Icon = unescapeValue(value);
     }
     if (type != "Application" || hidden || exec.empty()) return std::nullopt;
     e.Exec = SplitDesktopExec(exec);
-    if (e.Exec.empty()) return std::nullopt;
+    // A field code in the program's place would start a file, an option or the entry's
+    // name as the program: such an entry cannot be started.
+    if (e.Exec.empty() || e.Exec.front().empty() || hasFieldCode(e.Exec.front())) return std::nullopt;
     return e;
 }
 
-std::optional<TDesktopEntry> FindDesktopEntry(const std::string &name)
+std::optional<TDesktopEntry> FindDesktopEntry(const std::string &name, bool shownOnly)
 {
     std::set<std::string> seen; // a desktop id in a directory of higher precedence hides later ones
     for (const auto &dir : dataDirs()) {
@@ -105,7 +119,7 @@ std::optional<TDesktopEntry> FindDesktopEntry(const std::string &name)
             const std::string lastPart = dot == std::string::npos ? stem : stem.substr(dot + 1);
             const bool nameHit = SameTextAscii(stem, name) || SameTextAscii(lastPart, name);
             auto e = ReadDesktopEntry(p.string());
-            if (!e) continue;
+            if (!e || (shownOnly && e->NoDisplay)) continue;
             if (nameHit || SameTextAscii(baseName(e->Exec.front()), name)) return e;
         }
     }

@@ -9,17 +9,20 @@ struct TDesktopEntry {
     std::vector<std::string> Exec; // program and arguments, field codes still in place
     std::string Name;
     std::string Icon;
+    bool NoDisplay = false;        // NoDisplay=true: not shown in menus
 };
 
 // Reads one desktop entry file. Empty when it is not a usable application entry
-// (no [Desktop Entry] group, not Type=Application, Hidden=true, or no Exec).
+// (no [Desktop Entry] group, not Type=Application, Hidden=true, no Exec, or an Exec
+// whose program is empty or a field code such as %U, %f, %i or %c).
 std::optional<TDesktopEntry> ReadDesktopEntry(const std::string &path);
 
 // The first application entry, in the XDG data directories' order of precedence
 // ($XDG_DATA_HOME, then $XDG_DATA_DIRS), whose file name, the last dotted part of its
 // file name (org.gnome.gedit -> gedit), or Exec program name equals `name` without
-// regard to ASCII letter case.
-std::optional<TDesktopEntry> FindDesktopEntry(const std::string &name);
+// regard to ASCII letter case. With `shownOnly`, entries marked NoDisplay are passed
+// over (they still hide entries of the same id in later folders).
+std::optional<TDesktopEntry> FindDesktopEntry(const std::string &name, bool shownOnly = false);
 
 // The argument list to start an entry with: field codes expanded or removed as the
 // Desktop Entry rules say, the parameter words put in place of the first file or URL

@@ -9,4 +9,10 @@ class IShell {
 public:
     virtual ~IShell() = default;
     virtual int Open(const std::string &target, const std::string &parameters) = 0;
+    // The restricted open of a word that named nothing the user set up: only an address
+    // (a URL scheme), an existing file or folder, a name of the application-paths table
+    // or an application with a desktop entry shown in menus is opened, never a program
+    // that is merely on the search path, and never one that ends the session or the
+    // machine. Answers as Open; 2 when the word is none of these.
+    virtual int OpenWord(const std::string &word) = 0;
 };

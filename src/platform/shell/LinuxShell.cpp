@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,40 @@ std::string unquote(const std::string &t)
     return t;
 }
 
+// Programs that end the session or the machine, by file name.
+constexpr const char *kSessionEnders[] = {
+    "halt", "poweroff", "reboot", "shutdown", "systemctl", "loginctl", "telinit", "init", "kexec",
+    "openrc-shutdown", "gnome-session-quit", "xfce4-session-logout", "lxqt-leave", "lxde-logout",
+    "lxsession-logout", "cinnamon-session-quit", "mate-session-save", "budgie-session-quit",
+};
+
+bool isSessionEnderName(const std::string &word)
+{
+    const auto slash = word.rfind('/');
+    const std::string name = slash == std::string::npos ? word : word.substr(slash + 1);
+    for (const char *ender : kSessionEnders)
+        if (SameTextAscii(name, ender)) return true;
+    return false;
+}
+
+// True when a command line would end the session or the machine: its program, the file
+// that program links to, or any blank-separated word of its arguments (sh -c "systemctl
+// poweroff", env reboot, pkexec halt) names a program that does.
+bool endsTheSession(const std::vector<std::string> &command)
+{
+    for (size_t i = 0; i < command.size(); ++i) {
+        std::istringstream words(command[i]);
+        for (std::string w; words >> w;)
+            if (isSessionEnderName(w)) return true;
+    }
+    if (!command.empty() && command.front().find('/') != std::string::npos) {
+        std::error_code ec;
+        const fs::path real = fs::canonical(command.front(), ec);
+        if (!ec && isSessionEnderName(real.filename().string())) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool HasUrlScheme(const std::string &t)
@@ -127,18 +162,53 @@ int TLinuxShell::Open(const std::string &rawTarget, const std::string &parameter
     for (const auto &candidate : TAppPaths::Load().Candidates(target))
         if (auto exe = FindExecutable(candidate)) return start(*exe, args);
     if (auto entry = FindDesktopEntry(target)) {
-        std::vector<std::string> cmd = DesktopEntryCommand(*entry, args);
-        const std::string program = cmd.front();
-        cmd.erase(cmd.begin());
-        if (program.find('/') != std::string::npos) return start(program, cmd);
-        if (auto exe = FindExecutable(program)) return start(*exe, cmd);
+        const int r = startEntry(*entry, args, false);
+        if (r != kStartFileNotFound) return r;
     }
     std::error_code ec;
     if (fs::exists(target, ec)) return openPath("./" + target, args);
     return kStartFileNotFound;
 }
 
-int TLinuxShell::openPath(const std::string &path, const std::vector<std::string> &args)
+int TLinuxShell::OpenWord(const std::string &rawWord)
+{
+    const std::string word = unquote(Trim(rawWord));
+    if (word.empty()) return kStartFileNotFound;
+    if (HasUrlScheme(word)) return openWithDesktop(word);
+    if (word.find('/') != std::string::npos) return openPath(expandHome(word), {}, true);
+
+    bool refused = false;
+    for (const auto &candidate : TAppPaths::Load().Candidates(word)) {
+        const auto exe = FindExecutable(candidate);
+        if (!exe) continue;
+        if (!endsTheSession({*exe})) return start(*exe, {});
+        refused = true;
+    }
+    if (auto entry = FindDesktopEntry(word, true)) {
+        const int r = startEntry(*entry, {}, true);
+        if (r != kStartFileNotFound) return r;
+    }
+    std::error_code ec;
+    if (fs::exists(word, ec)) return openPath("./" + word, {}, true);
+    return refused ? kStartAccessDenied : kStartFileNotFound;
+}
+
+int TLinuxShell::startEntry(const TDesktopEntry &entry, const std::vector<std::string> &args, bool restricted)
+{
+    std::vector<std::string> cmd = DesktopEntryCommand(entry, args);
+    if (cmd.empty()) return kStartFileNotFound;
+    if (restricted && endsTheSession(cmd)) return kStartAccessDenied;
+    const std::string program = cmd.front();
+    cmd.erase(cmd.begin());
+    if (program.find('/') != std::string::npos) return start(program, cmd);
+    if (auto exe = FindExecutable(program)) {
+        if (restricted && endsTheSession({*exe})) return kStartAccessDenied;
+        return start(*exe, cmd);
+    }
+    return kStartFileNotFound;
+}
+
+int TLinuxShell::openPath(const std::string &path, const std::vector<std::string> &args, bool restricted)
 {
     std::error_code ec;
     const auto st = fs::status(path, ec);
@@ -146,7 +216,15 @@ int TLinuxShell::openPath(const std::string &path, const std::vector<std::string
         const fs::path parent = fs::absolute(path, ec).parent_path();
         return fs::is_directory(parent, ec) ? kStartFileNotFound : kStartPathNotFound;
     }
-    if (fs::is_regular_file(st) && access(path.c_str(), X_OK) == 0) return start(path, args);
+    if (fs::is_regular_file(st) && access(path.c_str(), X_OK) == 0) {
+        if (restricted && endsTheSession({fs::absolute(path, ec).string()})) return kStartAccessDenied;
+        return start(path, args);
+    }
+    if (restricted && fs::path(path).extension() == ".desktop") {
+        // Some desktops start an entry that is opened.
+        const auto entry = ReadDesktopEntry(path);
+        if (entry && endsTheSession(entry->Exec)) return kStartAccessDenied;
+    }
     return openWithDesktop(fs::absolute(path, ec).lexically_normal().string());
 }
 

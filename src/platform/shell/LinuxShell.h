@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct TDesktopEntry;
+
 // The desktop's "open" on Linux, resolving a target the way the Windows shell would:
 //  1. a target with a URL scheme (https:, mailto:, file:...) goes to the desktop's
 //     default handler, xdg-open found on PATH;
@@ -19,9 +21,21 @@
 // Programs start detached with the parameter text split into arguments by shell-like
 // quoting, never through a shell. xdg-open is awaited for a few seconds at most: it can
 // block until the application it started ends, and still running counts as started.
+//
+// OpenWord is the narrow form for a word that named no shortcut, in this order:
+//  1. an address, as in 1;
+//  2. a target containing "/" (a leading ~/ expanded), as in 2;
+//  3. a bare name: a name of the application-paths table (its first program found on
+//     PATH), then a desktop entry found as in 3 that is not marked NoDisplay, then an
+//     existing file or folder of that name in the current folder (as in 2);
+//  else 2. A name that is only a program on PATH is not started. A program that ends the
+// session or the machine (halt, poweroff, reboot, shutdown, systemctl, loginctl, the
+// desktops' log-out programs...), named by the program, the file a link points to, or
+// any word of a desktop entry's command, is refused with 5, however it was found.
 class TLinuxShell : public IShell {
 public:
     int Open(const std::string &target, const std::string &parameters) override;
+    int OpenWord(const std::string &word) override;
 
     std::chrono::milliseconds OpenerWaitLimit{3000};
 
@@ -29,7 +43,8 @@ public:
     static std::optional<std::string> FindExecutable(const std::string &name);
 
 private:
-    int openPath(const std::string &path, const std::vector<std::string> &args);
+    int openPath(const std::string &path, const std::vector<std::string> &args, bool restricted = false);
+    int startEntry(const TDesktopEntry &entry, const std::vector<std::string> &args, bool restricted);
     int openWithDesktop(const std::string &target);
     int start(const std::string &path, const std::vector<std::string> &args);
 };

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -201,6 +204,24 @@ TEST(IniFile, AFailedSaveLeavesTheOldFileAsItWas)
     EXPECT_EQ(TIniFile(path).ReadString("s", "k", ""), "a much longer new value");
 }
 
+// Found by fuzzing: a lone carriage return inside a section header made a section that
+// could be read but not written to (a write went to a new section of another name).
+TEST(IniFile, NamesWithLineBreaksAreWrittenWhereTheyAreRead)
+{
+    TempDir tmp;
+    const std::string path = tmp.write("cr.ini", "[Opt\rions]x\nk\r1=a\n");
+    TIniFile ini(path);
+    ASSERT_EQ(ini.ReadSections(), std::vector<std::string>{"Opt ions"});
+    ASSERT_EQ(ini.ReadSectionKeys("Opt ions"), std::vector<std::string>{"k 1"});
+    ini.WriteString("Opt ions", "k 1", "b");
+    ini.WriteString("Opt\nions", "new", "c");
+    ASSERT_TRUE(ini.UpdateFile());
+    const TIniFile back(path);
+    EXPECT_EQ(back.ReadSections().size(), 1u);
+    EXPECT_EQ(back.ReadString("Opt ions", "k\r1", ""), "b");
+    EXPECT_EQ(back.ReadString("opt ions", "NEW", ""), "c");
+}
+
 TEST(AtomicFile, KeepsPermissionsAndFollowsLinks)
 {
     TempDir tmp;
@@ -212,6 +233,32 @@ TEST(AtomicFile, KeepsPermissionsAndFollowsLinks)
     EXPECT_EQ(ReadFileText(real), "new");
     EXPECT_EQ(std::filesystem::status(real).permissions(), std::filesystem::perms(0640));
     EXPECT_FALSE(WriteFileAtomically(tmp.str() + "/no/such/folder/f", "x"));
+}
+
+// Every umask(2) call of this test program is counted: the atomic writer must not change
+// the process-wide mask even for a moment, since a program started by another thread
+// would inherit it.
+namespace {
+std::atomic<int> gUmaskCalls{0};
+} // namespace
+
+extern "C" mode_t umask(mode_t mask) noexcept
+{
+    ++gUmaskCalls;
+    return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
+
+TEST(AtomicFile, NewFilesFollowTheUmaskWithoutChangingIt)
+{
+    TempDir tmp;
+    const mode_t old = ::umask(027);
+    gUmaskCalls = 0;
+    const bool written = WriteFileAtomically(tmp.str() + "/new.ini", "x");
+    const int calls = gUmaskCalls;
+    ::umask(old);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(std::filesystem::status(tmp.path() / "new.ini").permissions(), std::filesystem::perms(0640));
 }
 
 TEST(RegistryStore, ValuesOfEachTypeInTheUsersFile)

@@ -2,6 +2,7 @@
 // into a temporary folder holding stand-in programs that record their arguments.
 #include "base/StartResults.h"
 #include "common/TempDir.h"
+#include "platform/shell/DesktopEntries.h"
 #include "platform/shell/LinuxShell.h"
 
 #include <gtest/gtest.h>
@@ -171,4 +172,75 @@ TEST_F(LinuxShellTest, StartedProgramsAreReaped)
         if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(gone);
+}
+
+// A word that named no shortcut opens only what a bare word can mean to the desktop, and
+// never a program that ends the session or the machine, whichever way it is found.
+TEST_F(LinuxShellTest, WordOpensOnlyAddressesFilesTableNamesAndShownEntries)
+{
+    standIn("xdg-open");
+    for (const char *program : {"yes", "poweroff", "thunderbird", "realprog", "hiddenprog", "systemctl"}) standIn(program);
+    tmp.write("home/Notes.txt", "text");
+    std::filesystem::create_directories(tmp.path() / "home/tools");
+    std::filesystem::create_symlink(tmp.path() / "bin/poweroff", tmp.path() / "home/tools/bye");
+    tmp.write("config/Quorvane/AppPaths.conf", "Mailer = thunderbird\nbye = poweroff\n");
+    tmp.write("data/applications/org.example.Writer.desktop",
+              "[Desktop Entry]\nType=Application\nName=Writer\nExec=realprog --new %U\n");
+    tmp.write("data/applications/helper.desktop",
+              "[Desktop Entry]\nType=Application\nNoDisplay=true\nExec=hiddenprog\n");
+    tmp.write("data/applications/logout.desktop",
+              "[Desktop Entry]\nType=Application\nName=Log Out\nExec=sh -c \"systemctl poweroff\"\n");
+    tmp.write("sysdata/applications/restart.desktop", "[Desktop Entry]\nType=Application\nExec=systemctl reboot\n");
+
+    struct Row {
+        std::string word;
+        int result;
+        std::string started; // the stand-in that ran, or empty
+        Args args;
+    };
+    const std::vector<Row> rows = {
+        {"https://example.com/Some/Path?q=AbC", kStartStarted, "xdg-open", {"https://example.com/Some/Path?q=AbC"}},
+        {"~/Notes.txt", kStartStarted, "xdg-open", {tmp.str() + "/home/Notes.txt"}},
+        {"~/notes.txt", kStartFileNotFound, "", {}},
+        {"mailer", kStartStarted, "thunderbird", {}},
+        {"WRITER", kStartStarted, "realprog", {"--new"}},
+        {"helper", kStartFileNotFound, "", {}},    // NoDisplay entry
+        {"hiddenprog", kStartFileNotFound, "", {}},
+        {"yes", kStartFileNotFound, "", {}},       // a program on PATH only
+        {"Yes", kStartFileNotFound, "", {}},
+        {"poweroff", kStartFileNotFound, "", {}},
+        {"bye", kStartAccessDenied, "", {}},       // table name of a program that powers off
+        {"logout", kStartAccessDenied, "", {}},    // desktop entry that powers off
+        {"restart", kStartAccessDenied, "", {}},
+        {"~/tools/bye", kStartAccessDenied, "", {}}, // a path linked to one
+        {tmp.str() + "/bin/systemctl", kStartAccessDenied, "", {}},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(shell.OpenWord(row.word), row.result) << row.word;
+        if (row.started.empty()) continue;
+        EXPECT_EQ(argsOf(row.started), row.args) << row.word;
+        std::filesystem::remove(rec + "/" + row.started + ".args");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const char *program : {"yes", "poweroff", "hiddenprog", "systemctl"}) EXPECT_FALSE(started(program)) << program;
+    // A shortcut's own target may still name any program.
+    EXPECT_EQ(shell.Open("yes", ""), kStartStarted);
+    EXPECT_TRUE(WaitForFile(rec + "/yes.args"));
+}
+
+// An entry whose Exec has a field code in the program's place cannot be started: it is
+// passed over instead of starting nothing, a file or its own name.
+TEST_F(LinuxShellTest, EntriesWithAPlaceholderForTheProgramAreSkipped)
+{
+    for (const std::string exec : {"%U", "%f", "%F --x", "%i", "%c", "\"\" x", "%k"}) {
+        const std::string path = tmp.write("data/applications/placeholder.desktop",
+                                           "[Desktop Entry]\nType=Application\nExec=" + exec + "\n");
+        EXPECT_FALSE(ReadDesktopEntry(path).has_value()) << exec;
+        EXPECT_EQ(shell.Open("placeholder", ""), kStartFileNotFound) << exec;
+        EXPECT_EQ(shell.Open("placeholder", "some.txt"), kStartFileNotFound) << exec;
+    }
+    // A literal percent sign is no field code.
+    const std::string path = tmp.write("data/applications/pct.desktop", "[Desktop Entry]\nType=Application\nExec=100%%prog\n");
+    ASSERT_TRUE(ReadDesktopEntry(path).has_value());
+    EXPECT_EQ(ReadDesktopEntry(path)->Exec.front(), "100%%prog");
 }
