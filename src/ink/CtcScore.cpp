@@ -53,7 +53,13 @@ double TCtcMatrix::WordLogProb(const std::string &word) const
         if (k < 0 || n == 64) return kImpossible;
         labels[n++] = k;
     }
-    if (n == 0 || FSteps == 0) return kImpossible;
+    if (FSteps == 0) return kImpossible;
+    if (n == 0) {
+        // No letters: the blank at every step.
+        double sum = 0;
+        for (int t = 0; t < FSteps; ++t) sum += LogP(t, 0);
+        return sum;
+    }
     // Forward pass over the label sequence with blanks (_ l1 _ l2 ... ln _), in plain
     // probabilities rescaled at every step; the scales add up to the log probability.
     const int S = 2 * n + 1;

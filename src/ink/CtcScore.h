@@ -20,7 +20,8 @@ public:
     // The best-path reading: the most probable symbol per step, repeats merged, blanks dropped.
     std::string BestPath() const;
     // The log probability of the word (letters and digits only, any case); a very low
-    // value for a word with other characters or longer than the timesteps allow.
+    // value for a word with other characters or longer than the timesteps allow. The
+    // empty word is the blank at every step.
     double WordLogProb(const std::string &word) const;
 
 private:

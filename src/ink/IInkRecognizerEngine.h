@@ -22,6 +22,9 @@ public:
     virtual double Score(const std::string &word) const = 0;
     // Listed words that this engine finds plausible (close to what it read).
     virtual std::vector<std::string> Propose(const TWordIndex &index) const = 0;
+    // The score of the engine's best unconstrained reading: how well "whatever the ink
+    // says" fits, against which a chosen word's fit is measured.
+    virtual double OwnScore() const { return Score(RawText()); }
 };
 
 class IInkRecognizerEngine {

@@ -1,25 +1,65 @@
 #pragma once
-// The recognizer: one or more engines combined. Every engine reads the ink; listed words
-// are scored by the sum of the engines' scores; the best listed word is taken unless an
-// engine's own reading, in none of the lists, scores clearly better (a program name
-// written clearly). Words bound to session-ending commands are produced only when every
-// engine's own reading is that word.
+// The recognizer: one or more engines combined, in two steps.
+//
+// Analyze: every engine reads the ink; the candidate words are the caller's listed
+// words, the common words close to what an engine read, and each engine's own reading;
+// every engine scores every candidate (a log-likelihood, CTC).
+//
+// Decide: a candidate's score is the weighted sum of the engines' scores (plus a bonus
+// for the caller's command words). The best listed word is taken unless an engine's own
+// reading, in none of the lists, scores clearly better (a program name written clearly).
+// Words bound to session-ending commands are produced only when every engine's own
+// reading is that word. Finally the chosen word must fit the ink about as well as the
+// engines' own unconstrained readings do; a word that fits much worse than "no word at
+// all" (a scribble, a shape, a stray mark) is rejected and the ink reads as "".
 #include "ink/IInkRecognizerEngine.h"
 #include "ink/InkWordLists.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct TRecognizerTuning {
-    // How much better (log-likelihood) an unlisted reading must score than the best
-    // listed word to be taken instead. Tuned on the validation ink (bench/): lower values
-    // let misread listed words through as unlisted readings, higher ones lose clearly
-    // written program names.
+    // Weight of each engine's scores in the sum, by engine name (1 when not listed).
+    // Tuned on the validation ink of letter styles kept out of training (bench/).
+    std::map<std::string, double> EngineWeights = {{"tesseract", 1.0}, {"trajectory", 1.0}};
+    // How much better (weighted log-likelihood) an unlisted reading must score than the
+    // best listed word to be taken instead: lower values let misread listed words through
+    // as unlisted readings, higher ones lose clearly written program names.
     double UnlistedMargin = 8.0;
     // Score bonus for the caller's command words over common words; above about 1 it
     // starts to turn ordinary words into commands.
     double CommandBonus = 0.5;
+    // Rejection. The fit of the chosen word is its weighted score minus the weighted
+    // scores of the engines' own readings, per letter of the word. A word whose fit is
+    // below RejectFit is no word, unless every engine read exactly it on its own.
+    // Command words must fit at least RejectCommandFit (a stray mark must not start a
+    // program), and their lead over the best other candidate must be RejectCommandLead
+    // or more unless the fit alone clears RejectCommandFit by that much.
+    double RejectFit = -1e9;
+    double RejectCommandFit = -1e9;
+    double RejectCommandLead = 0.0;
+};
+
+// One candidate word and what each engine thinks of it.
+struct TInkCandidate {
+    std::string Word;           // as listed, or as an engine read it
+    bool Listed = false;        // in the caller's lists or among the common words
+    bool Command = false;       // one of the caller's command words
+    bool SessionEnding = false; // bound to a command that ends the session or the machine
+    std::vector<double> Scores; // per engine, in the order of TInkAnalysis::Engines
+};
+
+// What the engines read from one ink.
+struct TInkAnalysis {
+    std::vector<std::string> Engines;   // engine names
+    std::vector<std::string> Raw;       // each engine's own reading
+    std::vector<double> OwnScores;      // each engine's score of its own best reading
+    std::vector<double> ReadCpuMs;      // CPU time of each engine's reading
+    std::vector<TInkCandidate> Candidates;
+    bool Tap = false;                   // the ink is a tap
+    bool Empty = false;                 // no ink at all
 };
 
 class TInkRecognizer {
@@ -31,11 +71,18 @@ public:
     const std::vector<IInkRecognizerEngine *> &Engines() const { return FEngines; }
     TRecognizerTuning Tuning;
 
-    // The word read from the ink with the given lists: "." for a tap, "" for no ink or
-    // nothing recognized. Throws std::runtime_error when an engine fails.
+    // The word read from the ink with the given lists: "." for a tap, "" for no ink,
+    // nothing recognized or ink that is no word. Throws std::runtime_error when an
+    // engine fails.
     std::string Recognize(const TInkStrokeList &strokes, const TWordLists &lists) const;
+
+    // The first step alone (measurements and tuning use it). Throws as Recognize does.
+    TInkAnalysis Analyze(const TInkStrokeList &strokes, const TWordLists &lists) const;
 
 private:
     std::string FName;
     std::vector<IInkRecognizerEngine *> FEngines;
 };
+
+// The second step: the word chosen from an analysis with the given tuning.
+std::string DecideWord(const TInkAnalysis &analysis, const TRecognizerTuning &tuning);

@@ -1,6 +1,7 @@
 #include "ink/TInkRecognizers.h"
 
 #include "ink/engines/tesseract/TesseractEngine.h"
+#include "ink/engines/trajectory/TrajectoryEngine.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 TInkRecognizers::TInkRecognizers()
 {
     FEngines.push_back(std::make_unique<TTesseractEngine>());
+    FEngines.push_back(std::make_unique<TTrajectoryEngine>());
     FStarted.assign(FEngines.size(), false);
 }
 
@@ -67,18 +69,23 @@ bool TInkRecognizers::WaitReady(int timeoutMs)
     return false;
 }
 
-std::string TInkRecognizers::Recognize(const TInkStrokeList &strokes, const TWordLists &lists,
-                                       const std::string &recognizer, int waitMs)
+TInkAnalysis TInkRecognizers::Analyze(const TInkStrokeList &strokes, const TWordLists &lists,
+                                      const std::string &recognizer, int waitMs)
 {
     if (Count() == 0) throw std::runtime_error("No handwriting recognizers installed");
     if (!WaitReady(waitMs)) throw std::runtime_error("The handwriting recognizer is not ready");
     std::lock_guard<std::mutex> lock(FMutex);
     TInkRecognizer r(recognizer);
-    r.Tuning = Tuning;
     for (size_t i = 0; i < FEngines.size(); ++i)
         if (FStarted[i] && (recognizer == "default" || recognizer == FEngines[i]->Name())) r.AddEngine(FEngines[i].get());
     if (r.Engines().empty()) throw std::runtime_error("Unknown or unavailable recognizer: " + recognizer);
-    return r.Recognize(strokes, lists);
+    return r.Analyze(strokes, lists);
+}
+
+std::string TInkRecognizers::Recognize(const TInkStrokeList &strokes, const TWordLists &lists,
+                                       const std::string &recognizer, int waitMs)
+{
+    return DecideWord(Analyze(strokes, lists, recognizer, waitMs), Tuning);
 }
 
 TInkRecognizers &DefaultInkRecognizers()

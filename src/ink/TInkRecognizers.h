@@ -19,7 +19,7 @@
 
 class TInkRecognizers {
 public:
-    // The engines of this build (Tesseract); data folders as the engines find them.
+    // The engines of this build (Tesseract, trajectory); data as the engines find it.
     TInkRecognizers();
     ~TInkRecognizers();
     TInkRecognizers(const TInkRecognizers &) = delete;
@@ -42,6 +42,10 @@ public:
     // run, none became ready in time, the name is unknown or an engine fails.
     std::string Recognize(const TInkStrokeList &strokes, const TWordLists &lists,
                           const std::string &recognizer = "default", int waitMs = 5000);
+
+    // The first step of Recognize alone (see TInkRecognizer.h), for measurements.
+    TInkAnalysis Analyze(const TInkStrokeList &strokes, const TWordLists &lists,
+                         const std::string &recognizer = "default", int waitMs = 5000);
 
     // Tuning shared by every recognizer of the collection.
     TRecognizerTuning Tuning;

@@ -23,8 +23,8 @@ TInkRecognizers &Recognizers()
 TEST(InkRecognitionTest, SamplesAreReadAsTheirWords)
 {
     TInkRecognizers &r = Recognizers();
-    ASSERT_EQ(r.Count(), 1) << "Tesseract or its English data is missing";
-    EXPECT_EQ(r.Names(), (std::vector<std::string>{"default", "tesseract"}));
+    ASSERT_EQ(r.Count(), 2) << "Tesseract, its English data or the trajectory weights are missing";
+    EXPECT_EQ(r.Names(), (std::vector<std::string>{"default", "tesseract", "trajectory"}));
     std::ifstream labels(kDir + "/labels.tsv");
     std::string line;
     std::getline(labels, line);
@@ -52,7 +52,7 @@ TEST(InkRecognitionTest, RobotAndReportNeverBecomeReboot)
     int n = 0;
     for (const auto &e : std::filesystem::directory_iterator(kDir + "/safety")) {
         const TInkStrokeList ink = ReadInkMLFile(e.path().string());
-        for (const std::string name : {"default", "tesseract"}) {
+        for (const std::string name : {"default", "tesseract", "trajectory"}) {
             const std::string text = LowerWord(r.Recognize(ink, dispatch, name));
             EXPECT_NE(text, "reboot") << e.path();
             EXPECT_NE(text, "shutdown") << e.path();

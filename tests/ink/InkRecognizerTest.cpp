@@ -36,7 +36,8 @@ class TFakeEngine : public IInkRecognizerEngine {
 public:
     TFakeEvidence Reading;
     int Reads = 0;
-    std::string Name() const override { return "fake"; }
+    std::string EngineName = "fake";
+    std::string Name() const override { return EngineName; }
     bool Available() const override { return true; }
     bool Start(std::string &) override { return true; }
     std::unique_ptr<IInkEvidence> Read(const TInkStrokeList &) override
@@ -129,6 +130,82 @@ TEST(InkRecognizerTest, ListsChooseAmongCloseReadingsButClearUnlistedWordsComeTh
     }
 }
 
+TEST(InkRecognizerTest, EnginesAreWeightedSoAWordOnlyOneEngineReadsRightCanWin)
+{
+    TWordLists lists;
+    lists.Common = false;
+    lists.Extra = {"paint", "point"};
+    TFakeEngine picture, pen;
+    picture.EngineName = "tesseract";
+    picture.Reading.Raw = "point";
+    picture.Reading.Scores = {{"point", -2.0}, {"paint", -4.0}};
+    pen.EngineName = "trajectory";
+    pen.Reading.Raw = "paint";
+    pen.Reading.Scores = {{"point", -9.0}, {"paint", -1.0}};
+    TInkRecognizer r("default");
+    r.AddEngine(&picture);
+    r.AddEngine(&pen);
+    EXPECT_EQ(r.Recognize(Word(), lists), "paint");
+    // The weights decide how far each engine is heard.
+    r.Tuning.EngineWeights = {{"tesseract", 1.0}, {"trajectory", 0.1}};
+    EXPECT_EQ(r.Recognize(Word(), lists), "point");
+
+    // The analysis keeps every engine's own reading and scores, in engine order.
+    const TInkAnalysis a = r.Analyze(Word(), lists);
+    EXPECT_EQ(a.Engines, (std::vector<std::string>{"tesseract", "trajectory"}));
+    EXPECT_EQ(a.Raw, (std::vector<std::string>{"point", "paint"}));
+    EXPECT_EQ(a.OwnScores, (std::vector<double>{-2.0, -1.0}));
+}
+
+TEST(InkRecognizerTest, AWordThatFitsFarWorseThanTheEnginesOwnReadingIsNoWord)
+{
+    TWordLists lists;
+    lists.Common = false;
+    lists.Commands = {"oe"};
+    lists.Extra = {"dinner"};
+    TInkRecognizer r("default");
+    r.Tuning.RejectFit = -3.0;
+    r.Tuning.RejectCommandFit = -1.5;
+    struct Case {
+        std::string raw;
+        std::map<std::string, double> scores;
+        std::string expected;
+    } cases[] = {
+        // A scribble read as "xq": "oe" fits 4 per letter worse than that.
+        {"xq", {{"xq", -1.0}, {"oe", -9.0}}, ""},
+        // Close enough for an ordinary word, not for a command word.
+        {"xq", {{"xq", -1.0}, {"oe", -5.0}}, ""},
+        {"dinnr", {{"dinnr", -1.0}, {"dinner", -8.0}}, "dinner"},
+        // The engine read the command word itself: nothing to reject.
+        {"oe", {{"oe", -1.0}}, "oe"},
+        // A command word that fits about as well as the engine's own reading.
+        {"oc", {{"oc", -1.0}, {"oe", -2.0}}, "oe"},
+    };
+    for (const Case &c : cases) {
+        TFakeEngine e;
+        e.Reading.Raw = c.raw;
+        e.Reading.Scores = c.scores;
+        r.AddEngine(&e);
+        EXPECT_EQ(r.Recognize(Word(), lists), c.expected) << c.raw;
+        r = TInkRecognizer("default");
+        r.Tuning.RejectFit = -3.0;
+        r.Tuning.RejectCommandFit = -1.5;
+    }
+
+    // Two engines that each read something else: an ordinary word fitting far worse than
+    // their own readings is no word either.
+    TFakeEngine a, b;
+    a.Reading.Raw = "dlnnxr";
+    a.Reading.Scores = {{"dlnnxr", -1.0}, {"dinner", -24.0}};
+    b.Reading.Raw = "qwzzt";
+    b.Reading.Scores = {{"qwzzt", -1.0}, {"dinner", -24.0}};
+    r.AddEngine(&a);
+    r.AddEngine(&b);
+    EXPECT_EQ(r.Recognize(Word(), lists), "");
+    r.Tuning.RejectFit = -1e9;
+    EXPECT_EQ(r.Recognize(Word(), lists), "dinner");
+}
+
 TEST(InkRecognizerTest, TapIsADotAndNoInkIsEmpty)
 {
     TFakeEngine e;
@@ -152,6 +229,7 @@ TEST(InkRecognizerTest, NoEngineDataMeansCountZeroAndRecognitionFails)
     TempDir empty;
     ScopedEnv env;
     env.set("TESSDATA_PREFIX", empty.str());
+    env.set("QV_TRAJECTORY_WEIGHTS", empty.str() + "/none.qvw");
     TInkRecognizers recognizers;
     EXPECT_EQ(recognizers.Count(), 0);
     EXPECT_TRUE(recognizers.Names().empty());

@@ -15,7 +15,8 @@ TEST(CollectorInkPad, EngineFailuresReadAsNothingAndTheInkIsStillCleared)
 {
     TempDir empty;
     ScopedEnv env;
-    env.set("TESSDATA_PREFIX", empty.str()); // no engine can run
+    env.set("TESSDATA_PREFIX", empty.str());
+    env.set("QV_TRAJECTORY_WEIGHTS", empty.str() + "/none.qvw"); // no engine can run
     TInkRecognizers recognizers;
     QWidget surface;
     surface.resize(300, 100);

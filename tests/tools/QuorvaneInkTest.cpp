@@ -48,7 +48,7 @@ TEST(QuorvaneInkTest, EnginesAndRender)
 {
     const InkRun e = RunInk({"engines"});
     EXPECT_EQ(e.exitCode, 0);
-    EXPECT_EQ(e.out, "default\ntesseract\n");
+    EXPECT_EQ(e.out, "default\ntesseract\ntrajectory\n");
 
     TempDir tmp;
     const QString png = QString::fromStdString(tmp.str() + "/a.png");

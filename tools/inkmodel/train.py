@@ -32,6 +32,7 @@ import torch  # noqa: E402
 import features  # noqa: E402
 import gen  # noqa: E402
 import inkstyles  # noqa: E402
+import make_sets  # noqa: E402
 from model import TrajectoryNet, encode, export_weights  # noqa: E402
 
 DEV_DIR = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "inkdata", "dev"))
@@ -45,13 +46,24 @@ def make_batch(samples):
     feats = [torch.from_numpy(f) for f, _ in samples]
     lengths = torch.tensor([len(f) for f in feats])
     x = torch.nn.utils.rnn.pad_sequence(feats, batch_first=True)
-    targets = [torch.tensor(encode(w)) for _, w in samples]
+    targets = [torch.tensor(encode(w), dtype=torch.long) for _, w in samples]
     return x, lengths, targets
+
+
+# Ink that is no word, taught as the empty reading (all blanks), so that the network says
+# "nothing" for scribbles, shapes and stray marks. Circles are left out: a circle is an o.
+NONWORD_KINDS = [k for k in make_sets.NONWORD_KINDS if k != "circle"]
+NONWORD_SHARE = 0.06
 
 
 def generate(rng, styles, n, max_len=None):
     out = []
     while len(out) < n:
+        if rng.random() < NONWORD_SHARE:
+            f = features.features(make_sets.nonword_ink(rng.choice(NONWORD_KINDS), rng))
+            if len(f) >= 2:
+                out.append((f, ""))
+            continue
         w = gen.sample_word(rng, max_len)
         st = rng.choice(styles)
         if not st.has(w):
@@ -161,13 +173,15 @@ def main():
     log("training styles: " + " ".join(s.name for s in styles))
     log("validation styles: " + " ".join(s.name for s in val_styles))
     vrng = random.Random(12345)
-    sets = {"val": generate(vrng, val_styles, 300), "dev": load_dev()}
+    sets = {"val": [x for x in generate(vrng, val_styles, 320) if x[1]][:300], "dev": load_dev()}
     lex_words = list(gen.COMMAND_WORDS) + [w for _, w in sets["dev"]] + [w for _, w in sets["val"]]
     lex_words += random.Random(7).sample(gen.dictionary_words(), 3000)
     lexicon = Lexicon(lex_words)
 
     rng = random.Random(args.seed if args.seed is not None else int(time.time()))
-    ctc = torch.nn.CTCLoss(zero_infinity=True)
+    # Per-letter loss as CTCLoss's "mean" gives it, but an empty target (ink that is no
+    # word) counts as one letter instead of being divided by zero.
+    ctc = torch.nn.CTCLoss(zero_infinity=True, reduction="none")
     stop = {"now": False}
 
     def on_signal(*_):
@@ -206,7 +220,8 @@ def main():
         for g in opt.param_groups:
             g["lr"] = args.lr * warm
         lp, out_len = model(x, lengths)
-        loss = ctc(lp, torch.cat(targets), out_len, torch.tensor([len(t) for t in targets]))
+        target_len = torch.tensor([len(t) for t in targets])
+        loss = (ctc(lp, torch.cat(targets), out_len, target_len) / target_len.clamp(min=1)).mean()
         opt.zero_grad()
         loss.backward()
         torch.nn.utils.clip_grad_norm_(model.parameters(), 5.0)

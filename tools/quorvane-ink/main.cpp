@@ -6,6 +6,10 @@
 //       shortcut file is not read. A malformed file gets its error on standard error and
 //       an empty text; the exit status is then 1.
 //       --timing writes "FILE<TAB>WALL_MS<TAB>CPU_MS" per word to standard error (benchmarks).
+//   quorvane-ink analyze [--text] FILE.inkml...
+//       one line of JSON per file: each engine's own reading, its score and CPU time, and
+//       every candidate word with its flags (listed, command, session-ending) and each
+//       engine's score; for tuning the combination (tools/inkmodel/tune.py)
 //   quorvane-ink engines        lists the recognizers that can run here, the default first
 //   quorvane-ink render FILE.inkml OUT.png
 #include "ink/InkML.h"
@@ -39,6 +43,7 @@ double ThreadCpuMs()
 int Usage()
 {
     std::cerr << "usage: quorvane-ink recognize [--engine NAME] [--words FILE] [--text] [--timing] FILE.inkml...\n"
+                 "       quorvane-ink analyze [--text] FILE.inkml...\n"
                  "       quorvane-ink engines\n"
                  "       quorvane-ink render FILE.inkml OUT.png\n";
     return 2;
@@ -108,6 +113,68 @@ int Recognize(const std::vector<std::string> &args)
     return status;
 }
 
+std::string JsonString(const std::string &s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// One line of JSON per file: what each engine read and every candidate's scores.
+int Analyze(const std::vector<std::string> &args)
+{
+    bool text = false;
+    std::vector<std::string> files;
+    for (const std::string &a : args) {
+        if (a == "--text") text = true;
+        else if (a.size() > 1 && a[0] == '-') return Usage();
+        else files.push_back(a);
+    }
+    if (files.empty()) return Usage();
+    const TWordLists lists = text ? TextInputWordLists() : CommandDispatchWordLists(nullptr);
+    TInkRecognizers &recognizers = DefaultInkRecognizers();
+    if (recognizers.Count() == 0 || !recognizers.WaitReady(60000)) {
+        std::cerr << "quorvane-ink: No handwriting recognizers installed\n";
+        return 2;
+    }
+    int status = 0;
+    for (const std::string &f : files) {
+        try {
+            const TInkAnalysis a = recognizers.Analyze(ReadInkMLFile(f), lists);
+            std::string line = "{\"file\":" + JsonString(f) + ",\"tap\":" + (a.Tap ? "true" : "false") + ",\"engines\":[";
+            for (size_t e = 0; e < a.Engines.size(); ++e) {
+                line += std::string(e ? "," : "") + "{\"name\":" + JsonString(a.Engines[e]) + ",\"raw\":" +
+                        JsonString(a.Raw[e]) + ",\"own\":" + std::to_string(a.OwnScores[e]) +
+                        ",\"cpu_ms\":" + std::to_string(a.ReadCpuMs[e]) + "}";
+            }
+            line += "],\"candidates\":[";
+            for (size_t i = 0; i < a.Candidates.size(); ++i) {
+                const TInkCandidate &c = a.Candidates[i];
+                line += std::string(i ? "," : "") + "[" + JsonString(c.Word) + "," + (c.Listed ? "1" : "0") + "," +
+                        (c.Command ? "1" : "0") + "," + (c.SessionEnding ? "1" : "0");
+                for (double sc : c.Scores) line += "," + std::to_string(sc);
+                line += "]";
+            }
+            std::cout << line << "]}\n";
+        } catch (const std::exception &e) {
+            std::cerr << "quorvane-ink: " << f << ": " << e.what() << "\n";
+            status = 1;
+        }
+    }
+    return status;
+}
+
 int Engines()
 {
     for (const std::string &n : DefaultInkRecognizers().Names()) std::cout << n << '\n';
@@ -141,6 +208,7 @@ int main(int argc, char **argv)
     std::vector<std::string> args(argv + 2, argv + argc);
     if (cmd == "recognize") return Recognize(args);
     if (cmd == "engines") return Engines();
+    if (cmd == "analyze") return Analyze(args);
     if (cmd == "render") return Render(args);
     return Usage();
 }

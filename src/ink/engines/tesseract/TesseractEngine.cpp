@@ -68,6 +68,12 @@ public:
         for (const auto &m : Matrices) sum += m.WordLogProb(word);
         return sum / static_cast<double>(Matrices.size());
     }
+    double OwnScore() const override
+    {
+        double best = Score(LowerWord(Text));
+        for (const auto &m : Matrices) best = std::max(best, Score(m.BestPath()));
+        return best;
+    }
     std::vector<std::string> Propose(const TWordIndex &index) const override
     {
         std::vector<std::string> readings{LowerWord(Text)};

@@ -7,6 +7,7 @@
 #include "ink/InkWordLists.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -49,7 +50,12 @@ TTrajectoryEngine::TTrajectoryEngine(std::string weightsPath) : FPath(std::move(
 
 TTrajectoryEngine::~TTrajectoryEngine() = default;
 
-std::string TTrajectoryEngine::DefaultWeightsPath() { return QvDataFile("trajectory.qvw"); }
+std::string TTrajectoryEngine::DefaultWeightsPath()
+{
+    const char *env = std::getenv("QV_TRAJECTORY_WEIGHTS");
+    if (env != nullptr && *env != '\0') return env;
+    return QvDataFile("trajectory.qvw");
+}
 
 bool TTrajectoryEngine::Available() const
 {

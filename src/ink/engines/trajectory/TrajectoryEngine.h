@@ -61,7 +61,8 @@ public:
     // Available or Start; empty when it is.
     std::string Problem() const;
     const std::string &WeightsPath() const { return FPath; }
-    // "trajectory.qvw" in the data folder.
+    // "trajectory.qvw" in the data folder, or the file named by QV_TRAJECTORY_WEIGHTS
+    // (tests and measurements).
     static std::string DefaultWeightsPath();
 
 private:
