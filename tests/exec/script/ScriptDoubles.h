@@ -32,6 +32,16 @@ struct MessagesDouble : IScriptMessages {
         if (whileShown) whileShown();
         return answer;
     }
+    std::vector<QString> inputs; // what InputBox answers, in turn; none left is Cancel
+    bool InputBox(const QString &prompt, const QString &, const QString &byDefault, QString &text) override
+    {
+        shown.push_back(prompt);
+        if (whileShown) whileShown();
+        if (inputs.empty()) return false;
+        text = inputs.front() == "<default>" ? byDefault : inputs.front();
+        inputs.erase(inputs.begin());
+        return true;
+    }
 };
 
 struct ShellDouble : IShell {
