@@ -847,7 +847,7 @@ private:
         explicit TArguments(QVariantList items) : TList(items), FCount(static_cast<int>(items.size())) {}
         const std::vector<TMember> &Members() const override
         {
-            static const std::vector<TMember> m = {{"Item", false, true}, {"Count", true}, {"Length", true}};
+            static const std::vector<TMember> m = {{"Item", false, true}, {"Count", false}, {"Length", true}};
             return m;
         }
         QVariant Call(int index, QVariantList &a, const QVariant *put) override
@@ -878,7 +878,16 @@ QString Text(const QVariantList &a, int i)
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qint64>(d));
         return QString::number(d, 'g', 15);
     }
-    if (v.typeId() == qMetaTypeId<TDispatchRef>() || v.typeId() == QMetaType::QVariantList) throw TDispatchError{13, vbs::ErrorDescription(13)};
+    if (v.typeId() == qMetaTypeId<TDispatchRef>()) {
+        // An object stands for its default value (a Folder for its path).
+        const TDispatchRef o = v.value<TDispatchRef>();
+        if (!o) throw TDispatchError{91, vbs::ErrorDescription(91)};
+        QVariant value;
+        o->Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, TDispParams(), &value);
+        if (value.typeId() == qMetaTypeId<TDispatchRef>()) throw TDispatchError{13, vbs::ErrorDescription(13)};
+        return Text(QVariantList{value}, 0);
+    }
+    if (v.typeId() == QMetaType::QVariantList) throw TDispatchError{13, vbs::ErrorDescription(13)};
     return v.toString();
 }
 double Number(const QVariantList &a, int i, double byDefault)
@@ -946,6 +955,16 @@ HRESULT TAutomationObject::Invoke(DISPID id, unsigned flags, const TDispParams &
     for (size_t i = params.rgvarg.size(); i > first; --i) args.push_back(params.rgvarg[i - 1]);
     const TMember &member = Members()[static_cast<size_t>(index)];
     if (put && !member.property && !member.indexed) Fail(450);
+    if (!put && member.property && !member.indexed && !args.isEmpty()) {
+        // Prop(args) of a property without arguments: the arguments go to the default
+        // member of its value ("Matches(0)", "m.SubMatches(1)", "WScript.Arguments(0)").
+        QVariantList none;
+        const QVariant value = Call(index, none, nullptr);
+        if (value.typeId() != qMetaTypeId<TDispatchRef>() || !value.value<TDispatchRef>()) Fail(450);
+        TDispParams inner;
+        for (auto it = args.crbegin(); it != args.crend(); ++it) inner.rgvarg.push_back(*it);
+        return value.value<TDispatchRef>()->Invoke(DISPID_VALUE, flags, inner, result);
+    }
     QVariant r = Call(index, args, put ? &params.rgvarg.front() : nullptr);
     if (result) *result = std::move(r);
     return S_OK;

@@ -10,10 +10,14 @@
 #include <QString>
 
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Readable test output for texts.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 struct MessagesDouble : IScriptMessages {
     std::vector<QString> shown;

@@ -70,7 +70,7 @@ Value fInStr(TVbInterpreter &, Args &a)
     size_t k = 0;
     std::int32_t start = 1;
     if (a.size() >= 3) {
-        start = ToLong(a[0]);
+        start = a[0].IsMissing() ? 1 : ToLong(a[0]);
         k = 1;
         if (start < 1) Raise(5);
     }
@@ -694,8 +694,8 @@ Value fEscape(TVbInterpreter &, Args &a)
         if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '@' || u == '*' ||
             u == '_' || u == '+' || u == '-' || u == '.' || u == '/')
             out += c;
-        else if (u < 256) out += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
-        else out += QStringLiteral("%u%1").arg(u, 4, 16, QLatin1Char('0')).toUpper();
+        else if (u < 256) out += QLatin1Char('%') + QStringLiteral("%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
+        else out += QStringLiteral("%u") + QStringLiteral("%1").arg(u, 4, 16, QLatin1Char('0')).toUpper();
     }
     return Value::Str(out);
 }

@@ -106,9 +106,10 @@ std::vector<std::int32_t> indexes(const std::vector<Value> &args)
 }
 
 // v(args): an array element, an object's default member, or v itself without arguments.
-Value indexValue(TVbInterpreter &in, const Value &v, std::vector<Value> &args)
+// `called`: written with parentheses, so that "a()" of an array is an element access.
+Value indexValue(TVbInterpreter &in, const Value &v, std::vector<Value> &args, bool called = true)
 {
-    if (v.type == VT::Array) {
+    if (v.type == VT::Array && (called || !args.empty())) {
         const auto idx = indexes(args);
         const TVbArray *a = v.array();
         return a->data[a->Offset(idx)];
@@ -173,7 +174,7 @@ Value TVbClassInstance::Invoke(TVbInterpreter &in, const QString &name, std::vec
     if (auto it = Class.fieldSlots.find(lower); it != Class.fieldSlots.end()) {
         const TVbClass::Field &field = Class.fields[static_cast<size_t>(it->second)];
         if (!field.isPublic) Raise(kErrNoSuchMember, name);
-        return indexValue(in, Fields[static_cast<size_t>(it->second)], args);
+        return indexValue(in, Fields[static_cast<size_t>(it->second)], args, false);
     }
     auto it = Class.members.find(lower);
     if (it == Class.members.end()) Raise(kErrNoSuchMember, name);
@@ -384,7 +385,10 @@ Value TVbInterpreter::DefaultValue(const Value &v)
 Value TVbInterpreter::NewObject(const QString &lower)
 {
     auto it = FProgram->classMap.find(lower);
-    if (it == FProgram->classMap.end()) Raise(506);
+    if (it == FProgram->classMap.end()) {
+        if (lower == QLatin1String("regexp")) return CreateObjectByName(*this, QStringLiteral("VBScript.RegExp"));
+        Raise(506);
+    }
     auto o = std::make_shared<TVbClassInstance>(*this, *it->second);
     const TVbClass &c = *it->second;
     Frame none;
@@ -912,7 +916,11 @@ Value BinaryExpr::Eval(TVbInterpreter &in, Frame &f)
     Value b = right->Eval(in, f);
     if (op == Op::Is) {
         if (a.type != VT::Object || b.type != VT::Object) Raise(kErrObjectRequired);
-        return Value::Bool(a.p == b.p);
+        if (a.p == b.p) return Value::Bool(true);
+        // Two wrappers of the same automation object are the same object.
+        auto *x = dynamic_cast<TDispatchObject *>(a.object());
+        auto *y = dynamic_cast<TDispatchObject *>(b.object());
+        return Value::Bool(x && y && x->Object() == y->Object());
     }
     if (a.type == VT::Object) a = in.DefaultValue(a);
     if (b.type == VT::Object) b = in.DefaultValue(b);

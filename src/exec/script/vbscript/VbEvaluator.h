@@ -62,6 +62,11 @@ public:
     {
         if (FInterrupt.load(std::memory_order_relaxed) || --FStepsLeft < 0) throw VbInterrupt();
     }
+    // The same without counting a step: after a host call that may have waited.
+    void CheckStopped()
+    {
+        if (FInterrupt.load(std::memory_order_relaxed)) throw VbInterrupt();
+    }
     Flow ExecBlock(Block &b, Frame &f);
     Value CallProc(const Proc &p, std::vector<ExprP> &args, Frame &caller, TVbClassInstance *self);
     Value CallProcValues(const Proc &p, std::vector<Value> &args, TVbClassInstance *self);

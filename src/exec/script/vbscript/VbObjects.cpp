@@ -106,7 +106,7 @@ DISPID TDispatchObject::lookup(const QString &name) const
     return id;
 }
 
-Value TDispatchObject::Invoke(TVbInterpreter &, const QString &name, std::vector<Value> &args)
+Value TDispatchObject::Invoke(TVbInterpreter &in, const QString &name, std::vector<Value> &args)
 {
     const DISPID id = lookup(name);
     TDispParams params;
@@ -119,6 +119,7 @@ Value TDispatchObject::Invoke(TVbInterpreter &, const QString &name, std::vector
         raiseFrom(e);
     }
     if (hr == DISP_E_MEMBERNOTFOUND) Raise(kErrNoSuchMember, FName.isEmpty() ? name : FName + QLatin1Char('.') + name);
+    in.CheckStopped(); // a member that waited (WScript.Sleep) while the script was stopped
     return FromVariant(result);
 }
 

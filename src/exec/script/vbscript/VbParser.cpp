@@ -228,8 +228,46 @@ private:
         return parseAssignOrCall();
     }
 
+    // The token after a callee "name" or "a.b.c" that starts at `p`.
+    size_t calleeEnd(size_t p) const
+    {
+        if (T[p].kind == Tok::Op && T[p].text == QLatin1String(".")) ++p; // ".member" in With
+        if (T[p].kind != Tok::Ident) return p;
+        ++p;
+        while (p + 1 < T.size() && T[p].kind == Tok::Op && T[p].text == QLatin1String(".") && !T[p].spaceBefore &&
+               T[p + 1].kind == Tok::Ident)
+            p += 2;
+        return p;
+    }
+
+    // A callee "name" or "a.b.c" (or ".b" inside With), without argument lists.
+    ExprP parseCallee()
+    {
+        const Token &t = cur();
+        ExprP e;
+        if (t.kind == Tok::Op && t.text == QLatin1String(".") && !withHolders.empty()) {
+            ++pos;
+            auto m = node<MemberExpr>(t);
+            m->object = nameNode(t, withHolders.back());
+            m->name = T[pos++].text;
+            e = std::move(m);
+        } else {
+            e = nameNode(t, T[pos++].text);
+        }
+        while (isOp(".") && !cur().spaceBefore && peek().kind == Tok::Ident) {
+            const Token &at = cur();
+            ++pos;
+            auto m = node<MemberExpr>(at);
+            m->object = std::move(e);
+            m->name = T[pos++].text;
+            e = std::move(m);
+        }
+        return e;
+    }
+
     StmtP parseAssignOrCall()
     {
+        const size_t startPos = pos;
         const Token &start = cur();
         size_t lastParen = 0;
         ExprP lhs = parsePostfix(&lastParen);
@@ -258,19 +296,22 @@ private:
         // Arguments without parentheses; a parenthesised group that began them ("Foo (a), b",
         // "MsgBox (x) & y") is the first argument, not the call's own list.
         auto call = node<CallExpr>(start);
-        if (auto *c = dynamic_cast<CallExpr *>(lhs.get()); c && lastParen && T[lastParen].spaceBefore &&
-                                                           (c->name || c->member)) {
-            call->name = c->name;
-            call->member = c->member;
-            call->target = std::move(c->target);
-            pos = lastParen;
-            const Token &lp = T[lastParen];
+        const size_t open = calleeEnd(startPos);
+        if (dynamic_cast<CallExpr *>(lhs.get()) && T[open].kind == Tok::Op && T[open].text == QLatin1String("(") &&
+            T[open].spaceBefore) {
+            // Parse the callee again, without the group, which now starts the arguments.
+            const Token &first = T[startPos];
             names.erase(std::remove_if(names.begin(), names.end(),
                                        [&](const auto &e) {
                                            const NameExpr *n = std::get<0>(e);
-                                           return n->line > lp.line || (n->line == lp.line && n->column >= lp.column);
+                                           return n->line > first.line || (n->line == first.line && n->column >= first.column);
                                        }),
                         names.end());
+            pos = startPos;
+            ExprP callee = parseCallee();
+            call->name = dynamic_cast<NameExpr *>(callee.get());
+            call->member = dynamic_cast<MemberExpr *>(callee.get());
+            call->target = std::move(callee);
         } else {
             call->name = dynamic_cast<NameExpr *>(lhs.get());
             call->member = dynamic_cast<MemberExpr *>(lhs.get());

@@ -58,7 +58,7 @@ struct Value {
 // thread's; a caller that runs untrusted scripts in a small budget may lower them.
 struct TVbLimits {
     size_t maxArrayElements = 8'000'000;
-    std::int64_t maxStringLength = 256 * 1024 * 1024;
+    std::int64_t maxStringLength = 64 * 1024 * 1024;
 };
 TVbLimits &Limits();
 
