@@ -27,6 +27,7 @@
 struct TScriptObjectState {
     TScriptHostServices host;
     std::atomic<bool> stop{false};
+    bool filesAllowed = true;
     std::mutex lock;
     std::vector<std::weak_ptr<IScriptDispatch>> made;
 };
@@ -772,7 +773,7 @@ TDispatchRef createByName(const std::shared_ptr<TScriptObjectState> &state, cons
     const QString id = progId.trimmed().toLower();
     if (id == QLatin1String("scripting.dictionary")) return made<TDictionary>(*state);
     if (id == QLatin1String("vbscript.regexp")) return made<TRegExp>(*state, state);
-    if (id == QLatin1String("scripting.filesystemobject")) return made<TFileSystem>(*state, state);
+    if (id == QLatin1String("scripting.filesystemobject") && state->filesAllowed) return made<TFileSystem>(*state, state);
     if (id == QLatin1String("wscript.shell")) return made<TShell>(*state, state);
     return nullptr;
 }
@@ -1004,3 +1005,5 @@ TDispatchRef TScriptObjects::WScript()
 }
 
 void TScriptObjects::Stop() { FState->stop.store(true); }
+
+void TScriptObjects::SetFilesAllowed(bool allowed) { FState->filesAllowed = allowed; }

@@ -26,6 +26,9 @@ public:
     TDispatchRef WScript();
     // Any thread: WScript.Sleep returns at once from now on (the script is being stopped).
     void Stop();
+    // Whether "Scripting.FileSystemObject" may be made (true by default); a caller that
+    // runs untrusted text (the fuzz target) turns the file system off.
+    void SetFilesAllowed(bool allowed);
 
 private:
     std::shared_ptr<TScriptObjectState> FState;
