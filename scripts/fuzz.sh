@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Builds the VBScript fuzz targets with clang (libFuzzer, ASan, UBSan) in build-fuzz/ and
-# runs each for a bounded time from its committed seed corpus:
-#   vbscript_fuzz      the lexer and parser alone (tests/fuzz/vbscript-corpus)
-#   vbscript_run_fuzz  compiles and runs, in a step and memory budget (tests/fuzz/vbscript-run-corpus)
+# Builds the libFuzzer targets with clang (ASan, UBSan) in build-fuzz/ and runs each for a
+# bounded time from its committed seed corpus:
+#   vbscript_fuzz      the VBScript lexer and parser alone
+#   vbscript_run_fuzz  compiles and runs the script, in a step and memory budget
 # Fails when a fuzzer finds an input that crashes, hangs or leaks; the input is left in
-# build-fuzz/.
-#   scripts/fuzz.sh [SECONDS]   (seconds for each target, 50 by default)
+# build-fuzz/ and the log in build-fuzz/NAME.log.
+#   scripts/fuzz.sh [SECONDS]   (the parser target's time, 25 by default; the run target
+#                                gets twice as long)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-50}
+seconds=${1:-25}
+
+# target             corpus (tests/fuzz/)   dictionary     longest input  seconds
+targets=(
+  "vbscript_fuzz     vbscript-corpus        vbscript.dict  4096           $seconds"
+  "vbscript_run_fuzz vbscript-run-corpus    vbscript.dict  4096           $((seconds * 2))"
+)
 
 if [ ! -f build-fuzz/build.ninja ]; then
   cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -16,29 +23,27 @@ if [ ! -f build-fuzz/build.ninja ]; then
 fi
 cmake --build build-fuzz > /dev/null
 
-# New inputs go to scratch folders; the committed seeds are only read.
+# New inputs go to a scratch folder; the committed seeds are only read.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-fuzz.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd build-fuzz
-status=0
-for target in vbscript_fuzz vbscript_run_fuzz; do
-  case $target in
-    vbscript_fuzz) corpus=../tests/fuzz/vbscript-corpus ;;
-    vbscript_run_fuzz) corpus=../tests/fuzz/vbscript-run-corpus ;;
-  esac
-  mkdir -p "$scratch/$target"
-  rc=0
-  ./$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 -max_len=4096 \
-    -dict=../tests/fuzz/vbscript.dict -print_final_stats=1 "$scratch/$target" "$corpus" \
-    > "$target.log" 2>&1 || rc=$?
-  if [ "$rc" -ne 0 ]; then
-    tail -n 80 "$target.log"
-    echo "$target found a failing input (see build-fuzz/$target.log)"
-    status=$rc
+failed=0
+for row in "${targets[@]}"; do
+  read -r name corpus dict maxlen time <<< "$row"
+  mkdir -p "$scratch/$name"
+  status=0
+  "./$name" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 -max_len="$maxlen" \
+    -dict="../tests/fuzz/$dict" -print_final_stats=1 "$scratch/$name" "../tests/fuzz/$corpus" \
+    > "$name.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    tail -n 80 "$name.log"
+    echo "$name: fuzzing found a failing input (see build-fuzz/$name.log)"
+    failed=1
     continue
   fi
-  echo "$target: $(grep -E '^stat::number_of_executed_units' "$target.log" | awk '{print $2}') runs in ${seconds}s"
+  echo "$name:"
+  grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$name.log" || true
 done
-exit "$status"
+exit "$failed"

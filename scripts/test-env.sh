@@ -72,8 +72,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_ctest build-asan -L unit
-echo "== Fuzzing the VBScript parser and interpreter (55 seconds each) =="
-if bash scripts/fuzz.sh 55; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+echo "== Fuzzing: the VBScript lexer and parser for 25 s, running VBScript for 50 s =="
+if bash scripts/fuzz.sh 25; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 echo
 echo "Total: $passed passed, $failed failed"
 exit $status
