@@ -139,9 +139,12 @@ TEST_F(QuorvaneScriptTest, ArgumentsQuitAndInputFromStandardInput)
                           "name = InputBox(\"Name?\", , \"anon\")\r\nWScript.Echo \"hello \" & name\r\n"
                           "again = InputBox(\"Again?\", , \"anon\")\r\nWScript.Echo \"[\" & again & \"]\"\r\n"
                           "WScript.Quit 7\r\n");
-    const Result r = run({"--console", "args.vbs", "one", "two words"}, true, "Ann\n");
+    const Result r = run({"--console", "args.vbs", "one", "--", "two words"}, true, "Ann\n");
     EXPECT_EQ(r.exitCode, 7) << r.err.toStdString();
     EXPECT_EQ(r.out, "args.vbs 2 two words\nName? [anon]: hello Ann\nAgain? [anon]: []\n");
+    const Result dashes = run({"--console", "args.vbs", "--", "--console", "-x"});
+    EXPECT_EQ(dashes.exitCode, 7);
+    EXPECT_TRUE(dashes.out.startsWith("args.vbs 2 -x\n")) << dashes.out.toStdString();
 }
 
 TEST_F(QuorvaneScriptTest, ExecuteStartsTheProgramForReal)

@@ -5,7 +5,7 @@
 //   follows the file's extension (.vbs, .js). With --console, App's messages, MsgBox and
 //   WScript.Echo print their text as one line on standard output instead of showing
 //   boxes, and InputBox reads a line from standard input. The arguments after FILE are
-//   the script's (WScript.Arguments).
+//   the script's (WScript.Arguments), but for the options above; after "--" all are.
 //   Exit status: 0 success (or WScript.Quit's code), 1 script error or time limit,
 //   2 usage error, unknown engine or unreadable file, 3 engine cannot be created.
 #include "app/ProgramServices.h"
@@ -42,7 +42,8 @@ const char *kUsage =
     "  --no-time-limit      let a long script run until it ends\n"
     "  --help               this text\n"
     "\n"
-    "The arguments after FILE are the script's (WScript.Arguments). Exit status: 0 success\n"
+    "The arguments after FILE are the script's (WScript.Arguments), but for the options\n"
+    "above; after -- all of them are the script's. Exit status: 0 success\n"
     "(or the code of WScript.Quit), 1 script error or time limit, 2 usage error, unknown\n"
     "engine or unreadable file, 3 engine cannot be created.\n";
 
@@ -77,9 +78,16 @@ int main(int argc, char **argv)
     bool console = false;
     std::chrono::milliseconds limit = TScriptRunner::kDefaultTimeLimit;
     QStringList scriptArguments;
+    bool onlyArguments = false; // after "--"
     for (int i = 1; i < argc; ++i) {
-        if (!file.empty()) {
+        if (onlyArguments) {
             scriptArguments << QString::fromLocal8Bit(argv[i]);
+        } else if (std::strcmp(argv[i], "--") == 0) {
+            if (file.empty()) {
+                if (++i >= argc) return usage();
+                file = argv[i];
+            }
+            onlyArguments = true;
         } else if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(kUsage, stdout);
             return 0;
@@ -99,6 +107,8 @@ int main(int argc, char **argv)
         } else if (std::strcmp(argv[i], "--engine") == 0) {
             if (++i >= argc) return usage();
             engine = argv[i];
+        } else if (!file.empty()) {
+            scriptArguments << QString::fromLocal8Bit(argv[i]);
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             return usage();
         } else {

@@ -64,14 +64,19 @@ const Program kPrograms[] = {
      "a = Array(1, 2) : Dim m(1, 1) : m(1, 1) = 7\nInc a(0) : Inc m(1, 1)\n"
      "x = 1\nInc (x)\nInc x\nCall Inc(x)\nInc(x)\nMsgBox a(0) & \" \" & m(1, 1) & \" \" & x",
      {"2 8 3"}},
+    {"ByRefThroughMethods",
+     "Class T\n  Sub Twice(v)\n    v = v * 2\n  End Sub\nEnd Class\nSet t = New T : a = Array(3) : n = 4\n"
+     "t.Twice n : t.Twice a(0) : t.Twice (n)\nMsgBox n & \" \" & a(0)",
+     {"8 6"}},
     // 5: Err keeps what Raise gave it
     {"ErrObject",
      "On Error Resume Next\nx = 1 / 0\nMsgBox Err.Source\n"
      "Err.Raise 1001, \"MyApp\", \"Broken\", \"help.chm\", 42\n"
      "MsgBox Err.Number & \"|\" & Err.Source & \"|\" & Err.Description & \"|\" & Err.HelpFile & \"|\" & Err.HelpContext\n"
      "Err.Raise vbObjectError + 7\nMsgBox Err.Number - vbObjectError & \"|\" & Err.Source\n"
-     "Err.Clear\nErr.Raise 0\nMsgBox Err.Number",
-     {"Microsoft VBScript runtime error", "1001|MyApp|Broken|help.chm|42", "7|Microsoft VBScript runtime error", "5"}},
+     "Err.Clear\nErr.Raise 0\nMsgBox Err.Number\nExecute \"x = (\"\nMsgBox Err.Number & \"|\" & Err.Source",
+     {"Microsoft VBScript runtime error", "1001|MyApp|Broken|help.chm|42", "7|Microsoft VBScript runtime error", "5",
+      "1023|Microsoft VBScript compilation error"}},
     // 6: the parser's corners
     {"ReDimDeclaresUnderOptionExplicit", "Option Explicit\nReDim r(2)\nr(2) = \"z\"\nMsgBox UBound(r) & r(2)", {"2z"}},
     {"ScriptLevelConstVisibility", "Private Const A = 1\nPublic Const B = 2\nMsgBox A + B", {"3"}},

@@ -276,11 +276,13 @@ void TJScriptEngine::Run(const QString &code, int startingLine)
     run.engine = &engine;
     engine.installExtensions(QJSEngine::ConsoleExtension);
     TObjectFactory factory(objects, run);
+    QJSEngine::setObjectOwnership(&factory, QJSEngine::CppOwnership);
     std::vector<std::unique_ptr<TDispatchBridge>> bridges;
     run.wrap = engine.evaluate(QString::fromUtf8(kPrelude)).call({engine.globalObject(), engine.newQObject(&factory)});
     bool hasWScript = false;
     auto addGlobal = [&](const QString &name, TDispatchRef object) {
         bridges.push_back(std::make_unique<TDispatchBridge>(std::move(object), &run));
+        QJSEngine::setObjectOwnership(bridges.back().get(), QJSEngine::CppOwnership);
         QJSValue bridge = engine.newQObject(bridges.back().get());
         engine.globalObject().setProperty(name, run.wrap.call({bridge, QJSValue(name)}));
     };

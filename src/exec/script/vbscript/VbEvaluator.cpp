@@ -10,6 +10,7 @@
 namespace vbs {
 
 const char *const kRuntimeErrorSource = "Microsoft VBScript runtime error";
+const char *const kCompileErrorSource = "Microsoft VBScript compilation error";
 
 namespace {
 
@@ -429,6 +430,7 @@ void TVbInterpreter::ExecuteText(const QString &code, bool global)
         afterCompile(scope);
         e.line = -1; // reported at the Execute statement
         e.column = -1;
+        e.source = QString::fromLatin1(kCompileErrorSource);
         throw;
     }
     afterCompile(scope);
@@ -462,6 +464,7 @@ Value TVbInterpreter::EvalText(const QString &code)
         afterCompile(scope);
         err.line = -1;
         err.column = -1;
+        err.source = QString::fromLatin1(kCompileErrorSource);
         throw;
     }
     afterCompile(scope);
@@ -865,6 +868,11 @@ Value *CallExpr::Ref(TVbInterpreter &in, Frame &f, std::vector<std::shared_ptr<v
         !name->proc;
     CallExpr *inner = !name && !member ? dynamic_cast<CallExpr *>(target.get()) : nullptr;
     if (!variableTarget && !inner) return nullptr;
+    if (variableTarget) {
+        // Only an array has elements to refer to; anything else is evaluated once, by Eval.
+        const Value *now = name->Ref(in, f, nullptr);
+        if (!now || now->type != VT::Array) return nullptr;
+    }
     // The indexes first: evaluating them may run code that changes the variable.
     auto vals = evalArgs(args, in, f);
     Value *base = variableTarget ? name->Ref(in, f, keep) : inner->Ref(in, f, keep);

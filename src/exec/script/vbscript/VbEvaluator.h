@@ -132,8 +132,9 @@ public:
     int HelpContext = 0;
 };
 
-// Err.Source of the engine's own errors.
+// Err.Source of the engine's own errors, and of syntax errors in Execute and Eval.
 extern const char *const kRuntimeErrorSource;
+extern const char *const kCompileErrorSource;
 
 // Assigns with VBScript's value semantics: an array is copied.
 void AssignValue(Value &dest, const Value &v);
