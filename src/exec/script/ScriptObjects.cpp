@@ -47,6 +47,12 @@ constexpr int kErrKeyExists = 457;
 constexpr int kErrElementNotFound = 32811;
 constexpr int kErrRegExpSyntax = 5017;
 
+// A text of this length would be too long for the scripts' limits: "Out of memory".
+void checkLength(std::int64_t n)
+{
+    if (n > vbs::Limits().maxStringLength) throw TDispatchError{7, vbs::ErrorDescription(7)};
+}
+
 TDispatchRef make(TScriptObjectState &state, TDispatchRef object)
 {
     std::lock_guard<std::mutex> g(state.lock);
@@ -310,7 +316,7 @@ public:
                 out += s.mid(last, m.capturedStart(0) - last);
                 out += expand(with, m, s);
                 last = m.capturedEnd(0);
-                vbs::CheckStringLength(out.size());
+                checkLength(out.size());
             });
             return out + s.mid(last);
         }
@@ -400,6 +406,7 @@ public:
             QFile f(path);
             if (!f.exists()) Fail(kErrFileNotFound);
             if (!f.open(QIODevice::ReadOnly)) Fail(kErrPermission);
+            checkLength(f.size());
             FText = QString::fromUtf8(f.readAll());
             return;
         }

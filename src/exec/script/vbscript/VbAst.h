@@ -81,6 +81,7 @@ struct NameExpr : Expr {
     const Proc *proc = nullptr;
     const Builtin *builtin = nullptr;
     const ClassMember *member = nullptr;
+    Value *global = nullptr; // a Global's variable, once looked up (the globals never move)
     Value constant;
     Value Eval(TVbInterpreter &in, Frame &f) override;
     Value *Ref(TVbInterpreter &in, Frame &f, std::vector<std::shared_ptr<void>> *keep) override;
@@ -152,6 +153,7 @@ struct AssignStmt : Stmt {
     ExprP value;
     bool isSet = false;
     bool isConst = false; // the Const statement itself
+    NameExpr *targetName = nullptr; // target when it is a name (set by the parser)
     Flow Exec(TVbInterpreter &in, Frame &f) override;
 };
 

@@ -235,6 +235,7 @@ Value fJoin(TVbInterpreter &, Args &a)
     for (size_t i = 0; i < arr.data.size(); ++i) {
         if (i) out += sep;
         out += ToStrOrEmpty(arr.data[i]);
+        CheckStringLength(out.size());
     }
     return Value::Str(out);
 }
@@ -688,6 +689,7 @@ Value fEscape(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
     const QString s = str(a, 0);
+    CheckStringLength(static_cast<std::int64_t>(s.size()) * 6);
     QString out;
     for (QChar c : s) {
         const char16_t u = c.unicode();

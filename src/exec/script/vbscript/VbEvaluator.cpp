@@ -77,11 +77,17 @@ Value realResult(double r, int rank)
 
 bool condTrue(const Value &v) { return v.type == VT::Null ? false : ToBool(v); }
 
+Value &globalOf(NameExpr &n, TVbInterpreter &in)
+{
+    if (!n.global) n.global = &in.Globals[static_cast<size_t>(n.slot)];
+    return *n.global;
+}
+
 Value &variable(NameExpr &n, TVbInterpreter &in, Frame &f)
 {
     switch (n.kind) {
     case NameKind::Local: return *f.vars[static_cast<size_t>(n.slot)];
-    case NameKind::Global: return in.Globals[static_cast<size_t>(n.slot)];
+    case NameKind::Global: return globalOf(n, in);
     case NameKind::Field:
         if (!f.self) Raise(505);
         return f.self->Fields[static_cast<size_t>(n.slot)];
@@ -558,6 +564,24 @@ void TErrObject::PutProperty(TVbInterpreter &, const QString &name, std::vector<
 
 Value Arith(Op op, const Value &a, const Value &b)
 {
+    // The common cases first: Integers, Longs and Doubles.
+    const bool aInt = a.type == VT::Integer || a.type == VT::Long, bInt = b.type == VT::Integer || b.type == VT::Long;
+    if (aInt && bInt) {
+        const std::int64_t x = a.i, y = b.i;
+        const int rank = a.type == VT::Long || b.type == VT::Long ? RLong : RInteger;
+        switch (op) {
+        case Op::Add: return intResult(x + y, rank);
+        case Op::Sub: return intResult(x - y, rank);
+        case Op::Mul: return intResult(x * y, rank);
+        case Op::Mod:
+            if (y == 0) Raise(11);
+            return intResult(x % y, rank);
+        default: break;
+        }
+    } else if ((aInt || a.type == VT::Double) && (bInt || b.type == VT::Double) && (op == Op::Add || op == Op::Sub || op == Op::Mul)) {
+        const double x = aInt ? a.i : a.d, y = bInt ? b.i : b.d;
+        return Value::Dbl(op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y);
+    }
     if (a.type == VT::Null || b.type == VT::Null) return Value::NullV();
     if (a.type == VT::Object || b.type == VT::Object || a.type == VT::Array || b.type == VT::Array ||
         a.type == VT::Error || b.type == VT::Error)
@@ -754,7 +778,7 @@ Value NameExpr::Eval(TVbInterpreter &in, Frame &f)
             std::vector<ExprP> none;
             return in.CallProc(*p, none, f, nullptr);
         }
-        return in.Globals[static_cast<size_t>(slot)];
+        return globalOf(*this, in);
     case NameKind::Field:
         if (!f.self) Raise(505);
         return f.self->Fields[static_cast<size_t>(slot)];
@@ -791,7 +815,7 @@ Value NameExpr::Eval(TVbInterpreter &in, Frame &f)
 Value *NameExpr::Ref(TVbInterpreter &in, Frame &f, std::vector<std::shared_ptr<void>> *)
 {
     if (kind == NameKind::Local) return f.vars[static_cast<size_t>(slot)];
-    if (kind == NameKind::Global && !in.LateProc(slot)) return &in.Globals[static_cast<size_t>(slot)];
+    if (kind == NameKind::Global && !in.LateProc(slot)) return &globalOf(*this, in);
     if (kind == NameKind::Field && f.self) return &f.self->Fields[static_cast<size_t>(slot)];
     return nullptr;
 }
@@ -975,7 +999,7 @@ Flow AssignStmt::Exec(TVbInterpreter &in, Frame &f)
     } else if (v.type == VT::Object) {
         v = in.DefaultValue(v);
     }
-    if (auto *n = dynamic_cast<NameExpr *>(target.get())) {
+    if (NameExpr *n = targetName) {
         if (n->isConst && !isConst) Raise(501, n->name);
         if (n->kind == NameKind::Local && n->slot == 0 && f.proc && !f.proc->isFunction) Raise(501, n->name);
         if (n->kind == NameKind::Member) {

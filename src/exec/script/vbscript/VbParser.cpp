@@ -220,6 +220,7 @@ private:
             auto s = node<AssignStmt>(t);
             s->isSet = k == QLatin1String("set");
             s->target = parsePostfix(nullptr);
+            s->targetName = dynamic_cast<NameExpr *>(s->target.get());
             expectOp("=", 1011);
             s->value = parseExpr();
             return s;
@@ -275,6 +276,7 @@ private:
             ++pos;
             auto s = node<AssignStmt>(start);
             s->target = std::move(lhs);
+            s->targetName = dynamic_cast<NameExpr *>(s->target.get());
             s->value = parseExpr();
             return s;
         }
@@ -432,6 +434,7 @@ private:
             auto s = node<AssignStmt>(at);
             s->isConst = true;
             s->target = nameNode(at, name);
+            s->targetName = static_cast<NameExpr *>(s->target.get());
             s->value = parseExpr();
             seq.push_back(std::move(s));
             if (!isOp(",")) break;
