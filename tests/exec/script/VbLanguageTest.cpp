@@ -211,6 +211,7 @@ const Broken kBroken[] = {
     {"MsgBox \"a\"\nx = Space(2147483647)", "Out of memory", 1, 0},
     {"MsgBox \"a\"\nx = String(-1, \"a\")", "Invalid procedure call or argument", 1, 0},
     {"MsgBox \"a\"\nReDim a(2147483646)", "Out of memory", 1, 0},
+    {"MsgBox \"a\"\nReDim a(2147483647)", "Out of memory", 1, 0},
     {"MsgBox \"a\"\nReDim a(100000, 100000)", "Out of memory", 1, 0},
     {"MsgBox \"a\"\ns = \"xxxxxxxxxxxxxxxx\"\nDo\n  s = s & s\nLoop", "Out of memory", 3, 2},
     {"MsgBox \"a\"\nx = Round(1, 99999)", "Invalid procedure call or argument", 1, 0},

@@ -73,7 +73,7 @@ std::shared_ptr<TVbArray> TVbArray::Make(const std::vector<std::int32_t> &upper)
     if (upper.size() > 60) Raise(kErrSubscript);
     for (std::int32_t u : upper) {
         if (u < -1) Raise(kErrSubscript);
-        n *= static_cast<size_t>(u + 1);
+        n *= static_cast<size_t>(static_cast<std::int64_t>(u) + 1);
         if (n > Limits().maxArrayElements) Raise(kErrOutOfMemory);
     }
     a->data.resize(upper.empty() ? 0 : n);
@@ -86,7 +86,7 @@ size_t TVbArray::Offset(const std::vector<std::int32_t> &index) const
     size_t off = 0;
     for (size_t k = 0; k < index.size(); ++k) {
         if (index[k] < 0 || index[k] > upper[k]) Raise(9);
-        off = off * static_cast<size_t>(upper[k] + 1) + static_cast<size_t>(index[k]);
+        off = off * static_cast<size_t>(static_cast<std::int64_t>(upper[k]) + 1) + static_cast<size_t>(index[k]);
     }
     return off;
 }
