@@ -151,11 +151,11 @@ QVariant fromJs(const QVariant &v)
 // Wraps a bridge so that any member name is looked up through it. An unknown name is
 // undefined, so calling it is the engine's own TypeError at the caller's line. Plain
 // properties read as values; calling the object itself calls its default member.
-const char *kPrelude = R"((function (global, factory) {
+const char *kProxyMaker = R"((function () {
     function unwrap(a) {
         return (a !== null && (typeof a === 'object' || typeof a === 'function') && a.__qvBridge) ? a.__qvBridge : a;
     }
-    function wrap(bridge, itemName) {
+    return function (bridge, itemName) {
         return new Proxy(function () {}, {
             get: function (target, name) {
                 if (name === '__qvBridge') return bridge;
@@ -178,7 +178,12 @@ const char *kPrelude = R"((function (global, factory) {
             has: function (target, name) { return typeof name === 'string' && bridge.lookup(name) >= 0; },
             apply: function (target, self, args) { return bridge.invoke(0, args.map(unwrap)); }
         });
-    }
+    };
+})())";
+
+// The helpers of scripts written for the desktop script hosts: ActiveXObject,
+// Enumerator and VBArray (whose toArray answers the array the objects already give).
+const char *kHelpers = R"((function (global, factory) {
     global.ActiveXObject = function (progId) {
         var o = factory.create(String(progId));
         if (o === null) throw new Error("Automation server can't create object");
@@ -197,7 +202,6 @@ const char *kPrelude = R"((function (global, factory) {
     global.VBArray.prototype.ubound = function () { return this._a.length - 1; };
     global.VBArray.prototype.lbound = function () { return 0; };
     global.VBArray.prototype.getItem = function (i) { return this._a[i]; };
-    return wrap;
 }))";
 
 QString lineOf(const QString &code, int index)
@@ -278,7 +282,12 @@ void TJScriptEngine::Run(const QString &code, int startingLine)
     TObjectFactory factory(objects, run);
     QJSEngine::setObjectOwnership(&factory, QJSEngine::CppOwnership);
     std::vector<std::unique_ptr<TDispatchBridge>> bridges;
-    run.wrap = engine.evaluate(QString::fromUtf8(kPrelude)).call({engine.globalObject(), engine.newQObject(&factory)});
+    run.wrap = engine.evaluate(QString::fromUtf8(kProxyMaker));
+    // The helpers and WScript cost the engine time on every run: they are installed for
+    // the scripts that name them.
+    auto mentions = [&](const char *name) { return code.contains(QLatin1String(name)); };
+    if (mentions("ActiveXObject") || mentions("Enumerator") || mentions("VBArray"))
+        engine.evaluate(QString::fromUtf8(kHelpers)).call({engine.globalObject(), engine.newQObject(&factory)});
     bool hasWScript = false;
     auto addGlobal = [&](const QString &name, TDispatchRef object) {
         bridges.push_back(std::make_unique<TDispatchBridge>(std::move(object), &run));
@@ -293,7 +302,7 @@ void TJScriptEngine::Run(const QString &code, int startingLine)
         hasWScript = hasWScript || name.compare(QLatin1String("WScript"), Qt::CaseInsensitive) == 0;
         addGlobal(name, std::move(object));
     }
-    if (!hasWScript) addGlobal(QStringLiteral("WScript"), objects.WScript());
+    if (!hasWScript && mentions("WScript")) addGlobal(QStringLiteral("WScript"), objects.WScript());
     {
         std::lock_guard<std::mutex> g(FLock);
         FEngine = &engine;
