@@ -518,13 +518,8 @@ private:
     std::unique_ptr<QFile> FAppend;
 };
 
-QVariant fileDate(const QDateTime &t)
-{
-    // As a date value: days since 30 December 1899 in local time.
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    const double days = static_cast<double>(epoch.msecsTo(t)) / 86400000.0;
-    return QVariant::fromValue(days); // a number; both engines show it as such
-}
+// A date and time: VBScript sees a Date, JScript a Date object.
+QVariant fileDate(const QDateTime &t) { return QVariant(t.toLocalTime()); }
 
 class TFileItem : public TAutomationObject {
 public:

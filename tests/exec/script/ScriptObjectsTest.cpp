@@ -86,7 +86,8 @@ TEST(ScriptObjectsTest, FileSystemObjectReadsWritesCopiesAndMoves)
         "fso.CreateFolder fso.BuildPath(dir, \"sub\")\nfso.CopyFile p, fso.BuildPath(dir, \"sub/b.txt\")\n"
         "fso.MoveFile fso.BuildPath(dir, \"sub/b.txt\"), fso.BuildPath(dir, \"c.txt\")\n"
         "WScript.Echo fso.FolderExists(fso.BuildPath(dir, \"sub\")) & fso.FileExists(fso.BuildPath(dir, \"c.txt\")) & "
-        "fso.GetFolder(dir).Files.Count & fso.GetFile(p).Size & fso.GetFolder(dir).SubFolders(0).Name\n"
+        "fso.GetFolder(dir).Files.Count & fso.GetFile(p).Size & fso.GetFolder(dir).SubFolders(0).Name & "
+        "TypeName(fso.GetFile(p).DateLastModified) & (Abs(DateDiff(\"n\", fso.GetFile(p).DateLastModified, Now)) < 5)\n"
         "For Each fl In fso.GetFolder(dir).Files : n = n & fl.Name & \",\" : Next : WScript.Echo n\n"
         "fso.DeleteFile p\nWScript.Echo fso.FileExists(p) & fso.FolderExists(fso.GetSpecialFolder(2))\n"
         "On Error Resume Next\nSet x = fso.OpenTextFile(p)\nWScript.Echo Err.Number & \" \" & Err.Description\nErr.Clear\n"
@@ -97,7 +98,7 @@ TEST(ScriptObjectsTest, FileSystemObjectReadsWritesCopiesAndMoves)
     run("VBScript", code);
     EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
     EXPECT_EQ(run.host.messages.shown,
-              (std::vector<QString>{"Truea.txttxtaTrueFalse", "[one][two]", "one\r\ntwo\r\nthree", "TrueTrue215sub",
+              (std::vector<QString>{"Truea.txttxtaTrueFalse", "[one][two]", "one\r\ntwo\r\nthree", "TrueTrue215subDateTrue",
                                     "a.txt,c.txt,", "FalseTrue", "53 File not found", "58", "58", "54", "62"}));
     EXPECT_EQ(ReadFileText(dir.str() + "/c.txt"), "one\r\ntwo\r\nthree");
 }

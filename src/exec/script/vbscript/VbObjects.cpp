@@ -80,6 +80,13 @@ Value FromVariant(const QVariant &v)
     case QMetaType::UInt:
     case QMetaType::LongLong: return Value::Number(v.toLongLong());
     case QMetaType::Float: return Value::Sng(v.toDouble());
+    case QMetaType::QDateTime: {
+        // Days since 30 December 1899, in local time.
+        const QDateTime t = v.toDateTime().toLocalTime();
+        const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+        const qint64 days = epoch.date().daysTo(t.date());
+        return Value::DateV(static_cast<double>(days) + t.time().msecsSinceStartOfDay() / 86400000.0);
+    }
     case QMetaType::Double: {
         // Whole numbers that automation carries as doubles come back as numbers of
         // their own size.
