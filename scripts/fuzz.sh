@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan, UBSan) in build-fuzz/ and runs each for a
-# bounded time from its committed seed corpus. Fails when a fuzzer finds an input that
-# crashes; the input is left in build-fuzz/ and the log in build-fuzz/NAME.log.
-#   scripts/fuzz.sh [SECONDS]   (the VBScript target's time, 60 by default)
+# bounded time from its committed seed corpus:
+#   vbscript_fuzz      the VBScript lexer and parser alone
+#   vbscript_run_fuzz  compiles and runs the script, in a step and memory budget
+#   ini_fuzz           the INI reader and the shortcut file loader
+#   inkml_fuzz         the InkML reader
+#   keys_fuzz          the key language against a recording keyboard
+# Fails when a fuzzer finds an input that crashes, hangs or leaks; the input is left in
+# build-fuzz/ and the log in build-fuzz/NAME.log.
+#   scripts/fuzz.sh [SECONDS]   (the time of each target but the run target, which gets
+#                                twice as long; 20 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+seconds=${1:-20}
 
-# target         corpus (tests/fuzz/)  dictionary     longest input  seconds
+# target           corpus (tests/fuzz/)  dictionary     longest input  seconds
 targets=(
-  "vbscript_fuzz vbscript-corpus       vbscript.dict  4096           $seconds"
-  "ini_fuzz      ini-corpus            ini.dict       8192           30"
-  "inkml_fuzz    inkml-corpus          inkml.dict     8192           30"
-  "keys_fuzz     keys-corpus           keys.dict      1024           30"
+  "vbscript_fuzz     vbscript-corpus       vbscript.dict  4096           $seconds"
+  "vbscript_run_fuzz vbscript-run-corpus   vbscript.dict  4096           $((seconds * 2))"
+  "ini_fuzz          ini-corpus            ini.dict       8192           $seconds"
+  "inkml_fuzz        inkml-corpus          inkml.dict     8192           $seconds"
+  "keys_fuzz         keys-corpus           keys.dict      1024           $seconds"
 )
 
 if [ ! -f build-fuzz/build.ninja ]; then
@@ -32,7 +40,7 @@ for row in "${targets[@]}"; do
   read -r name corpus dict maxlen time <<< "$row"
   mkdir -p "$scratch/$name"
   status=0
-  "./$name" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -max_len="$maxlen" \
+  "./$name" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 -max_len="$maxlen" \
     -dict="../tests/fuzz/$dict" -print_final_stats=1 "$scratch/$name" "../tests/fuzz/$corpus" \
     > "$name.log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then

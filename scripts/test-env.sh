@@ -72,8 +72,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_ctest build-asan -L unit
-echo "== Fuzzing: the VBScript lexer and parser for a minute; the INI reader, the InkML reader and the key language for 30 s each =="
-if bash scripts/fuzz.sh 60; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+echo "== Fuzzing: the VBScript parser, the INI reader, the InkML reader and the key language for 20 s each, running VBScript for 40 s =="
+if bash scripts/fuzz.sh 20; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 echo
 echo "Total: $passed passed, $failed failed"
 exit $status

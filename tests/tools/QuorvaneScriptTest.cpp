@@ -17,7 +17,7 @@ class QuorvaneScriptTest : public ::testing::Test {
 protected:
     TempDir tmp;
 
-    Result run(const QStringList &args, bool withDisplay = true)
+    Result run(const QStringList &args, bool withDisplay = true, const QByteArray &input = {})
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -31,6 +31,8 @@ protected:
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(QString::fromStdString(tmp.str()));
         p.start(QStringLiteral(QV_BIN_DIR "/quorvane-script"), args);
+        p.write(input);
+        p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(30000));
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
@@ -92,7 +94,8 @@ TEST_F(QuorvaneScriptTest, UsageErrors)
         {{"--console"}, "usage"},
         {{"--engine"}, "usage"},
         {{"--bogus", "ok.vbs"}, "usage"},
-        {{"--console", "ok.vbs", "ok.vbs"}, "usage"},
+        {{"--time-limit", "0", "--console", "ok.vbs"}, "time limit"},
+        {{"--time-limit"}, "usage"},
         {{"--engine", "Python", "--console", "ok.vbs"}, "unknown engine"},
         {{"--console", "ok.py"}, "--engine"},
         {{"--console", "missing.vbs"}, "cannot read"},
@@ -105,6 +108,43 @@ TEST_F(QuorvaneScriptTest, UsageErrors)
     const Result r = run({"ok.vbs"}, false);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains("display") && r.err.contains("--console")) << r.err.toStdString();
+}
+
+TEST_F(QuorvaneScriptTest, RunawayScriptsStopAtTheTimeLimit)
+{
+    tmp.write("spin.vbs", "WScript.Echo \"start\"\r\nDo : Loop\r\n");
+    tmp.write("spin.js", "WScript.Echo('start');\nfor (;;) {}\n");
+    for (const char *file : {"spin.vbs", "spin.js"}) {
+        const Result r = run({"--console", "--time-limit", "0.5", file});
+        EXPECT_EQ(r.exitCode, 1) << file;
+        EXPECT_EQ(r.out, "start\n") << file;
+        EXPECT_TRUE(r.err.contains("The script was stopped after running for 0.5 seconds")) << r.err.toStdString();
+    }
+    // The help tells the limit and how to lift it.
+    const Result help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("10 seconds") && help.out.contains("--no-time-limit") && help.out.contains("--time-limit"))
+        << help.out.toStdString();
+    // Lifted, a script runs past a limit that would have stopped it.
+    tmp.write("slow.vbs", "WScript.Sleep 700\r\nWScript.Echo \"slept\"\r\n");
+    EXPECT_EQ(run({"--console", "--time-limit", "0.3", "slow.vbs"}).exitCode, 1);
+    const Result lifted = run({"--console", "--time-limit", "0.3", "--no-time-limit", "slow.vbs"});
+    EXPECT_EQ(lifted.exitCode, 0) << lifted.err.toStdString();
+    EXPECT_EQ(lifted.out, "slept\n");
+}
+
+TEST_F(QuorvaneScriptTest, ArgumentsQuitAndInputFromStandardInput)
+{
+    tmp.write("args.vbs", "WScript.Echo WScript.ScriptName, WScript.Arguments.Count, WScript.Arguments(1)\r\n"
+                          "name = InputBox(\"Name?\", , \"anon\")\r\nWScript.Echo \"hello \" & name\r\n"
+                          "again = InputBox(\"Again?\", , \"anon\")\r\nWScript.Echo \"[\" & again & \"]\"\r\n"
+                          "WScript.Quit 7\r\n");
+    const Result r = run({"--console", "args.vbs", "one", "--", "two words"}, true, "Ann\n");
+    EXPECT_EQ(r.exitCode, 7) << r.err.toStdString();
+    EXPECT_EQ(r.out, "args.vbs 2 two words\nName? [anon]: hello Ann\nAgain? [anon]: []\n");
+    const Result dashes = run({"--console", "args.vbs", "--", "--console", "-x"});
+    EXPECT_EQ(dashes.exitCode, 7);
+    EXPECT_TRUE(dashes.out.startsWith("args.vbs 2 -x\n")) << dashes.out.toStdString();
 }
 
 TEST_F(QuorvaneScriptTest, ExecuteStartsTheProgramForReal)

@@ -1,21 +1,24 @@
-// quorvane-script [--engine NAME] [--console] FILE
-//   Runs a script file with the App object available, as a Script shortcut would run.
+// quorvane-script [--engine NAME] [--console] [--time-limit SECONDS | --no-time-limit] FILE [ARGUMENT...]
+//   Runs a script file with the App and WScript objects available, as a Script shortcut
+//   would run, with the same time limit (10 seconds; time in message boxes not counted).
 //   The engine is NAME ("VBScript", "JScript" or "JavaScript", any letter case), else it
-//   follows the file's extension (.vbs, .js). With --console, App's messages and MsgBox
-//   print their text as one line on standard output instead of showing boxes.
-//   Exit status: 0 success, 1 script error, 2 usage error, unknown engine or unreadable
-//   file, 3 engine cannot be created.
+//   follows the file's extension (.vbs, .js). With --console, App's messages, MsgBox and
+//   WScript.Echo print their text as one line on standard output instead of showing
+//   boxes, and InputBox reads a line from standard input. The arguments after FILE are
+//   the script's (WScript.Arguments), but for the options above; after "--" all are.
+//   Exit status: 0 success (or WScript.Quit's code), 1 script error or time limit,
+//   2 usage error, unknown engine or unreadable file, 3 engine cannot be created.
 #include "app/ProgramServices.h"
 #include "base/DataDir.h"
 #include "exec/script/ScriptMessages.h"
-#include "exec/script/UActiveAppInfo.h"
-#include "exec/script/UActiveScriptWindow.h"
+#include "exec/script/UScriptRunner.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +28,29 @@
 
 namespace {
 
+const char *kUsage =
+    "usage: quorvane-script [--engine VBScript|JScript|JavaScript] [--console]\n"
+    "                       [--time-limit SECONDS | --no-time-limit] FILE [ARGUMENT...]\n"
+    "\n"
+    "Runs a VBScript (.vbs) or JScript (.js) file as a Script shortcut runs: with the App\n"
+    "and WScript objects, stopped with an error after 10 seconds of running (time spent in\n"
+    "its message boxes does not count).\n"
+    "\n"
+    "  --engine NAME        the engine, whatever the file's extension\n"
+    "  --console            messages, MsgBox and WScript.Echo print a line on standard\n"
+    "                       output; InputBox reads a line from standard input\n"
+    "  --time-limit SECONDS stop the script after this many seconds instead of 10\n"
+    "  --no-time-limit      let a long script run until it ends\n"
+    "  --help               this text\n"
+    "\n"
+    "The arguments after FILE are the script's (WScript.Arguments), but for the options\n"
+    "above; after -- all of them are the script's. Exit status: 0 success\n"
+    "(or the code of WScript.Quit), 1 script error or time limit, 2 usage error, unknown\n"
+    "engine or unreadable file, 3 engine cannot be created.\n";
+
 int usage()
 {
-    std::fprintf(stderr, "usage: quorvane-script [--engine VBScript|JScript|JavaScript] [--console] FILE\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -54,16 +77,42 @@ int main(int argc, char **argv)
     std::string engine;
     std::string file;
     bool console = false;
+    std::chrono::milliseconds limit = TScriptRunner::kDefaultTimeLimit;
+    QStringList scriptArguments;
+    bool onlyArguments = false; // after "--"
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--console") == 0) {
+        if (onlyArguments) {
+            scriptArguments << QString::fromLocal8Bit(argv[i]);
+        } else if (std::strcmp(argv[i], "--") == 0) {
+            if (file.empty()) {
+                if (++i >= argc) return usage();
+                file = argv[i];
+            }
+            onlyArguments = true;
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (std::strcmp(argv[i], "--console") == 0) {
             console = true;
+        } else if (std::strcmp(argv[i], "--no-time-limit") == 0) {
+            limit = std::chrono::milliseconds(0);
+        } else if (std::strcmp(argv[i], "--time-limit") == 0) {
+            if (++i >= argc) return usage();
+            char *end = nullptr;
+            const double seconds = std::strtod(argv[i], &end);
+            if (!end || *end || !(seconds > 0) || seconds > 1e9) {
+                std::fprintf(stderr, "quorvane-script: the time limit must be a positive number of seconds\n");
+                return 2;
+            }
+            limit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0));
         } else if (std::strcmp(argv[i], "--engine") == 0) {
             if (++i >= argc) return usage();
             engine = argv[i];
+        } else if (!file.empty()) {
+            scriptArguments << QString::fromLocal8Bit(argv[i]);
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             return usage();
         } else {
-            if (!file.empty()) return usage();
             file = argv[i];
         }
     }
@@ -114,22 +163,20 @@ int main(int argc, char **argv)
     host.Keys = launch.Keys;
 
     int status = 0;
-    TActiveScriptWindow site;
-    site.ScriptLanguage = language;
-    site.Host = host;
-    site.OnError = [&](TActiveScriptSite &, int line, int pos, const QString &src, const QString &description) {
+    int exitCode = 0;
+    host.ScriptPath = QFileInfo(QString::fromStdString(file)).absoluteFilePath();
+    host.Arguments = scriptArguments;
+    host.ExitCode = &exitCode;
+    TScriptRunner runner(host, limit);
+    const bool ok = runner.RunCode(language, code, [&](TActiveScriptSite &, int line, int pos, const QString &src, const QString &description) {
         status = 1;
         printError(QStringLiteral("Error : ") + description);
         printError(QStringLiteral("Line : %1 Column: %2").arg(line).arg(pos));
         printError(QStringLiteral("Source: ") + src);
-    };
-    site.AddNamedObject(QStringLiteral("App"), std::make_shared<TActiveAppInfo>(host, QvExecutablePath()));
-    try {
-        site.RunCode(code);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "quorvane-script: %s\n", e.what());
+    });
+    if (!ok && status == 0) {
+        std::fprintf(stderr, "quorvane-script: %s\n", runner.LastError.toLocal8Bit().constData());
         return 3;
     }
-    site.CloseEngine();
-    return status;
+    return status != 0 ? status : exitCode;
 }

@@ -3,6 +3,7 @@
 // shaped like the Active Scripting and automation interfaces: results are HRESULTs,
 // objects are reached through name lookup (GetIDsOfNames) and Invoke by dispatch id.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -23,6 +24,10 @@ constexpr DISPID DISPID_UNKNOWN = -1;
 
 constexpr unsigned DISPATCH_METHOD = 1;
 constexpr unsigned DISPATCH_PROPERTYGET = 2;
+constexpr unsigned DISPATCH_PROPERTYPUT = 4;    // the new value is the call's last argument
+constexpr unsigned DISPATCH_PROPERTYPUTREF = 8; // the same for an object (Set)
+constexpr DISPID DISPID_VALUE = 0;              // the default member
+constexpr DISPID DISPID_NEWENUM = -4;           // answers the items of a collection as a QVariantList
 
 constexpr unsigned SCRIPTINFO_IUNKNOWN = 1;
 constexpr unsigned SCRIPTITEM_ISVISIBLE = 2;
@@ -43,10 +48,28 @@ public:
     virtual HRESULT GetTypeInfoCount(unsigned *count) = 0;
     // Fills `count` ids; answers the lookup's HRESULT.
     virtual HRESULT GetIDsOfNames(const QString *names, int count, DISPID *ids) = 0;
-    // `result` may be null when the caller wants no value.
+    // `result` may be null when the caller wants no value. May throw TDispatchError (the
+    // member failed with a script error) or TScriptQuit (the script asked to end).
     virtual HRESULT Invoke(DISPID id, unsigned flags, const TDispParams &params, QVariant *result) = 0;
+    // Whether the member is a property (read without a call in JScript) rather than a method.
+    virtual bool IsProperty(DISPID) const { return false; }
+    // Drops the values the object holds, so that objects referring to each other can go
+    // when the engine that made them closes.
+    virtual void ReleaseValues() {}
 };
 using TDispatchRef = std::shared_ptr<IScriptDispatch>;
+Q_DECLARE_METATYPE(TDispatchRef)
+
+// Thrown by a member that fails: the script sees an error of this number and description.
+struct TDispatchError {
+    int Number;
+    QString Description;
+};
+
+// Thrown by WScript.Quit: the script ends here, without an error, with this exit code.
+struct TScriptQuit {
+    int ExitCode;
+};
 
 // What a script error carries from the engine to the site.
 struct TScriptErrorInfo {
@@ -69,6 +92,11 @@ struct TScriptHostServices {
     IKeySender *Keys = nullptr;
     IInternalCommands *Internal = nullptr;
     IMainForm *MainForm = nullptr;
+    // What the WScript object tells: the script file (empty for a shortcut's script) and
+    // its arguments; WScript.Quit stores its exit code here when set.
+    QString ScriptPath;
+    QStringList Arguments;
+    int *ExitCode = nullptr;
 };
 
 // The host side that an engine talks to.

@@ -1,10 +1,16 @@
 #include "ScriptMessages.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 // Without a widget application there is nowhere to show a box: print the text instead.
@@ -73,4 +79,42 @@ int TConsoleScriptMessages::MsgBox(const QString &text, int, const QString &)
 {
     printLine(text);
     return 1;
+}
+
+bool TQtScriptMessages::InputBox(const QString &prompt, const QString &title, const QString &byDefault, QString &text)
+{
+    if (!canShowBoxes()) return TConsoleScriptMessages().InputBox(prompt, title, byDefault, text);
+    QDialog dialog;
+    dialog.setWindowTitle(title.isEmpty() ? QString::fromUtf8(kAppTitle) : title);
+    dialog.setModal(true);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *label = new QLabel(prompt, &dialog);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto *edit = new QLineEdit(byDefault, &dialog);
+    edit->selectAll();
+    layout->addWidget(edit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    text = edit->text();
+    return true;
+}
+
+bool TConsoleScriptMessages::InputBox(const QString &prompt, const QString &, const QString &byDefault, QString &text)
+{
+    const QByteArray p = prompt.toUtf8();
+    std::fwrite(p.constData(), 1, static_cast<size_t>(p.size()), stdout);
+    if (!byDefault.isEmpty()) std::fprintf(stdout, " [%s]", byDefault.toUtf8().constData());
+    std::fputs(": ", stdout);
+    std::fflush(stdout);
+    std::string line;
+    int c;
+    while ((c = std::fgetc(stdin)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+    if (c == EOF && line.empty()) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    text = line.empty() ? byDefault : QString::fromUtf8(line.c_str());
+    return true;
 }

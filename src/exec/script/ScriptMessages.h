@@ -14,12 +14,17 @@ public:
     // (1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No). An empty title gives
     // the application title.
     virtual int MsgBox(const QString &text, int buttons, const QString &title) = 0;
+    // InputBox: the prompt, a line to edit that starts with `byDefault`, OK and Cancel.
+    // True and the line when the user confirmed it; false when cancelled.
+    virtual bool InputBox(const QString &prompt, const QString &title, const QString &byDefault, QString &text) = 0;
 };
 
 class TQtScriptMessages : public IScriptMessages {
 public:
     void ShowMessage(const QString &text) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
+    // A modal dialog (without a widget application: the console's way).
+    bool InputBox(const QString &prompt, const QString &title, const QString &byDefault, QString &text) override;
 };
 
 // Prints each message as one line (line breaks become blanks) and answers OK.
@@ -27,4 +32,7 @@ class TConsoleScriptMessages : public IScriptMessages {
 public:
     void ShowMessage(const QString &text) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
+    // Prints the prompt and reads one line from standard input; the end of the input is
+    // Cancel, an empty line keeps the default.
+    bool InputBox(const QString &prompt, const QString &title, const QString &byDefault, QString &text) override;
 };

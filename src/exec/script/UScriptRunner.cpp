@@ -8,6 +8,7 @@
 #include "store/UCmdProfiles.h"
 
 #include <exception>
+#include <memory>
 
 namespace {
 // Message boxes stop the clock while they wait for the user.
@@ -31,6 +32,15 @@ public:
             ~R() { d.Resume(); }
         } r{FDog};
         return FInner ? FInner->MsgBox(text, buttons, title) : 1;
+    }
+    bool InputBox(const QString &prompt, const QString &title, const QString &byDefault, QString &text) override
+    {
+        FDog.Pause();
+        struct R {
+            TScriptWatchdog &d;
+            ~R() { d.Resume(); }
+        } r{FDog};
+        return FInner && FInner->InputBox(prompt, title, byDefault, text);
     }
 
 private:
@@ -59,23 +69,34 @@ QString TScriptRunner::JoinScript(const TProgramProfile &profile)
 
 bool TScriptRunner::RunScript(const TProgramProfile &profile)
 {
+    std::string language;
+    ScriptLanguageName(profile.ScriptType, language);
+    return RunCode(QString::fromStdString(language), JoinScript(profile));
+}
+
+bool TScriptRunner::RunCode(const QString &language, const QString &code, const TOnActiveScriptError &onError)
+{
     bool ok = true;
     LastError.clear();
     try {
         TActiveScriptWindow site;
-        std::string language;
-        ScriptLanguageName(profile.ScriptType, language);
-        site.ScriptLanguage = QString::fromStdString(language);
-        site.OnError = [&](TActiveScriptSite &, int, int, const QString &, const QString &description) {
+        site.ScriptLanguage = language;
+        site.OnError = [&](TActiveScriptSite &sender, int line, int pos, const QString &src, const QString &description) {
             ok = false;
             if (LastError.isEmpty()) LastError = description;
+            if (onError) onError(sender, line, pos, src, description);
         };
-        TScriptWatchdog dog(TimeLimit, [&site, this] { site.InterruptScript(ScriptTimeLimitMessage(TimeLimit)); });
-        TPausingMessages messages(Services.Messages, dog);
+        std::unique_ptr<TScriptWatchdog> dog;
+        if (TimeLimit.count() > 0)
+            dog = std::make_unique<TScriptWatchdog>(TimeLimit, [&site, this] { site.InterruptScript(ScriptTimeLimitMessage(TimeLimit)); });
+        std::unique_ptr<IScriptMessages> paused;
         site.Host = Services;
-        site.Host.Messages = &messages;
+        if (dog) {
+            paused = std::make_unique<TPausingMessages>(Services.Messages, *dog);
+            site.Host.Messages = paused.get();
+        }
         site.AddNamedObject(QStringLiteral("App"), std::make_shared<TActiveAppInfo>(site.Host, QvExecutablePath()));
-        site.RunCode(JoinScript(profile));
+        site.RunCode(code);
         site.CloseEngine(); // before the watchdog and the messages it borrows go
     } catch (const std::exception &e) {
         ok = false;

@@ -3,6 +3,7 @@
 // shortcut's engine, "App" as its named object, and a time limit after which a runaway
 // script is stopped and counts as failed.
 #include "ScriptInterfaces.h"
+#include "UActiveScriptSite.h"
 #include "exec/LaunchServices.h"
 
 #include <chrono>
@@ -18,6 +19,11 @@ public:
                            std::chrono::milliseconds timeLimit = kDefaultTimeLimit);
 
     bool RunScript(const TProgramProfile &profile) override;
+
+    // Runs `code` in `language` as a Script shortcut runs: App as the named object and the
+    // time limit (none when TimeLimit is zero; time in message boxes is not counted).
+    // Script errors go to `onError` as well; false when the run failed.
+    bool RunCode(const QString &language, const QString &code, const TOnActiveScriptError &onError = {});
 
     // The script's text: each line followed by CR LF.
     static QString JoinScript(const TProgramProfile &profile);

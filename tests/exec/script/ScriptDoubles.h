@@ -8,10 +8,14 @@
 #include <QString>
 
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Readable test output for texts.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 struct MessagesDouble : IScriptMessages {
     std::vector<QString> shown;
@@ -29,6 +33,16 @@ struct MessagesDouble : IScriptMessages {
         boxes.emplace_back(buttons, title);
         if (whileShown) whileShown();
         return answer;
+    }
+    std::vector<QString> inputs; // what InputBox answers, in turn; none left is Cancel
+    bool InputBox(const QString &prompt, const QString &, const QString &byDefault, QString &text) override
+    {
+        shown.push_back(prompt);
+        if (whileShown) whileShown();
+        if (inputs.empty()) return false;
+        text = inputs.front() == "<default>" ? byDefault : inputs.front();
+        inputs.erase(inputs.begin());
+        return true;
     }
 };
 

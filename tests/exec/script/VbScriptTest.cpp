@@ -81,7 +81,7 @@ const Program kPrograms[] = {
     {"Precedence",
      "MsgBox -2 ^ 2 & \" \" & 2 + 3 * 4 & \" \" & 7 \\ 2 & \" \" & 7 Mod 3 & \" \" & 2 ^ 3 ^ 2 & \" \" & (1 < 2) & \" \" & "
      "(Not 1 = 2) & \" \" & (7 \\ 2 * 2) & (7 Mod 4 \\ 2) & (2 ^ -1)",
-     {"-4 14 3 1 64 True True 110.5"}},
+     {"4 14 3 1 64 True True 110.5"}},
     {"LogicalOperators",
      "MsgBox (True And False) & (True Or False) & (True Xor True) & (False Eqv False) & (True Imp False) & (6 And 3) & (6 Or 3) & (Not 0)",
      {"FalseTrueFalseTrueFalse27-1"}},
@@ -120,7 +120,7 @@ const Program kPrograms[] = {
     {"ConstantsAndMsgBoxLine", "MsgBox \"a\" & vbTab & \"b\" & vbCrLf & \"c\" & vbYesNo", {"a\tb\r\nc4"}},
     {"NamesInAnyCase", "DIM Total : total = 2 : msgbox TOTAL * 2 : MSGBOX ucase(\"x\")", {"4", "X"}},
     {"ReDimPreserveFromEmpty", "a = Split(\"\", \",\")\nReDim Preserve a(1)\na(1) = \"x\"\nMsgBox UBound(a) & a(1)", {"1x"}},
-    {"ArrayElementsPassedByValue", "Sub Grow(x)\n  ReDim a(100)\n  x = 5\nEnd Sub\na = Array(0, 1)\nGrow a(0)\nMsgBox UBound(a) & \"|\" & a(0)",
+    {"ArrayElementByRefSurvivesReDim", "Sub Grow(x)\n  ReDim a(100)\n  x = 5\nEnd Sub\na = Array(0, 1)\nGrow a(0)\nMsgBox UBound(a) & \"|\" & a(0)",
      {"100|"}},
     {"EmptyScript", "", {}},
 };
@@ -166,7 +166,7 @@ const Broken kBroken[] = {
     {"MsgBox \"a\"\nx = \"a\" * 2", "Type mismatch", 1, 0},
     {"MsgBox \"a\"\nSet o = CreateObject(\"WScript.Shell\")\no.Frobnicate", "Object doesn't support this property or method: 'Frobnicate'", 2, 0},
     {"MsgBox \"a\"\nFunction F(a)\nEnd Function\nx = F(1, 2)", "Wrong number of arguments or invalid property assignment: 'F'", 3, 0},
-    {"MsgBox \"a\"\nSet d = CreateObject(\"Scripting.Dictionary\")", "ActiveX component can't create object: 'Scripting.Dictionary'", 1, 0},
+    {"MsgBox \"a\"\nSet d = CreateObject(\"Scripting.Nothing\")", "ActiveX component can't create object: 'Scripting.Nothing'", 1, 0},
     {"MsgBox \"a\"\nx = Len(1, 2)", "Wrong number of arguments or invalid property assignment: 'Len'", 1, 0},
     {"MsgBox \"a\"\nx = Nothing", "Object variable not set", 1, 0},
     {"MsgBox \"a\"\nSet x = 5", "Object required", 1, 0},

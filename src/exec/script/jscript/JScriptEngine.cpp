@@ -1,58 +1,207 @@
 #include "JScriptEngine.h"
 
+#include "exec/script/ScriptObjects.h"
+
 #include <QJSEngine>
 #include <QJSValue>
 #include <QJSValueIterator>
 #include <QObject>
 #include <QRegularExpression>
 
+#include <new>
+
 namespace {
 
-// Carries one named object into the engine: lookup by name, then Invoke by id.
+// What the bridges of one run share: the engine, the function that wraps a bridge into
+// a script object, and whether WScript.Quit ended the script.
+struct TJsRun {
+    QJSEngine *engine = nullptr;
+    QJSValue wrap;
+    bool quit = false;
+};
+
+QJSValue toJs(TJsRun &run, const QVariant &v);
+QVariant fromJs(const QVariant &v);
+
+// Carries one automation object into the engine: lookup by name, then Invoke by id.
+// Failures become the engine's errors at the caller's line; nothing escapes as a C++
+// exception into the engine.
 class TDispatchBridge : public QObject {
     Q_OBJECT
 public:
-    explicit TDispatchBridge(TDispatchRef object) : FObject(std::move(object)) {}
+    TDispatchBridge(TDispatchRef object, TJsRun *run) : Object(std::move(object)), FRun(run) {}
 
     Q_INVOKABLE int lookup(const QString &name)
     {
         DISPID id = DISPID_UNKNOWN;
-        return Succeeded(FObject->GetIDsOfNames(&name, 1, &id)) ? id : -1;
+        return Succeeded(Object->GetIDsOfNames(&name, 1, &id)) ? id : -1;
     }
+
+    Q_INVOKABLE bool isProperty(int id) { return Object->IsProperty(id); }
 
     Q_INVOKABLE QJSValue invoke(int id, const QVariantList &args)
     {
         TDispParams params;
-        for (auto it = args.crbegin(); it != args.crend(); ++it) params.rgvarg.push_back(*it);
+        for (auto it = args.crbegin(); it != args.crend(); ++it) params.rgvarg.push_back(fromJs(*it));
         QVariant result;
-        FObject->Invoke(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, params, &result);
-        if (!result.isValid()) return QJSValue(QJSValue::UndefinedValue);
-        if (result.typeId() == QMetaType::QString) return QJSValue(result.toString());
-        if (result.typeId() == QMetaType::Bool) return QJSValue(result.toBool());
-        if (result.canConvert<double>()) return QJSValue(result.toDouble());
-        return QJSValue(result.toString());
+        if (!guard([&] {
+                if (Object->Invoke(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, params, &result) == DISP_E_MEMBERNOTFOUND)
+                    throw TDispatchError{438, QStringLiteral("Object doesn't support this property or method")};
+            }))
+            return QJSValue(QJSValue::UndefinedValue);
+        return toJs(*FRun, result);
+    }
+
+    Q_INVOKABLE void put(int id, const QVariant &value)
+    {
+        TDispParams params;
+        params.rgvarg.push_back(fromJs(value));
+        guard([&] { Object->Invoke(id, DISPATCH_PROPERTYPUT, params, nullptr); });
+    }
+
+    Q_INVOKABLE QJSValue items()
+    {
+        QVariant result;
+        if (!guard([&] { Object->Invoke(DISPID_NEWENUM, DISPATCH_METHOD, TDispParams(), &result); }))
+            return QJSValue(QJSValue::UndefinedValue);
+        return toJs(*FRun, result);
+    }
+
+    TDispatchRef Object;
+
+private:
+    template <class F> bool guard(F call)
+    {
+        try {
+            call();
+            return true;
+        } catch (const TDispatchError &e) {
+            FRun->engine->throwError(QJSValue::GenericError, e.Description);
+        } catch (const TScriptQuit &) {
+            FRun->quit = true;
+            FRun->engine->setInterrupted(true);
+        } catch (const std::bad_alloc &) {
+            FRun->engine->throwError(QJSValue::RangeError, QStringLiteral("Out of memory"));
+        } catch (const std::exception &e) {
+            FRun->engine->throwError(QJSValue::GenericError, QString::fromLocal8Bit(e.what()));
+        }
+        return false;
+    }
+    TJsRun *FRun;
+};
+
+// new ActiveXObject(progId): the shared objects by name.
+class TObjectFactory : public QObject {
+    Q_OBJECT
+public:
+    TObjectFactory(TScriptObjects &objects, TJsRun &run) : FObjects(objects), FRun(run) {}
+    Q_INVOKABLE QJSValue create(const QString &progId)
+    {
+        TDispatchRef o;
+        try {
+            o = FObjects.Create(progId);
+        } catch (const std::exception &) {
+        }
+        if (!o) return QJSValue(QJSValue::NullValue);
+        return toJs(FRun, QVariant::fromValue(o));
     }
 
 private:
-    TDispatchRef FObject;
+    TScriptObjects &FObjects;
+    TJsRun &FRun;
 };
 
+QJSValue toJs(TJsRun &run, const QVariant &v)
+{
+    if (!v.isValid()) return QJSValue(QJSValue::UndefinedValue);
+    if (v.typeId() == QMetaType::Nullptr) return QJSValue(QJSValue::NullValue);
+    if (v.typeId() == qMetaTypeId<TDispatchRef>()) {
+        TDispatchRef d = v.value<TDispatchRef>();
+        if (!d) return QJSValue(QJSValue::NullValue);
+        // The engine owns the new bridge and frees it when the script drops the object.
+        QJSValue bridge = run.engine->newQObject(new TDispatchBridge(std::move(d), &run));
+        return run.wrap.call({bridge, QJSValue(QStringLiteral("Object"))});
+    }
+    if (v.typeId() == QMetaType::QVariantList) {
+        const QVariantList list = v.toList();
+        QJSValue array = run.engine->newArray(static_cast<uint>(list.size()));
+        for (qsizetype i = 0; i < list.size(); ++i) array.setProperty(static_cast<quint32>(i), toJs(run, list[i]));
+        return array;
+    }
+    if (v.typeId() == QMetaType::Bool) return QJSValue(v.toBool());
+    if (v.typeId() == QMetaType::QString) return QJSValue(v.toString());
+    if (v.canConvert<double>() && v.typeId() != QMetaType::QDateTime) return QJSValue(v.toDouble());
+    return run.engine->toScriptValue(v);
+}
+
+QVariant fromJs(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QObjectStar) {
+        if (auto *b = qobject_cast<TDispatchBridge *>(v.value<QObject *>())) return QVariant::fromValue(b->Object);
+        return QVariant();
+    }
+    if (v.typeId() == QMetaType::QVariantList) {
+        QVariantList out;
+        for (const QVariant &e : v.toList()) out.push_back(fromJs(e));
+        return out;
+    }
+    return v;
+}
+
 // Wraps a bridge so that any member name is looked up through it. An unknown name is
-// undefined, so calling it is the engine's own TypeError at the caller's line.
-const char *kProxyMaker = R"((function (bridge, itemName) {
-    return new Proxy({}, {
-        get: function (target, name) {
-            if (typeof name !== 'string') return undefined;
-            var id = bridge.lookup(name);
-            if (id < 0) {
-                if (name === 'toString' || name === 'valueOf')
-                    return function () { return '[object ' + itemName + ']'; };
-                return undefined;
-            }
-            return function () { return bridge.invoke(id, Array.prototype.slice.call(arguments)); };
-        },
-        has: function (target, name) { return typeof name === 'string' && bridge.lookup(name) >= 0; }
-    });
+// undefined, so calling it is the engine's own TypeError at the caller's line. Plain
+// properties read as values; calling the object itself calls its default member.
+const char *kProxyMaker = R"((function () {
+    function unwrap(a) {
+        return (a !== null && (typeof a === 'object' || typeof a === 'function') && a.__qvBridge) ? a.__qvBridge : a;
+    }
+    return function (bridge, itemName) {
+        return new Proxy(function () {}, {
+            get: function (target, name) {
+                if (name === '__qvBridge') return bridge;
+                if (typeof name !== 'string') return undefined;
+                var id = bridge.lookup(name);
+                if (id < 0) {
+                    if (name === 'toString' || name === 'valueOf')
+                        return function () { return '[object ' + itemName + ']'; };
+                    return undefined;
+                }
+                if (bridge.isProperty(id)) return bridge.invoke(id, []);
+                return function () { return bridge.invoke(id, Array.prototype.map.call(arguments, unwrap)); };
+            },
+            set: function (target, name, value) {
+                var id = typeof name === 'string' ? bridge.lookup(name) : -1;
+                if (id < 0) return false;
+                bridge.put(id, unwrap(value));
+                return true;
+            },
+            has: function (target, name) { return typeof name === 'string' && bridge.lookup(name) >= 0; },
+            apply: function (target, self, args) { return bridge.invoke(0, args.map(unwrap)); }
+        });
+    };
+})())";
+
+// The helpers of scripts written for the desktop script hosts: ActiveXObject,
+// Enumerator and VBArray (whose toArray answers the array the objects already give).
+const char *kHelpers = R"((function (global, factory) {
+    global.ActiveXObject = function (progId) {
+        var o = factory.create(String(progId));
+        if (o === null) throw new Error("Automation server can't create object");
+        return o;
+    };
+    global.Enumerator = function (c) {
+        this._items = (c && c.__qvBridge) ? c.__qvBridge.items() : (Array.isArray(c) ? c : []);
+        this._i = 0;
+    };
+    global.Enumerator.prototype.atEnd = function () { return this._i >= this._items.length; };
+    global.Enumerator.prototype.moveNext = function () { this._i++; };
+    global.Enumerator.prototype.moveFirst = function () { this._i = 0; };
+    global.Enumerator.prototype.item = function () { return this._items[this._i]; };
+    global.VBArray = function (a) { this._a = Array.isArray(a) ? a : []; };
+    global.VBArray.prototype.toArray = function () { return this._a; };
+    global.VBArray.prototype.ubound = function () { return this._a.length - 1; };
+    global.VBArray.prototype.lbound = function () { return 0; };
+    global.VBArray.prototype.getItem = function (i) { return this._a[i]; };
 }))";
 
 QString lineOf(const QString &code, int index)
@@ -94,7 +243,18 @@ HRESULT TJScriptEngine::SetScriptState(int state)
     if (state != SCRIPTSTATE_CONNECTED) return S_OK;
     std::vector<Pending> pending;
     pending.swap(FPending);
-    for (const Pending &p : pending) Run(p.code, p.startingLine);
+    for (const Pending &p : pending) {
+        try {
+            Run(p.code, p.startingLine);
+        } catch (const std::exception &e) {
+            // Whatever failed around the engine is this script's error, not the caller's.
+            TScriptErrorInfo info;
+            info.Description = dynamic_cast<const std::bad_alloc *>(&e) ? QStringLiteral("Out of memory")
+                                                                        : QString::fromLocal8Bit(e.what());
+            info.Line = p.startingLine;
+            FSite->OnScriptError(info);
+        }
+    }
     return S_OK;
 }
 
@@ -109,27 +269,58 @@ void TJScriptEngine::InterruptScript(const QString &description)
     std::lock_guard<std::mutex> g(FLock);
     FInterrupt = description;
     if (FEngine) FEngine->setInterrupted(true);
+    if (FObjects) FObjects->Stop();
 }
 
 void TJScriptEngine::Run(const QString &code, int startingLine)
 {
+    TScriptObjects objects(FSite->HostServices());
+    TJsRun run;
     QJSEngine engine;
+    run.engine = &engine;
     engine.installExtensions(QJSEngine::ConsoleExtension);
+    TObjectFactory factory(objects, run);
+    QJSEngine::setObjectOwnership(&factory, QJSEngine::CppOwnership);
     std::vector<std::unique_ptr<TDispatchBridge>> bridges;
-    const QJSValue maker = engine.evaluate(QString::fromUtf8(kProxyMaker));
+    run.wrap = engine.evaluate(QString::fromUtf8(kProxyMaker));
+    // The helpers and WScript cost the engine time on every run: they are installed for
+    // the scripts that name them.
+    auto mentions = [&](const char *name) { return code.contains(QLatin1String(name)); };
+    if (mentions("ActiveXObject") || mentions("Enumerator") || mentions("VBArray"))
+        engine.evaluate(QString::fromUtf8(kHelpers)).call({engine.globalObject(), engine.newQObject(&factory)});
+    bool hasWScript = false;
+    auto addGlobal = [&](const QString &name, TDispatchRef object) {
+        bridges.push_back(std::make_unique<TDispatchBridge>(std::move(object), &run));
+        QJSEngine::setObjectOwnership(bridges.back().get(), QJSEngine::CppOwnership);
+        QJSValue bridge = engine.newQObject(bridges.back().get());
+        engine.globalObject().setProperty(name, run.wrap.call({bridge, QJSValue(name)}));
+    };
     for (const QString &name : FItems) {
         TDispatchRef object;
         FSite->GetItemInfo(name, SCRIPTINFO_IUNKNOWN, &object);
         if (!object) continue;
-        bridges.push_back(std::make_unique<TDispatchBridge>(object));
-        QJSValue bridge = engine.newQObject(bridges.back().get());
-        engine.globalObject().setProperty(name, maker.call({bridge, QJSValue(name)}));
+        hasWScript = hasWScript || name.compare(QLatin1String("WScript"), Qt::CaseInsensitive) == 0;
+        addGlobal(name, std::move(object));
     }
+    if (!hasWScript && mentions("WScript")) addGlobal(QStringLiteral("WScript"), objects.WScript());
     {
         std::lock_guard<std::mutex> g(FLock);
         FEngine = &engine;
-        if (!FInterrupt.isEmpty()) engine.setInterrupted(true);
+        FObjects = &objects;
+        if (!FInterrupt.isEmpty()) {
+            engine.setInterrupted(true);
+            objects.Stop();
+        }
     }
+    struct Leave {
+        TJScriptEngine &e;
+        ~Leave()
+        {
+            std::lock_guard<std::mutex> g(e.FLock);
+            e.FEngine = nullptr;
+            e.FObjects = nullptr;
+        }
+    } leave{*this};
     QStringList trace;
     FSite->OnEnterScript();
     const QJSValue result = engine.evaluate(code, QStringLiteral("script"), startingLine + 1, &trace);
@@ -137,9 +328,9 @@ void TJScriptEngine::Run(const QString &code, int startingLine)
     QString interrupt;
     {
         std::lock_guard<std::mutex> g(FLock);
-        FEngine = nullptr;
         interrupt = FInterrupt;
     }
+    if (run.quit && interrupt.isEmpty()) return; // WScript.Quit ended it
     const bool failed = result.isError() || !trace.isEmpty() || engine.hasError() || !interrupt.isEmpty();
     if (!failed) return;
 

@@ -9,6 +9,7 @@
 #include <mutex>
 
 class QJSEngine;
+class TScriptObjects;
 
 class TJScriptEngine : public IActiveScript {
 public:
@@ -35,5 +36,6 @@ private:
     std::vector<Pending> FPending;
     std::mutex FLock; // guards FEngine and FInterrupt for InterruptScript
     QJSEngine *FEngine = nullptr; // exists only while a script runs
+    TScriptObjects *FObjects = nullptr;
     QString FInterrupt;
 };

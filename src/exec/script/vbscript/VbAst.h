@@ -1,7 +1,7 @@
 #pragma once
 // The compiled form of a VBScript program: expression and statement nodes whose names
-// were resolved to variable vars, procedures, built-ins and named objects before the
-// program runs. The parser builds them; the evaluator runs them.
+// were resolved to variable slots, procedures, class members, built-ins and named
+// objects before the program runs. The parser builds them; the evaluator runs them.
 #include "VbValue.h"
 
 #include <QHash>
@@ -9,20 +9,28 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vbs {
 
 class TVbInterpreter;
+class TVbClassInstance;
 struct Proc;
 struct Builtin;
+struct TVbClass;
 
 // Local variables of one procedure call; ByRef parameters point at the caller's variable.
 struct Frame {
     std::vector<Value> storage;
     std::vector<Value *> vars;
     const Proc *proc = nullptr;
+    TVbClassInstance *self = nullptr;         // the object of a class member's call
+    std::shared_ptr<IVbObject> selfRef;       // keeps it while the member runs
+    std::vector<std::shared_ptr<void>> keep;  // arrays whose elements were passed ByRef
     bool resumeNext = false;
+    // Makes room for `n` variables (names added by Execute); ByRef slots stay as they are.
+    void Grow(size_t n);
 };
 
 enum class Flow : std::uint8_t { Normal, ExitDo, ExitFor, ExitProc };
@@ -32,8 +40,9 @@ struct Expr {
     int column = 0;
     virtual ~Expr() = default;
     virtual Value Eval(TVbInterpreter &in, Frame &f) = 0;
-    // The variable this expression names, for ByRef passing; null when it is none.
-    virtual Value *Ref(TVbInterpreter &, Frame &) { return nullptr; }
+    // The variable this expression names, for ByRef passing; null when it is none. An
+    // array element's array is added to `keep` so that the reference stays valid.
+    virtual Value *Ref(TVbInterpreter &, Frame &, std::vector<std::shared_ptr<void>> *) { return nullptr; }
 };
 using ExprP = std::unique_ptr<Expr>;
 
@@ -50,6 +59,9 @@ enum class NameKind : std::uint8_t {
     Unresolved,
     Local,     // slot in the frame
     Global,    // slot in the globals
+    Field,     // slot in the object of a class member's call
+    Member,    // a property or method of that object's class
+    Me,
     ProcRef,   // a Sub or Function of the script
     BuiltinFn, // a built-in function
     Constant,  // a built-in constant or literal keyword
@@ -57,6 +69,8 @@ enum class NameKind : std::uint8_t {
     ErrObject,
     Undefined, // Option Explicit and not declared
 };
+
+struct ClassMember;
 
 struct NameExpr : Expr {
     QString name;
@@ -66,9 +80,11 @@ struct NameExpr : Expr {
     bool isConst = false; // a script Const: assignment is illegal
     const Proc *proc = nullptr;
     const Builtin *builtin = nullptr;
+    const ClassMember *member = nullptr;
+    Value *global = nullptr; // a Global's variable, once looked up (the globals never move)
     Value constant;
     Value Eval(TVbInterpreter &in, Frame &f) override;
-    Value *Ref(TVbInterpreter &in, Frame &f) override;
+    Value *Ref(TVbInterpreter &in, Frame &f, std::vector<std::shared_ptr<void>> *keep) override;
 };
 
 struct LiteralExpr : Expr {
@@ -76,13 +92,9 @@ struct LiteralExpr : Expr {
     Value Eval(TVbInterpreter &, Frame &) override { return value; }
 };
 
-// name(args) or obj.member(args): an array element, a call or an indexed property.
-struct CallExpr : Expr {
-    ExprP target; // NameExpr or MemberExpr
-    NameExpr *name = nullptr; // target when it is a name
-    std::vector<ExprP> args;
-    Value Eval(TVbInterpreter &in, Frame &f) override;
-    Value *Ref(TVbInterpreter &in, Frame &f) override;
+// An argument left out: "MsgBox x, , y".
+struct MissingExpr : Expr {
+    Value Eval(TVbInterpreter &, Frame &) override { return Value::Missing(); }
 };
 
 struct MemberExpr : Expr {
@@ -91,9 +103,28 @@ struct MemberExpr : Expr {
     Value Eval(TVbInterpreter &in, Frame &f) override;
 };
 
+// target(args): an array element, a call, an indexed property or the default member of
+// an object. The target is a name, a member access, or any other expression whose value
+// is indexed ("Split(s, ",")(1)", "(o)(1)").
+struct CallExpr : Expr {
+    ExprP target;
+    NameExpr *name = nullptr;     // target when it is a name
+    MemberExpr *member = nullptr; // target when it is a member access
+    std::vector<ExprP> args;
+    Value Eval(TVbInterpreter &in, Frame &f) override;
+    Value *Ref(TVbInterpreter &in, Frame &f, std::vector<std::shared_ptr<void>> *keep) override;
+};
+
 struct ParenExpr : Expr {
     ExprP inner;
     Value Eval(TVbInterpreter &in, Frame &f) override { return inner->Eval(in, f); }
+};
+
+// New ClassName
+struct NewExpr : Expr {
+    QString className;
+    QString lower;
+    Value Eval(TVbInterpreter &in, Frame &f) override;
 };
 
 enum class Op : std::uint8_t {
@@ -109,7 +140,7 @@ struct UnaryExpr : Expr {
 
 struct BinaryExpr : Expr {
     Op op;
-    // Literal operands of a comparison take the type of the other side (1 left, 2 right).
+    // Literal operands of a comparison decide how the other side compares (1 left, 2 right).
     std::uint8_t literalSide = 0;
     ExprP left, right;
     Value Eval(TVbInterpreter &in, Frame &f) override;
@@ -122,6 +153,7 @@ struct AssignStmt : Stmt {
     ExprP value;
     bool isSet = false;
     bool isConst = false; // the Const statement itself
+    NameExpr *targetName = nullptr; // target when it is a name (set by the parser)
     Flow Exec(TVbInterpreter &in, Frame &f) override;
 };
 
@@ -198,9 +230,23 @@ struct EraseStmt : Stmt {
     Flow Exec(TVbInterpreter &in, Frame &f) override;
 };
 
+// With object ... End With: the object is kept in a hidden variable that ".member" reads.
+struct WithStmt : Stmt {
+    ExprP object;
+    ExprP holder; // the hidden variable
+    Block body;
+    Flow Exec(TVbInterpreter &in, Frame &f) override;
+};
+
+enum class ProcKind : std::uint8_t { Sub, Function, PropertyGet, PropertyLet, PropertySet };
+
 struct Proc {
     QString name;
-    bool isFunction = false;
+    ProcKind kind = ProcKind::Sub;
+    bool isFunction = false; // Function or Property Get: slot 0 holds the value
+    bool isPublic = true;
+    TVbClass *cls = nullptr;
+    const Proc *replacedBy = nullptr; // a later definition of the same name (ExecuteGlobal)
     struct Param {
         QString name;
         bool byVal = false;
@@ -208,6 +254,7 @@ struct Proc {
     std::vector<Param> params; // in vars 1..n; slot 0 holds a Function's value
     std::unordered_map<QString, int> locals;
     std::vector<QString> localNames;
+    std::unordered_set<QString> consts;
     Block body;
     int line = 0;
     int column = 0;
@@ -222,20 +269,56 @@ struct Proc {
     }
 };
 
+// A property or method of a class, by name: its accessors.
+struct ClassMember {
+    QString name;
+    const Proc *method = nullptr; // Sub or Function
+    const Proc *get = nullptr;
+    const Proc *let = nullptr;
+    const Proc *set = nullptr;
+};
+
+struct TVbClass {
+    QString name;
+    struct Field {
+        QString name;
+        bool isPublic = true;
+        std::vector<ExprP> bounds; // Dim a(n) in the class: an array made for each object
+        bool isArray = false;
+    };
+    std::vector<Field> fields;
+    std::unordered_map<QString, int> fieldSlots;
+    std::unordered_map<QString, ClassMember> members;
+    QString defaultMember; // lower-case name; empty when there is none
+    const Proc *initialize = nullptr;
+    const Proc *terminate = nullptr;
+};
+
 struct Builtin {
     const char *name;
     int minArgs;
     int maxArgs;
     Value (*fn)(TVbInterpreter &in, std::vector<Value> &args);
+    bool rawArgs = false; // takes objects as they are (IsObject), else their default value
 };
 
-// A compiled script.
+// A compiled script, with what later compilations (Execute, ExecuteGlobal, Eval) need.
 struct TVbProgram {
     Block main;
     std::vector<std::unique_ptr<Proc>> procs;
+    std::vector<std::unique_ptr<TVbClass>> classes;
     std::vector<QString> globalNames;
+    std::unordered_map<QString, int> globals;
+    std::unordered_set<QString> globalConsts;
+    std::unordered_map<QString, Proc *> procMap;
+    std::unordered_map<QString, TVbClass *> classMap;
+    // By global slot: a procedure that ExecuteGlobal defined under a name the script had
+    // already used as a variable.
+    std::vector<const Proc *> globalProcs;
+    std::unordered_set<QString> dimmed; // script-level names declared with Dim, Const, ReDim
     std::vector<QString> namedItems;
     bool optionExplicit = false;
+    int hidden = 0; // counter for hidden variables (With)
 };
 
 const Builtin *FindBuiltin(const QString &lower);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 namespace vbs {
@@ -19,12 +20,12 @@ namespace {
 using Args = std::vector<Value>;
 
 QString str(const Args &a, size_t i) { return ToStr(a[i]); }
-bool has(const Args &a, size_t i) { return a.size() > i && a[i].type != VT::Empty; }
+bool has(const Args &a, size_t i) { return a.size() > i && a[i].type != VT::Empty && !a[i].IsMissing(); }
 int compareMode(const Args &a, size_t i) { return has(a, i) ? ToLong(a[i]) : 0; }
 Qt::CaseSensitivity cs(int mode) { return mode == 1 ? Qt::CaseInsensitive : Qt::CaseSensitive; }
 void checkLength(std::int32_t n)
 {
-    if (n < 0) Raise(5);
+    if (n < 0) Raise(kErrInvalidCall);
 }
 
 // Functions that answer Null for a Null argument.
@@ -69,7 +70,7 @@ Value fInStr(TVbInterpreter &, Args &a)
     size_t k = 0;
     std::int32_t start = 1;
     if (a.size() >= 3) {
-        start = ToLong(a[0]);
+        start = a[0].IsMissing() ? 1 : ToLong(a[0]);
         k = 1;
         if (start < 1) Raise(5);
     }
@@ -128,11 +129,10 @@ Value fRTrim(TVbInterpreter &, Args &a)
 }
 Value fReplace(TVbInterpreter &, Args &a)
 {
-    NULL_IN(0);
-    QString s = str(a, 0);
+    QString s = str(a, 0); // Null is an invalid use of Null here
     const QString find = str(a, 1), with = str(a, 2);
-    const std::int32_t start = a.size() > 3 ? ToLong(a[3]) : 1;
-    std::int32_t count = a.size() > 4 ? ToLong(a[4]) : -1;
+    const std::int32_t start = has(a, 3) ? ToLong(a[3]) : 1;
+    std::int32_t count = has(a, 4) ? ToLong(a[4]) : -1;
     if (start < 1 || count < -1) Raise(5);
     s = s.mid(start - 1);
     if (find.isEmpty() || count == 0) return Value::Str(s);
@@ -143,6 +143,7 @@ Value fReplace(TVbInterpreter &, Args &a)
         const auto at = s.indexOf(find, from, sens);
         if (at < 0) break;
         out += s.mid(from, at - from) + with;
+        CheckStringLength(out.size());
         from = at + find.size();
         if (count > 0) --count;
     }
@@ -151,14 +152,14 @@ Value fReplace(TVbInterpreter &, Args &a)
 Value fSpace(TVbInterpreter &, Args &a)
 {
     const std::int32_t n = ToLong(a[0]);
-    checkLength(n);
+    CheckStringLength(n);
     return Value::Str(QString(n, QLatin1Char(' ')));
 }
 Value fString(TVbInterpreter &, Args &a)
 {
     NULL_IN(1);
     const std::int32_t n = ToLong(a[0]);
-    checkLength(n);
+    CheckStringLength(n);
     QChar c;
     if (a[1].type == VT::String) {
         if (a[1].s.isEmpty()) Raise(5);
@@ -234,6 +235,7 @@ Value fJoin(TVbInterpreter &, Args &a)
     for (size_t i = 0; i < arr.data.size(); ++i) {
         if (i) out += sep;
         out += ToStrOrEmpty(arr.data[i]);
+        CheckStringLength(out.size());
     }
     return Value::Str(out);
 }
@@ -273,16 +275,23 @@ Value fCLng(TVbInterpreter &, Args &a) { return Value::Lng(ToLong(a[0])); }
 Value fCByte(TVbInterpreter &, Args &a)
 {
     const std::int32_t v = ToLong(a[0]);
-    if (v < 0 || v > 255) Raise(6);
-    return Value::Int(v);
+    if (v < 0 || v > 255) Raise(kErrOverflow);
+    return Value::ByteV(v);
 }
 Value fCDbl(TVbInterpreter &, Args &a) { return Value::Dbl(ToDouble(a[0])); }
+Value fCSng(TVbInterpreter &, Args &a)
+{
+    const double d = ToDouble(a[0]);
+    if (std::isfinite(d) && std::fabs(d) > 3.402823466e38) Raise(kErrOverflow);
+    return Value::Sng(d);
+}
+Value fCCur(TVbInterpreter &, Args &a) { return Value::Cur(ToDouble(a[0])); }
 Value fCBool(TVbInterpreter &, Args &a) { return Value::Bool(ToBool(a[0])); }
 Value fCDate(TVbInterpreter &, Args &a)
 {
     if (a[0].type == VT::String) {
         double d;
-        if (!ParseDate(a[0].s, d)) Raise(kErrTypeMismatch);
+        if (!ParseDate(a[0].s, d) && !ParseNumber(a[0].s, d)) Raise(kErrTypeMismatch);
         return Value::DateV(d);
     }
     return Value::DateV(ToDouble(a[0]));
@@ -305,9 +314,18 @@ Value fOct(TVbInterpreter &, Args &a)
 // ---- math ----
 Value numberLike(const Value &src, double r)
 {
-    if (src.type == VT::Integer || src.type == VT::Long || src.type == VT::Boolean || src.type == VT::Empty)
+    switch (src.type) {
+    case VT::Byte:
+        if (r >= 0 && r <= 255) return Value::ByteV(static_cast<std::int32_t>(r));
         return Value::Number(static_cast<std::int64_t>(r));
-    return Value::Dbl(r);
+    case VT::Integer:
+    case VT::Long:
+    case VT::Boolean:
+    case VT::Empty: return Value::Number(static_cast<std::int64_t>(r));
+    case VT::Single: return Value::Sng(r);
+    case VT::Currency: return Value::Cur(r);
+    default: return Value::Dbl(r);
+    }
 }
 Value fInt(TVbInterpreter &, Args &a)
 {
@@ -351,8 +369,8 @@ Value fRound(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
     const double d = ToDouble(a[0]);
-    const std::int32_t places = a.size() > 1 ? ToLong(a[1]) : 0;
-    if (places < 0) Raise(5);
+    const std::int32_t places = has(a, 1) ? ToLong(a[1]) : 0;
+    if (places < 0 || places > 22) Raise(kErrInvalidCall);
     const double scale = std::pow(10.0, places);
     const double r = std::nearbyint(d * scale) / scale;
     return places == 0 ? numberLike(a[0].type == VT::Double || a[0].type == VT::String ? Value::Dbl(0) : a[0], r)
@@ -378,8 +396,7 @@ Value fIsNumeric(TVbInterpreter &, Args &a)
         double d;
         return Value::Bool(ParseNumber(v.s, d));
     }
-    return Value::Bool(v.type == VT::Integer || v.type == VT::Long || v.type == VT::Double || v.type == VT::Boolean ||
-                       v.type == VT::Empty);
+    return Value::Bool(v.IsNumericType() || v.type == VT::Empty);
 }
 Value fIsEmpty(TVbInterpreter &, Args &a) { return Value::Bool(a[0].type == VT::Empty); }
 Value fIsNull(TVbInterpreter &, Args &a) { return Value::Bool(a[0].type == VT::Null); }
@@ -493,10 +510,23 @@ Value fDateAdd(TVbInterpreter &, Args &a)
     default: return Value::DateV(d + n / 86400.0);
     }
 }
+int firstDayArg(const Args &a, size_t i)
+{
+    const int first = has(a, i) ? ToLong(a[i]) : 1;
+    if (first < 0 || first > 7) Raise(kErrInvalidCall);
+    return first == 0 ? 1 : first;
+}
+// The first day of the week that holds `date`, weeks starting on `firstDay` (1 Sunday).
+long long weekStart(double date, int firstDay)
+{
+    return static_cast<long long>(std::floor(date)) - (weekdayOf(date, firstDay) - 1);
+}
 Value fDateDiff(TVbInterpreter &, Args &a)
 {
     const int iv = intervalOf(str(a, 0));
+    if (a[1].type == VT::Null || a[2].type == VT::Null) return Value::NullV();
     const double d1 = dateArg(a[1]), d2 = dateArg(a[2]);
+    const int first = firstDayArg(a, 3);
     int y1, m1, dd1, h1, mi1, s1, y2, m2, dd2, h2, mi2, s2;
     SplitDate(d1, y1, m1, dd1, h1, mi1, s1);
     SplitDate(d2, y2, m2, dd2, h2, mi2, s2);
@@ -507,14 +537,15 @@ Value fDateDiff(TVbInterpreter &, Args &a)
     case 1: r = (y2 * 4 + (m2 - 1) / 3) - (y1 * 4 + (m1 - 1) / 3); break;
     case 2: r = (y2 * 12 + m2) - (y1 * 12 + m1); break;
     case 3:
-    case 4:
-    case 5: r = static_cast<long long>(std::floor(d2)) - static_cast<long long>(std::floor(d1)); break;
-    case 6: r = (static_cast<long long>(std::floor(d2)) - static_cast<long long>(std::floor(d1))) / 7; break;
+    case 4: r = static_cast<long long>(std::floor(d2)) - static_cast<long long>(std::floor(d1)); break;
+    case 5: r = (static_cast<long long>(std::floor(d2)) - static_cast<long long>(std::floor(d1))) / 7; break;
+    case 6: r = (weekStart(d2, first) - weekStart(d1, first)) / 7; break;
     case 7: r = secs(d2) / 3600 - secs(d1) / 3600; break;
     case 8: r = secs(d2) / 60 - secs(d1) / 60; break;
     default: r = secs(d2) - secs(d1); break;
     }
-    return Value::Number(r);
+    if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max()) Raise(kErrOverflow);
+    return Value::Lng(static_cast<std::int32_t>(r));
 }
 Value fMonthName(TVbInterpreter &, Args &a)
 {
@@ -560,19 +591,242 @@ Value fFormatDateTime(TVbInterpreter &, Args &a)
     default: Raise(5);
     }
 }
-Value fFormatNumber(TVbInterpreter &, Args &a)
+// Formats with the regional conventions of en-US: digits after the point (-1 default 2),
+// a leading zero (tristate), parentheses for negatives, digit grouping.
+QString formatNumberText(double d, const Args &a, size_t first)
 {
-    NULL_IN(0);
-    const double d = ToDouble(a[0]);
-    const std::int32_t digits = has(a, 1) && ToLong(a[1]) >= 0 ? ToLong(a[1]) : 2;
+    std::int32_t digits = has(a, first) ? ToLong(a[first]) : -1;
+    if (digits < -1 || digits > 255) Raise(kErrInvalidCall);
+    if (digits == -1) digits = 2;
+    auto tristate = [&](size_t i, bool byDefault) {
+        if (!has(a, i)) return byDefault;
+        const std::int32_t t = ToLong(a[i]);
+        if (t == -2) return byDefault;
+        return t != 0;
+    };
+    const bool leading = tristate(first + 1, true);
+    const bool parens = tristate(first + 2, false);
+    const bool group = tristate(first + 3, true);
+    if (!std::isfinite(d)) Raise(kErrOverflow);
     QString s = QString::number(std::fabs(d), 'f', digits);
     const qsizetype dot = s.indexOf(QLatin1Char('.'));
     QString whole = dot < 0 ? s : s.left(dot);
     const QString frac = dot < 0 ? QString() : s.mid(dot);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
+    if (group)
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
+    if (!leading && whole == QLatin1String("0") && !frac.isEmpty()) whole.clear();
     const bool negative = d < 0 && s.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    return Value::Str((negative ? QStringLiteral("-") : QString()) + whole + frac);
+    const QString body = whole + frac;
+    if (!negative) return body;
+    return parens ? QLatin1Char('(') + body + QLatin1Char(')') : QLatin1Char('-') + body;
 }
+Value fFormatNumber(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    return Value::Str(formatNumberText(ToDouble(a[0]), a, 1));
+}
+Value fFormatCurrency(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const QString t = formatNumberText(ToDouble(a[0]), a, 1);
+    if (t.startsWith(QLatin1Char('('))) return Value::Str(QStringLiteral("($") + t.mid(1));
+    if (t.startsWith(QLatin1Char('-'))) return Value::Str(QStringLiteral("-$") + t.mid(1));
+    return Value::Str(QLatin1Char('$') + t);
+}
+Value fFormatPercent(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const QString t = formatNumberText(ToDouble(a[0]) * 100.0, a, 1);
+    if (t.endsWith(QLatin1Char(')'))) return Value::Str(t.left(t.size() - 1) + QStringLiteral("%)"));
+    return Value::Str(t + QLatin1Char('%'));
+}
+
+// Week of the year: vbFirstJan1 (1, the default), vbFirstFourDays (2), vbFirstFullWeek (3).
+int weekOfYear(double date, int firstDay, int firstWeek)
+{
+    int y, mo, d, h, mi, s;
+    SplitDate(date, y, mo, d, h, mi, s);
+    auto week1Start = [&](int year) {
+        const double jan1 = DateSerial(year, 1, 1);
+        const long long start = weekStart(jan1, firstDay);
+        const long long daysBefore = static_cast<long long>(jan1) - start; // days of that week in the old year
+        if (firstWeek == 2 && daysBefore > 3) return start + 7;
+        if (firstWeek == 3 && daysBefore > 0) return start + 7;
+        return start;
+    };
+    long long start = week1Start(y);
+    const long long day = static_cast<long long>(std::floor(date));
+    if (day < start) start = week1Start(y - 1);
+    else if (firstWeek != 1 && day >= week1Start(y + 1)) return 1;
+    return static_cast<int>((day - start) / 7 + 1);
+}
+Value fDatePart(TVbInterpreter &, Args &a)
+{
+    const int iv = intervalOf(str(a, 0));
+    if (a[1].type == VT::Null) return Value::NullV();
+    const double d = dateArg(a[1]);
+    const int first = firstDayArg(a, 2);
+    const int firstWeek = has(a, 3) ? ToLong(a[3]) : 1;
+    if (firstWeek < 0 || firstWeek > 3) Raise(kErrInvalidCall);
+    int y, mo, dd, h, mi, s;
+    SplitDate(d, y, mo, dd, h, mi, s);
+    switch (iv) {
+    case 0: return Value::Int(y);
+    case 1: return Value::Int((mo - 1) / 3 + 1);
+    case 2: return Value::Int(mo);
+    case 3: return Value::Int(static_cast<int>(std::floor(d) - DateSerial(y, 1, 1)) + 1);
+    case 4: return Value::Int(dd);
+    case 5: return Value::Int(weekdayOf(d, first));
+    case 6: return Value::Int(weekOfYear(d, first, firstWeek == 0 ? 1 : firstWeek));
+    case 7: return Value::Int(h);
+    case 8: return Value::Int(mi);
+    default: return Value::Int(s);
+    }
+}
+
+// ---- text encodings ----
+Value fEscape(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const QString s = str(a, 0);
+    CheckStringLength(static_cast<std::int64_t>(s.size()) * 6);
+    QString out;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '@' || u == '*' ||
+            u == '_' || u == '+' || u == '-' || u == '.' || u == '/')
+            out += c;
+        else if (u < 256) out += QLatin1Char('%') + QStringLiteral("%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
+        else out += QStringLiteral("%u") + QStringLiteral("%1").arg(u, 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return Value::Str(out);
+}
+Value fUnescape(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const QString s = str(a, 0);
+    QString out;
+    auto hexAt = [&](qsizetype at, int n, char16_t &v) {
+        if (at + n > s.size()) return false;
+        bool ok = false;
+        v = static_cast<char16_t>(s.mid(at, n).toUInt(&ok, 16));
+        return ok;
+    };
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char16_t v;
+        if (s[i] == QLatin1Char('%')) {
+            if (i + 1 < s.size() && (s[i + 1] == QLatin1Char('u') || s[i + 1] == QLatin1Char('U')) && hexAt(i + 2, 4, v)) {
+                out += QChar(v);
+                i += 5;
+                continue;
+            }
+            if (hexAt(i + 1, 2, v)) {
+                out += QChar(v);
+                i += 2;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return Value::Str(out);
+}
+Value fRGB(TVbInterpreter &, Args &a)
+{
+    std::int32_t c[3];
+    for (int i = 0; i < 3; ++i) {
+        c[i] = ToLong(a[static_cast<size_t>(i)]);
+        if (c[i] < 0) Raise(kErrInvalidCall);
+        c[i] = std::min(c[i], 255);
+    }
+    return Value::Lng(c[0] + c[1] * 256 + c[2] * 65536);
+}
+
+// ---- byte functions on the UTF-16 text ----
+QByteArray bytesOf(const QString &s) { return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2); }
+QString fromBytes(const QByteArray &b)
+{
+    QByteArray even = b;
+    if (even.size() % 2) even.append('\0');
+    return QString(reinterpret_cast<const QChar *>(even.constData()), even.size() / 2);
+}
+Value fLenB(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    return Value::Lng(static_cast<std::int32_t>(str(a, 0).size() * 2));
+}
+Value fMidB(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const std::int32_t start = ToLong(a[1]);
+    if (start < 1) Raise(kErrInvalidCall);
+    const QByteArray b = bytesOf(str(a, 0));
+    if (has(a, 2)) {
+        const std::int32_t n = ToLong(a[2]);
+        checkLength(n);
+        return Value::Str(fromBytes(b.mid(start - 1, n)));
+    }
+    return Value::Str(fromBytes(b.mid(start - 1)));
+}
+Value fLeftB(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const std::int32_t n = ToLong(a[1]);
+    checkLength(n);
+    return Value::Str(fromBytes(bytesOf(str(a, 0)).left(n)));
+}
+Value fRightB(TVbInterpreter &, Args &a)
+{
+    NULL_IN(0);
+    const std::int32_t n = ToLong(a[1]);
+    checkLength(n);
+    return Value::Str(fromBytes(bytesOf(str(a, 0)).right(n)));
+}
+Value fAscB(TVbInterpreter &, Args &a)
+{
+    const QString s = str(a, 0);
+    if (s.isEmpty()) Raise(kErrInvalidCall);
+    return Value::Int(s[0].unicode() & 0xFF);
+}
+Value fChrB(TVbInterpreter &, Args &a)
+{
+    const std::int32_t c = ToLong(a[0]);
+    if (c < 0 || c > 255) Raise(kErrInvalidCall);
+    return Value::Str(QString(QChar(static_cast<char16_t>(c))));
+}
+
+// ---- the engine ----
+Value fScriptEngine(TVbInterpreter &, Args &) { return Value::Str(QStringLiteral("VBScript")); }
+Value fScriptEngineMajorVersion(TVbInterpreter &, Args &) { return Value::Lng(5); }
+Value fScriptEngineMinorVersion(TVbInterpreter &, Args &) { return Value::Lng(8); }
+Value fScriptEngineBuildVersion(TVbInterpreter &, Args &) { return Value::Lng(16384); }
+std::int32_t gLocale = 1033;
+Value fGetLocale(TVbInterpreter &, Args &) { return Value::Lng(gLocale); }
+Value fSetLocale(TVbInterpreter &, Args &a)
+{
+    // Only the en-US conventions are implemented; the locale is remembered, not applied.
+    const std::int32_t old = gLocale;
+    if (!a.empty() && !a[0].IsMissing()) {
+        if (a[0].type == VT::String) {
+            if (!a[0].s.isEmpty() && a[0].s.compare(QLatin1String("en-us"), Qt::CaseInsensitive) != 0) Raise(kErrInvalidCall);
+        } else {
+            const std::int32_t id = ToLong(a[0]);
+            if (id != 0 && id != 1033) Raise(kErrInvalidCall);
+        }
+    }
+    return Value::Lng(old);
+}
+Value fExecute(TVbInterpreter &in, Args &a)
+{
+    in.ExecuteText(str(a, 0), false);
+    return Value();
+}
+Value fExecuteGlobal(TVbInterpreter &in, Args &a)
+{
+    in.ExecuteText(str(a, 0), true);
+    return Value();
+}
+Value fEval(TVbInterpreter &in, Args &a) { return in.EvalText(str(a, 0)); }
+Value fGetRef(TVbInterpreter &in, Args &a) { return in.GetRef(str(a, 0)); }
 
 // ---- host ----
 Value fMsgBox(TVbInterpreter &in, Args &a)
@@ -585,6 +839,16 @@ Value fMsgBox(TVbInterpreter &in, Args &a)
     return Value::Int(host->Messages->MsgBox(prompt, buttons, title));
 }
 Value fCreateObject(TVbInterpreter &in, Args &a) { return CreateObjectByName(in, str(a, 0)); }
+Value fInputBox(TVbInterpreter &in, Args &a)
+{
+    const QString prompt = ToStrOrEmpty(a[0]);
+    const QString title = has(a, 1) ? ToStrOrEmpty(a[1]) : QString();
+    const QString byDefault = has(a, 2) ? ToStrOrEmpty(a[2]) : QString();
+    const TScriptHostServices *host = in.Host();
+    QString text;
+    if (!host || !host->Messages || !host->Messages->InputBox(prompt, title, byDefault, text)) return Value::Str(QString());
+    return Value::Str(text);
+}
 
 #undef NULL_IN
 
@@ -599,21 +863,30 @@ const Builtin kBuiltins[] = {
     {"chrw", 1, 1, fChr}, {"split", 1, 4, fSplit}, {"join", 1, 2, fJoin}, {"array", 0, kMany, fArray},
     {"ubound", 1, 2, fUBound}, {"lbound", 1, 2, fLBound}, {"filter", 2, 4, fFilter},
     {"cstr", 1, 1, fCStr}, {"cint", 1, 1, fCInt}, {"clng", 1, 1, fCLng}, {"cbyte", 1, 1, fCByte},
-    {"cdbl", 1, 1, fCDbl}, {"csng", 1, 1, fCDbl}, {"ccur", 1, 1, fCDbl}, {"cbool", 1, 1, fCBool},
+    {"cdbl", 1, 1, fCDbl}, {"csng", 1, 1, fCSng}, {"ccur", 1, 1, fCCur}, {"cbool", 1, 1, fCBool},
     {"cdate", 1, 1, fCDate}, {"hex", 1, 1, fHex}, {"oct", 1, 1, fOct}, {"int", 1, 1, fInt}, {"fix", 1, 1, fFix},
     {"abs", 1, 1, fAbs}, {"sgn", 1, 1, fSgn}, {"sqr", 1, 1, fSqr}, {"log", 1, 1, fLog}, {"exp", 1, 1, fExp},
     {"sin", 1, 1, fSin}, {"cos", 1, 1, fCos}, {"tan", 1, 1, fTan}, {"atn", 1, 1, fAtn}, {"round", 1, 2, fRound},
-    {"rnd", 0, 1, fRnd}, {"randomize", 0, 1, fRandomize}, {"isnumeric", 1, 1, fIsNumeric},
-    {"isempty", 1, 1, fIsEmpty}, {"isnull", 1, 1, fIsNull}, {"isarray", 1, 1, fIsArray},
-    {"isobject", 1, 1, fIsObject}, {"isdate", 1, 1, fIsDate}, {"typename", 1, 1, fTypeName},
-    {"vartype", 1, 1, fVarType}, {"now", 0, 0, fNow}, {"date", 0, 0, fDate}, {"time", 0, 0, fTime},
+    {"rnd", 0, 1, fRnd}, {"randomize", 0, 1, fRandomize}, {"isnumeric", 1, 1, fIsNumeric, true},
+    {"isempty", 1, 1, fIsEmpty, true}, {"isnull", 1, 1, fIsNull, true}, {"isarray", 1, 1, fIsArray, true},
+    {"isobject", 1, 1, fIsObject, true}, {"isdate", 1, 1, fIsDate, true}, {"typename", 1, 1, fTypeName, true},
+    {"vartype", 1, 1, fVarType, true}, {"now", 0, 0, fNow}, {"date", 0, 0, fDate}, {"time", 0, 0, fTime},
     {"timer", 0, 0, fTimer}, {"year", 1, 1, fYear}, {"month", 1, 1, fMonth}, {"day", 1, 1, fDay},
     {"hour", 1, 1, fHour}, {"minute", 1, 1, fMinute}, {"second", 1, 1, fSecond}, {"weekday", 1, 2, fWeekday},
     {"dateserial", 3, 3, fDateSerial}, {"timeserial", 3, 3, fTimeSerial}, {"datevalue", 1, 1, fDateValue},
     {"timevalue", 1, 1, fTimeValue}, {"dateadd", 3, 3, fDateAdd}, {"datediff", 3, 5, fDateDiff},
     {"monthname", 1, 2, fMonthName}, {"weekdayname", 1, 3, fWeekdayName},
     {"formatdatetime", 1, 2, fFormatDateTime}, {"formatnumber", 1, 5, fFormatNumber},
-    {"msgbox", 1, 5, fMsgBox}, {"createobject", 1, 2, fCreateObject},
+    {"msgbox", 1, 5, fMsgBox}, {"createobject", 1, 2, fCreateObject}, {"inputbox", 1, 7, fInputBox},
+    {"datepart", 2, 4, fDatePart}, {"formatcurrency", 1, 5, fFormatCurrency}, {"formatpercent", 1, 5, fFormatPercent},
+    {"escape", 1, 1, fEscape}, {"unescape", 1, 1, fUnescape}, {"rgb", 3, 3, fRGB},
+    {"scriptengine", 0, 0, fScriptEngine}, {"scriptenginemajorversion", 0, 0, fScriptEngineMajorVersion},
+    {"scriptengineminorversion", 0, 0, fScriptEngineMinorVersion},
+    {"scriptenginebuildversion", 0, 0, fScriptEngineBuildVersion}, {"getlocale", 0, 0, fGetLocale},
+    {"setlocale", 0, 1, fSetLocale}, {"lenb", 1, 1, fLenB}, {"midb", 2, 3, fMidB}, {"leftb", 2, 2, fLeftB},
+    {"rightb", 2, 2, fRightB}, {"ascb", 1, 1, fAscB}, {"chrb", 1, 1, fChrB},
+    {"execute", 1, 1, fExecute}, {"executeglobal", 1, 1, fExecuteGlobal}, {"eval", 1, 1, fEval},
+    {"getref", 1, 1, fGetRef},
 };
 
 } // namespace
@@ -661,6 +934,14 @@ bool FindConstant(const QString &lower, Value &out)
         i("vbcurrency", 6); i("vbdate", 7); i("vbstring", 8); i("vbobject", 9); i("vberror", 10);
         i("vbboolean", 11); i("vbvariant", 12); i("vbbyte", 17); i("vbarray", 8192);
         t.emplace(QStringLiteral("vbobjecterror"), Value::Lng(static_cast<std::int32_t>(0x80040000u)));
+        i("vbmsgboxhelpbutton", 16384); i("vbmsgboxsetforeground", 65536); i("vbmsgboxright", 524288);
+        i("vbmsgboxrtlreading", 1048576);
+        auto l = [&](const char *n, std::int32_t v) { t.emplace(QString::fromLatin1(n), Value::Lng(v)); };
+        l("vbblack", 0); l("vbred", 0xFF); l("vbgreen", 0xFF00); l("vbyellow", 0xFFFF); l("vbblue", 0xFF0000);
+        l("vbmagenta", 0xFF00FF); l("vbcyan", 0xFFFF00); l("vbwhite", 0xFFFFFF);
+        i("vbdatabasecompare", 2);
+        i("vbusesystem", 0); i("vbfirstjan1", 1); i("vbfirstfourdays", 2); i("vbfirstfullweek", 3);
+        i("vbdataobject", 13); i("vbdecimal", 14);
         return t;
     }();
     auto it = table.find(lower);

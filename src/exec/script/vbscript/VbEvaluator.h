@@ -1,62 +1,126 @@
 #pragma once
-// Runs a compiled VBScript program: globals, procedure calls, operators with VBScript's
-// rules, On Error Resume Next and the Err object.
+// Runs a compiled VBScript program: globals, procedure calls, classes, operators with
+// VBScript's rules, On Error Resume Next and the Err object, Execute and Eval.
 #include "VbAst.h"
 #include "exec/script/ScriptInterfaces.h"
 
 #include <atomic>
+#include <deque>
+#include <limits>
+#include <unordered_set>
+
+class TScriptObjects;
 
 namespace vbs {
 
-// Thrown when the host stops the script; On Error Resume Next does not catch it.
+// Thrown when the host stops the script (or its step budget ran out); On Error Resume
+// Next does not catch it.
 struct VbInterrupt : std::exception {
     const char *what() const noexcept override { return "script interrupted"; }
 };
 
 class TErrObject;
+class TVbInterpreter;
+
+// An object of a script's class.
+class TVbClassInstance : public IVbObject, public std::enable_shared_from_this<TVbClassInstance> {
+public:
+    TVbClassInstance(TVbInterpreter &in, const TVbClass &cls);
+    ~TVbClassInstance() override; // runs Class_Terminate while the interpreter is there
+    QString TypeName() const override { return Class.name; }
+    Value Invoke(TVbInterpreter &in, const QString &name, std::vector<Value> &args) override;
+    void PutProperty(TVbInterpreter &in, const QString &name, std::vector<Value> &args, const Value &v) override;
+
+    const TVbClass &Class;
+    std::vector<Value> Fields;
+    TVbInterpreter *Interp; // null once the interpreter is gone
+};
 
 class TVbInterpreter {
 public:
     // `host` may be null (no message boxes, program starts or keys).
     explicit TVbInterpreter(const TScriptHostServices *host);
     ~TVbInterpreter();
+    TVbInterpreter(const TVbInterpreter &) = delete;
+    TVbInterpreter &operator=(const TVbInterpreter &) = delete;
 
     // Compiles the whole text; throws VbError with its position. Named objects are
     // looked up by these names at run time through `items`.
     void Load(const QString &source, std::vector<QString> itemNames, std::vector<TDispatchRef> items);
     // Runs the script body; an unhandled error is thrown as VbError with its position.
+    // At the end the script's variables are released (objects' Class_Terminate runs).
     void Run();
     // Any thread: stops the running script at its next loop turn or call.
     void Interrupt() { FInterrupt.store(true, std::memory_order_relaxed); }
+    // Stops the script (as Interrupt does) after this many loop turns and calls.
+    void SetStepLimit(std::int64_t steps) { FStepsLeft = steps; }
+    // Objects of CreateObject: the shared automation objects, or null for WScript.Shell only.
+    void SetObjects(TScriptObjects *objects) { FObjects = objects; }
 
     // ---- used by the nodes and built-ins ----
     void CheckInterrupt()
     {
+        if (FInterrupt.load(std::memory_order_relaxed) || --FStepsLeft < 0) throw VbInterrupt();
+    }
+    // The same without counting a step: after a host call that may have waited.
+    void CheckStopped()
+    {
         if (FInterrupt.load(std::memory_order_relaxed)) throw VbInterrupt();
     }
     Flow ExecBlock(Block &b, Frame &f);
-    Value CallProc(const Proc &p, std::vector<ExprP> &args, Frame &caller);
-    Value Dispatch(const Value &object, const QString &member, std::vector<Value> &args, int line, int column);
+    Value CallProc(const Proc &p, std::vector<ExprP> &args, Frame &caller, TVbClassInstance *self);
+    Value CallProcValues(const Proc &p, std::vector<Value> &args, TVbClassInstance *self);
+    // A class member from inside the class (private members too) or from outside.
+    Value CallMember(TVbClassInstance &o, const ClassMember &m, std::vector<ExprP> *exprArgs, std::vector<Value> *valueArgs,
+                     Frame *caller);
+    void PutMember(TVbClassInstance &o, const ClassMember &m, std::vector<Value> &args, const Value &v, bool isSet);
+    Value Dispatch(const Value &object, const QString &member, std::vector<Value> &args);
+    // An object's default value (its default property); other values as they are.
+    Value DefaultValue(const Value &v);
+    Value NewObject(const QString &lower);
     Value NamedItem(int index) const { return FItems[static_cast<size_t>(index)]; }
     Value ErrValue() const;
     TErrObject &Err() { return *FErr; }
     const TScriptHostServices *Host() const { return FHost; }
-    std::vector<Value> Globals;
+    // The objects' factory: the one set, else one of the interpreter's own.
+    TScriptObjects &Objects();
+    TVbProgram &Program() { return *FProgram; }
+    const Proc *LateProc(int slot) const
+    {
+        return FLateProcs ? FProgram->globalProcs[static_cast<size_t>(slot)] : nullptr;
+    }
+    // Execute / ExecuteGlobal / Eval in the scope of the built-in's caller.
+    void ExecuteText(const QString &code, bool global);
+    Value EvalText(const QString &code);
+    Value GetRef(const QString &name);
+
+    std::deque<Value> Globals; // a deque: ByRef references stay valid when ExecuteGlobal adds names
     float LastRnd = 0;
+    Frame *CallerFrame = nullptr; // the frame of the built-in being called
+    std::unordered_set<TVbClassInstance *> Instances;
+    bool TearingDown = false;
 
 private:
+    void afterCompile(Frame *f);
+    void bindArgs(Frame &f, const Proc &p);
+    Value runProc(const Proc &p, Frame &f);
+
     const TScriptHostServices *FHost;
     std::unique_ptr<TVbProgram> FProgram;
     std::vector<Value> FItems;
     std::shared_ptr<TErrObject> FErr;
     std::atomic<bool> FInterrupt{false};
+    std::int64_t FStepsLeft = std::numeric_limits<std::int64_t>::max();
     int FDepth = 0;
+    bool FLateProcs = false;
+    TScriptObjects *FObjects = nullptr;
+    std::unique_ptr<TScriptObjects> FOwnObjects;
 };
 
-// The Err object: Number, Description, Source, Clear, Raise.
+// The Err object: Number, Description, Source, HelpFile, HelpContext, Clear, Raise.
 class TErrObject : public IVbObject {
 public:
-    QString TypeName() const override { return QStringLiteral("Object"); }
+    QString TypeName() const override { return QStringLiteral("ErrObject"); }
     Value Invoke(TVbInterpreter &in, const QString &name, std::vector<Value> &args) override;
     void PutProperty(TVbInterpreter &in, const QString &name, std::vector<Value> &args, const Value &v) override;
     void Set(const VbError &e);
@@ -64,7 +128,13 @@ public:
     int Number = 0;
     QString Description;
     QString Source;
+    QString HelpFile;
+    int HelpContext = 0;
 };
+
+// Err.Source of the engine's own errors, and of syntax errors in Execute and Eval.
+extern const char *const kRuntimeErrorSource;
+extern const char *const kCompileErrorSource;
 
 // Assigns with VBScript's value semantics: an array is copied.
 void AssignValue(Value &dest, const Value &v);

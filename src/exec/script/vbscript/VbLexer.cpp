@@ -63,7 +63,7 @@ std::vector<Token> Tokenize(const QString &src)
             while (i < n && src[i] != QLatin1Char('\r') && src[i] != QLatin1Char('\n')) ++i;
             continue;
         }
-        if (c == QLatin1Char('_') && (space || i == lineStart)) {
+        if (c == QLatin1Char('_')) {
             // A line continuation: "_" then only blanks up to the line end.
             qsizetype j = i + 1;
             while (j < n && (src[j] == QLatin1Char(' ') || src[j] == QLatin1Char('\t'))) ++j;
@@ -137,19 +137,32 @@ std::vector<Token> Tokenize(const QString &src)
             push(Tok::Number, start).value = v;
             continue;
         }
-        if (c == QLatin1Char('&') && i + 1 < n &&
-            (src[i + 1] == QLatin1Char('h') || src[i + 1] == QLatin1Char('H') || src[i + 1] == QLatin1Char('o') ||
-             src[i + 1] == QLatin1Char('O') || src[i + 1].isDigit())) {
-            const bool hex = src[i + 1] == QLatin1Char('h') || src[i + 1] == QLatin1Char('H');
+        auto isDigitOf = [&](qsizetype k, bool hex) {
+            return k < n && (hex ? isxdigit(src[k].toLatin1()) != 0 && src[k].unicode() < 128
+                                 : (src[k] >= QLatin1Char('0') && src[k] <= QLatin1Char('7')));
+        };
+        // "&H1F", "&O17", "&17"; "&h" not followed by a digit is the operator and a name ("x" &hi).
+        const bool hexStart = c == QLatin1Char('&') && i + 2 < n + 1 && i + 1 < n &&
+                              (src[i + 1] == QLatin1Char('h') || src[i + 1] == QLatin1Char('H')) && isDigitOf(i + 2, true);
+        const bool octStart = c == QLatin1Char('&') && i + 1 < n &&
+                              (((src[i + 1] == QLatin1Char('o') || src[i + 1] == QLatin1Char('O')) && isDigitOf(i + 2, false)) ||
+                               isDigitOf(i + 1, false));
+        if (hexStart || octStart) {
+            const bool hex = hexStart;
             qsizetype j = i + (src[i + 1].isDigit() ? 1 : 2);
+            while (j < n && src[j] == QLatin1Char('0') && isDigitOf(j + 1, hex)) ++j; // leading zeros
             const qsizetype digits = j;
-            while (j < n && (hex ? isxdigit(src[j].toLatin1()) != 0 : (src[j] >= QLatin1Char('0') && src[j] <= QLatin1Char('7')))) ++j;
-            if (j == digits || j - digits > (hex ? 8 : 11)) fail(1002, line, static_cast<int>(start - lineStart));
+            while (isDigitOf(j, hex)) ++j;
+            if (j - digits > (hex ? 8 : 11)) fail(1002, line, static_cast<int>(start - lineStart));
             const qulonglong raw = src.mid(digits, j - digits).toULongLong(nullptr, hex ? 16 : 8);
             if (raw > 0xFFFFFFFFull) fail(1002, line, static_cast<int>(start - lineStart));
-            if (j < n && src[j] == QLatin1Char('&')) ++j; // long suffix
+            bool longSuffix = false;
+            if (j < n && src[j] == QLatin1Char('&')) {
+                ++j;
+                longSuffix = true;
+            }
             Value v;
-            if (raw <= 0xFFFF && j - digits <= (hex ? 4 : 6)) v = Value::Int(static_cast<std::int16_t>(raw));
+            if (!longSuffix && raw <= 0xFFFF) v = Value::Int(static_cast<std::int16_t>(raw));
             else v = Value::Lng(static_cast<std::int32_t>(static_cast<std::uint32_t>(raw)));
             i = j;
             push(Tok::Number, start).value = v;
@@ -180,6 +193,7 @@ std::vector<Token> Tokenize(const QString &src)
             Token &t = push(Tok::Ident, start);
             t.text = src.mid(i + 1, j - i - 1);
             t.lower = t.text.toLower();
+            t.bracketed = true;
             i = j + 1;
             continue;
         }

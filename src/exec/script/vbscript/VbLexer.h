@@ -28,6 +28,7 @@ struct Token {
     int column = 0;
     bool spaceBefore = false; // white space directly before the token
     bool colon = false;       // a Newline that was written as ":"
+    bool bracketed = false;   // an Ident written as [name]: never a keyword
 };
 
 // Throws VbError (with line and column) for an invalid character, an unterminated

@@ -1,137 +1,175 @@
 #include "VbObjects.h"
 
 #include "VbEvaluator.h"
-#include "base/StartResults.h"
-#include "exec/LaunchServices.h"
-#include "exec/script/ScriptMessages.h"
-#include "platform/shell/IShell.h"
+#include "exec/script/ScriptObjects.h"
 
-#include <QProcessEnvironment>
-#include <QRegularExpression>
-
-#include <exception>
+#include <QDateTime>
 
 namespace vbs {
+
+namespace {
+
+// A script's own object (a class instance) inside an automation value: it only travels
+// (a Dictionary keeps it) and comes back as itself.
+class TVbObjectDispatch : public IScriptDispatch {
+public:
+    explicit TVbObjectDispatch(std::shared_ptr<IVbObject> object) : Object(std::move(object)) {}
+    HRESULT GetTypeInfoCount(unsigned *count) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetIDsOfNames(const QString *, int count, DISPID *ids) override
+    {
+        for (int i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID, unsigned, const TDispParams &, QVariant *) override { return DISP_E_MEMBERNOTFOUND; }
+    void ReleaseValues() override { Object.reset(); }
+    std::shared_ptr<IVbObject> Object;
+};
+
+void raiseFrom(const TDispatchError &e) { throw VbError(e.Number, e.Description); }
+
+} // namespace
 
 QVariant ToVariant(const Value &v)
 {
     switch (v.type) {
     case VT::Empty:
-    case VT::Null: return QVariant(QString());
+    case VT::Error: return QVariant();
+    case VT::Null: return QVariant::fromValue(nullptr);
     case VT::Boolean: return QVariant(v.b);
+    case VT::Byte:
     case VT::Integer:
     case VT::Long: return QVariant(static_cast<double>(v.i));
+    case VT::Single:
+    case VT::Currency:
     case VT::Double: return QVariant(v.d);
     case VT::Date:
     case VT::String: return QVariant(ToStr(v));
-    case VT::Array: return QVariant(QVariantList());
-    case VT::Object: return QVariant(); // has no text
+    case VT::Array: {
+        QVariantList list;
+        for (const Value &e : v.array()->data) list.push_back(ToVariant(e));
+        return list;
+    }
+    case VT::Object: {
+        if (!v.p) return QVariant::fromValue(TDispatchRef());
+        if (auto *d = dynamic_cast<TDispatchObject *>(v.object())) return QVariant::fromValue(d->Object());
+        return QVariant::fromValue(TDispatchRef(std::make_shared<TVbObjectDispatch>(v.objectRef())));
+    }
     }
     return QVariant();
 }
 
 Value FromVariant(const QVariant &v)
 {
-    if (!v.isValid() || v.isNull()) return Value();
+    if (!v.isValid()) return Value();
+    if (v.typeId() == QMetaType::Nullptr) return Value::NullV();
+    if (v.typeId() == qMetaTypeId<TDispatchRef>()) {
+        const TDispatchRef d = v.value<TDispatchRef>();
+        if (!d) return Value::Obj(nullptr);
+        if (auto *own = dynamic_cast<TVbObjectDispatch *>(d.get())) return Value::Obj(own->Object);
+        return Value::Obj(std::make_shared<TDispatchObject>(QString(), d));
+    }
     switch (v.typeId()) {
     case QMetaType::Bool: return Value::Bool(v.toBool());
-    case QMetaType::Int: return Value::Number(v.toInt());
-    case QMetaType::Double: return Value::Dbl(v.toDouble());
+    case QMetaType::Short: return Value::Int(v.toInt());
+    case QMetaType::UChar: return Value::ByteV(v.toInt());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return Value::Number(v.toLongLong());
+    case QMetaType::Float: return Value::Sng(v.toDouble());
+    case QMetaType::QDateTime: {
+        // Days since 30 December 1899, in local time.
+        const QDateTime t = v.toDateTime().toLocalTime();
+        const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+        const qint64 days = epoch.date().daysTo(t.date());
+        return Value::DateV(static_cast<double>(days) + t.time().msecsSinceStartOfDay() / 86400000.0);
+    }
+    case QMetaType::Double: {
+        // Whole numbers that automation carries as doubles come back as numbers of
+        // their own size.
+        const double d = v.toDouble();
+        if (d == static_cast<double>(static_cast<std::int32_t>(d)) && d >= -2147483648.0 && d <= 2147483647.0)
+            return Value::Number(static_cast<std::int64_t>(d));
+        return Value::Dbl(d);
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList list = v.toList();
+        auto arr = TVbArray::Make({static_cast<std::int32_t>(list.size()) - 1});
+        for (qsizetype i = 0; i < list.size(); ++i) arr->data[static_cast<size_t>(i)] = FromVariant(list[i]);
+        return Value::Arr(std::move(arr));
+    }
     default: return Value::Str(v.toString());
     }
 }
 
-Value TDispatchObject::Invoke(TVbInterpreter &, const QString &name, std::vector<Value> &args)
+DISPID TDispatchObject::lookup(const QString &name) const
 {
+    if (name.isEmpty()) return DISPID_VALUE;
     DISPID id = DISPID_UNKNOWN;
-    if (!Succeeded(FObject->GetIDsOfNames(&name, 1, &id))) Raise(438, FName + QLatin1Char('.') + name);
+    if (!Succeeded(FObject->GetIDsOfNames(&name, 1, &id))) Raise(kErrNoSuchMember, FName.isEmpty() ? name : FName + QLatin1Char('.') + name);
+    return id;
+}
+
+Value TDispatchObject::Invoke(TVbInterpreter &in, const QString &name, std::vector<Value> &args)
+{
+    const DISPID id = lookup(name);
     TDispParams params;
     for (auto it = args.rbegin(); it != args.rend(); ++it) params.rgvarg.push_back(ToVariant(*it));
     QVariant result;
-    const HRESULT hr = FObject->Invoke(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, params, &result);
-    if (hr == DISP_E_MEMBERNOTFOUND) Raise(438, FName + QLatin1Char('.') + name);
+    HRESULT hr;
+    try {
+        hr = FObject->Invoke(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, params, &result);
+    } catch (const TDispatchError &e) {
+        raiseFrom(e);
+    }
+    if (hr == DISP_E_MEMBERNOTFOUND) Raise(kErrNoSuchMember, FName.isEmpty() ? name : FName + QLatin1Char('.') + name);
+    in.CheckStopped(); // a member that waited (WScript.Sleep) while the script was stopped
     return FromVariant(result);
 }
 
-namespace {
-
-class TWScriptShell : public IVbObject {
-public:
-    QString TypeName() const override { return QStringLiteral("IWshShell3"); }
-    Value Invoke(TVbInterpreter &in, const QString &name, std::vector<Value> &args) override
-    {
-        const QString n = name.toLower();
-        const TScriptHostServices *host = in.Host();
-        auto need = [&](size_t lo, size_t hi) {
-            if (args.size() < lo || args.size() > hi) Raise(450, name);
-        };
-        if (n == QLatin1String("run")) {
-            need(1, 3);
-            const auto [program, parameters] = splitCommand(ToStr(args[0]));
-            int code = kStartFileNotFound;
-            if (host && host->Shell) code = host->Shell->Open(program.toStdString(), parameters.toStdString());
-            if (!StartSucceeded(code)) throw VbError(-2147024894, QStringLiteral("The system cannot find the file specified."));
-            return Value::Int(0);
-        }
-        if (n == QLatin1String("sendkeys")) {
-            need(1, 2);
-            if (host && host->Keys) {
-                try {
-                    host->Keys->SendKeys(ToStr(args[0]).toStdString(), false);
-                } catch (const std::exception &) {
-                    Raise(5, QStringLiteral("SendKeys"));
-                }
-            }
-            return Value();
-        }
-        if (n == QLatin1String("popup")) {
-            need(1, 4);
-            const QString title = args.size() > 2 ? ToStrOrEmpty(args[2]) : QString();
-            const int buttons = args.size() > 3 ? ToLong(args[3]) : 0;
-            const int answer = host && host->Messages ? host->Messages->MsgBox(ToStr(args[0]), buttons, title) : 1;
-            return Value::Int(answer);
-        }
-        if (n == QLatin1String("expandenvironmentstrings")) {
-            need(1, 1);
-            static const QRegularExpression var(QStringLiteral("%([^%]+)%"));
-            QString text = ToStr(args[0]);
-            const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            QString out;
-            qsizetype last = 0;
-            for (auto it = var.globalMatch(text); it.hasNext();) {
-                const auto m = it.next();
-                out += text.mid(last, m.capturedStart() - last);
-                out += env.contains(m.captured(1)) ? env.value(m.captured(1)) : m.captured(0);
-                last = m.capturedEnd();
-            }
-            return Value::Str(out + text.mid(last));
-        }
-        Raise(438, name);
-    }
-
-private:
-    // "prog args" or "\"prog with blanks\" args": the program and the rest.
-    static std::pair<QString, QString> splitCommand(const QString &command)
-    {
-        const QString c = command.trimmed();
-        if (c.startsWith(QLatin1Char('"'))) {
-            const qsizetype close = c.indexOf(QLatin1Char('"'), 1);
-            if (close > 0) return {c.mid(1, close - 1), c.mid(close + 1).trimmed()};
-            return {c.mid(1), QString()};
-        }
-        const qsizetype blank = c.indexOf(QLatin1Char(' '));
-        if (blank < 0) return {c, QString()};
-        return {c.left(blank), c.mid(blank + 1).trimmed()};
-    }
-};
-
-} // namespace
-
-Value CreateObjectByName(TVbInterpreter &, const QString &progId)
+void TDispatchObject::PutProperty(TVbInterpreter &, const QString &name, std::vector<Value> &args, const Value &v)
 {
-    if (progId.trimmed().compare(QLatin1String("WScript.Shell"), Qt::CaseInsensitive) == 0)
-        return Value::Obj(std::make_shared<TWScriptShell>());
-    Raise(429, progId);
+    const DISPID id = lookup(name);
+    TDispParams params;
+    params.rgvarg.push_back(ToVariant(v));
+    for (auto it = args.rbegin(); it != args.rend(); ++it) params.rgvarg.push_back(ToVariant(*it));
+    HRESULT hr;
+    try {
+        hr = FObject->Invoke(id, v.type == VT::Object ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT, params, nullptr);
+    } catch (const TDispatchError &e) {
+        raiseFrom(e);
+    }
+    if (!Succeeded(hr) || hr == S_FALSE) Raise(kErrNoSuchMember, name);
+}
+
+bool TDispatchObject::Enumerate(TVbInterpreter &, std::vector<Value> &out)
+{
+    QVariant result;
+    try {
+        if (!Succeeded(FObject->Invoke(DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET, TDispParams(), &result)))
+            return false;
+    } catch (const TDispatchError &) {
+        return false;
+    }
+    for (const QVariant &item : result.toList()) out.push_back(FromVariant(item));
+    return true;
+}
+
+Value CreateObjectByName(TVbInterpreter &in, const QString &progId)
+{
+    TDispatchRef object = in.Objects().Create(progId);
+    if (!object) Raise(429, progId);
+    static const std::pair<const char *, const char *> kTypeNames[] = {{"scripting.dictionary", "Dictionary"},
+                                                                       {"vbscript.regexp", "IRegExp2"},
+                                                                       {"scripting.filesystemobject", "FileSystemObject"},
+                                                                       {"wscript.shell", "IWshShell3"}};
+    QString typeName = QStringLiteral("Object");
+    for (const auto &[id, name] : kTypeNames)
+        if (progId.trimmed().compare(QLatin1String(id), Qt::CaseInsensitive) == 0) typeName = QLatin1String(name);
+    return Value::Obj(std::make_shared<TDispatchObject>(QString(), std::move(object), typeName));
 }
 
 } // namespace vbs

@@ -3,6 +3,7 @@
 #include "VbLexer.h"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_set>
 
 namespace vbs {
@@ -16,40 +17,54 @@ const std::unordered_set<QString> kReserved = {
     "public", "redim", "select", "set", "sub", "then", "to", "true", "until", "wend", "while", "with", "xor",
 };
 
+constexpr int kMaxNesting = 200;
+
 class Parser {
 public:
-    Parser(std::vector<Token> toks, const std::vector<QString> &namedItems) : T(std::move(toks))
+    Parser(std::vector<Token> toks, TVbProgram &program, Proc *proc, TVbClass *cls)
+        : T(std::move(toks)), P(program), curProc(proc), curClass(cls), topProc(proc), topClass(cls)
     {
-        P = std::make_unique<TVbProgram>();
-        P->namedItems = namedItems;
     }
 
-    std::unique_ptr<TVbProgram> Run()
+    void Statements(Block &out)
     {
-        parseBlock(P->main, [](Parser &) { return false; });
+        parseBlock(out, [](Parser &) { return false; });
         if (cur().kind != Tok::End) fail(1024);
-        resolveAll();
-        return std::move(P);
+        commit();
+    }
+
+    ExprP Expression()
+    {
+        while (cur().kind == Tok::Newline) ++pos;
+        ExprP e = parseExpr();
+        while (cur().kind == Tok::Newline) ++pos;
+        if (cur().kind != Tok::End) fail(1025);
+        commit();
+        return e;
     }
 
 private:
     std::vector<Token> T;
     size_t pos = 0;
-    std::unique_ptr<TVbProgram> P;
-    Proc *curProc = nullptr;
-    std::vector<char> loops; // 'f' For, 'd' Do
-    std::unordered_map<QString, int> globals;
-    std::unordered_set<QString> globalConsts;
-    std::unordered_map<const Proc *, std::unordered_set<QString>> localConsts;
-    std::unordered_map<QString, Proc *> procs;
-    std::vector<std::pair<NameExpr *, Proc *>> names;
-    int depth = 0; // nesting of expressions and blocks, bounded so that parsing cannot exhaust the stack
+    TVbProgram &P;
+    Proc *curProc;
+    TVbClass *curClass;
+    Proc *topProc;
+    TVbClass *topClass;
+    std::vector<char> loops; // 'f' For, 'd' Do, 'w' While
+    std::vector<std::unique_ptr<Proc>> newProcs;
+    std::vector<std::unique_ptr<TVbClass>> newClasses;
+    std::unordered_map<QString, Proc *> newProcMap;
+    std::vector<std::tuple<NameExpr *, Proc *, TVbClass *>> names;
+    std::vector<QString> withHolders; // hidden variables of the open With blocks
+    int depth = 0;     // nesting of expressions and blocks, bounded so that parsing cannot exhaust the stack
+    int lineIf = 0;    // inside a one-line If
 
     struct Nest {
         Parser &p;
         explicit Nest(Parser &parser) : p(parser)
         {
-            if (++p.depth > 200) {
+            if (++p.depth > kMaxNesting) {
                 --p.depth;
                 p.fail(28);
             }
@@ -63,7 +78,7 @@ private:
     bool isKw(const char *kw, size_t k = 0) const
     {
         const Token &t = peek(k);
-        return t.kind == Tok::Ident && t.lower == QLatin1String(kw);
+        return t.kind == Tok::Ident && !t.bracketed && t.lower == QLatin1String(kw);
     }
     bool isOp(const char *op) const { return cur().kind == Tok::Op && cur().text == QLatin1String(op); }
     bool atEos() const { return cur().kind == Tok::Newline || cur().kind == Tok::End; }
@@ -91,7 +106,8 @@ private:
     }
     QString identifier()
     {
-        if (cur().kind != Tok::Ident || kReserved.count(cur().lower)) fail(1010);
+        if (cur().kind != Tok::Ident || (!cur().bracketed && kReserved.count(cur().lower))) fail(1010);
+        if (cur().text.size() > 255) fail(1030);
         return T[pos++].text;
     }
     template <class N> std::unique_ptr<N> node(const Token &at)
@@ -106,18 +122,20 @@ private:
         auto n = node<NameExpr>(at);
         n->name = name;
         n->lower = name.toLower();
-        names.emplace_back(n.get(), curProc);
+        names.emplace_back(n.get(), curProc, curClass);
         return n;
     }
 
     // ---- blocks ----
     template <class Stop> void parseBlock(Block &out, Stop stop)
     {
+        Nest nest(*this);
         for (;;) {
             while (cur().kind == Tok::Newline) ++pos;
             if (cur().kind == Tok::End || stop(*this)) return;
             StmtP s = parseStatement();
             if (s) out.push_back(std::move(s));
+            if (stop(*this)) return; // "Else x = 3 End If"
             expectEos();
         }
     }
@@ -129,15 +147,20 @@ private:
     {
         Nest nest(*this);
         const Token &t = cur();
+        if (t.kind == Tok::Op && t.text == QLatin1String(".") && !withHolders.empty()) return parseAssignOrCall();
         if (t.kind != Tok::Ident) fail(1024);
+        if (t.bracketed) return parseAssignOrCall();
         const QString &k = t.lower;
         if (k == QLatin1String("public") || k == QLatin1String("private")) {
             if (curProc) fail(1024);
             ++pos;
+            if (isKw("default")) fail(1048);
             if (isKw("sub") || isKw("function")) {
-                parseProc();
+                parseProc(nullptr, true, false);
                 return nullptr;
             }
+            if (isKw("property")) fail(1048);
+            if (isKw("const")) return parseConst();
             return parseDim(t, false);
         }
         if (k == QLatin1String("dim")) {
@@ -150,21 +173,33 @@ private:
         }
         if (k == QLatin1String("const")) return parseConst();
         if (k == QLatin1String("if")) return parseIf();
-        if (k == QLatin1String("for")) return parseFor();
-        if (k == QLatin1String("do")) return parseDo();
-        if (k == QLatin1String("while")) return parseWhile();
-        if (k == QLatin1String("select")) return parseSelect();
-        if (k == QLatin1String("exit")) return parseExit();
-        if (k == QLatin1String("sub") || k == QLatin1String("function")) {
-            if (curProc || !loops.empty()) fail(1024);
-            parseProc();
-            return nullptr;
+        if (lineIf == 0) {
+            if (k == QLatin1String("for")) return parseFor();
+            if (k == QLatin1String("do")) return parseDo();
+            if (k == QLatin1String("while")) return parseWhile();
+            if (k == QLatin1String("select")) return parseSelect();
+            if (k == QLatin1String("with")) return parseWith();
+            if (k == QLatin1String("class")) {
+                parseClass();
+                return nullptr;
+            }
+            if (k == QLatin1String("sub") || k == QLatin1String("function")) {
+                if (curProc || !loops.empty() || !withHolders.empty()) fail(1024);
+                parseProc(nullptr, true, false);
+                return nullptr;
+            }
+            if (k == QLatin1String("property")) fail(1048);
+        } else if (k == QLatin1String("for") || k == QLatin1String("do") || k == QLatin1String("while") ||
+                   k == QLatin1String("select") || k == QLatin1String("with") || k == QLatin1String("class") ||
+                   k == QLatin1String("sub") || k == QLatin1String("function")) {
+            fail(1024);
         }
+        if (k == QLatin1String("exit")) return parseExit();
         if (k == QLatin1String("on")) return parseOnError();
         if (k == QLatin1String("option")) {
             ++pos;
             expectKw("explicit", 1002);
-            P->optionExplicit = true;
+            P.optionExplicit = true;
             return nullptr;
         }
         if (k == QLatin1String("erase")) {
@@ -185,20 +220,55 @@ private:
             auto s = node<AssignStmt>(t);
             s->isSet = k == QLatin1String("set");
             s->target = parsePostfix(nullptr);
+            s->targetName = dynamic_cast<NameExpr *>(s->target.get());
             expectOp("=", 1011);
             s->value = parseExpr();
             return s;
         }
-        if (k == QLatin1String("end") || k == QLatin1String("else") || k == QLatin1String("elseif") ||
-            k == QLatin1String("next") || k == QLatin1String("loop") || k == QLatin1String("wend") ||
-            k == QLatin1String("case"))
-            fail(1024);
         if (kReserved.count(k)) fail(1024);
         return parseAssignOrCall();
     }
 
+    // The token after a callee "name" or "a.b.c" that starts at `p`.
+    size_t calleeEnd(size_t p) const
+    {
+        if (T[p].kind == Tok::Op && T[p].text == QLatin1String(".")) ++p; // ".member" in With
+        if (T[p].kind != Tok::Ident) return p;
+        ++p;
+        while (p + 1 < T.size() && T[p].kind == Tok::Op && T[p].text == QLatin1String(".") && !T[p].spaceBefore &&
+               T[p + 1].kind == Tok::Ident)
+            p += 2;
+        return p;
+    }
+
+    // A callee "name" or "a.b.c" (or ".b" inside With), without argument lists.
+    ExprP parseCallee()
+    {
+        const Token &t = cur();
+        ExprP e;
+        if (t.kind == Tok::Op && t.text == QLatin1String(".") && !withHolders.empty()) {
+            ++pos;
+            auto m = node<MemberExpr>(t);
+            m->object = nameNode(t, withHolders.back());
+            m->name = T[pos++].text;
+            e = std::move(m);
+        } else {
+            e = nameNode(t, T[pos++].text);
+        }
+        while (isOp(".") && !cur().spaceBefore && peek().kind == Tok::Ident) {
+            const Token &at = cur();
+            ++pos;
+            auto m = node<MemberExpr>(at);
+            m->object = std::move(e);
+            m->name = T[pos++].text;
+            e = std::move(m);
+        }
+        return e;
+    }
+
     StmtP parseAssignOrCall()
     {
+        const size_t startPos = pos;
         const Token &start = cur();
         size_t lastParen = 0;
         ExprP lhs = parsePostfix(&lastParen);
@@ -206,39 +276,71 @@ private:
             ++pos;
             auto s = node<AssignStmt>(start);
             s->target = std::move(lhs);
+            s->targetName = dynamic_cast<NameExpr *>(s->target.get());
             s->value = parseExpr();
             return s;
         }
         auto s = node<CallStmt>(start);
-        if (atEos() || isKw("else")) {
-            if (auto *c = dynamic_cast<CallExpr *>(lhs.get()); c && c->args.size() > 1) failAt(1044, T[lastParen]);
+        if (atEos() || isKw("else") || (isKw("end") && isKw("if", 1))) {
+            if (auto *c = dynamic_cast<CallExpr *>(lhs.get())) {
+                if (c->args.size() > 1 && (c->name || c->member)) failAt(1044, T[lastParen]);
+                // "Foo(x)" as a statement: the parentheses belong to the argument, which is
+                // passed as a copy.
+                if (c->args.size() == 1 && (c->name || c->member) && !dynamic_cast<ParenExpr *>(c->args[0].get())) {
+                    auto p = node<ParenExpr>(*&T[lastParen]);
+                    p->inner = std::move(c->args[0]);
+                    c->args[0] = std::move(p);
+                }
+            }
             s->call = std::move(lhs);
             return s;
         }
         // Arguments without parentheses; a parenthesised group that began them ("Foo (a), b",
         // "MsgBox (x) & y") is the first argument, not the call's own list.
         auto call = node<CallExpr>(start);
-        if (auto *c = dynamic_cast<CallExpr *>(lhs.get()); c && lastParen && T[lastParen].spaceBefore) {
-            call->name = c->name;
-            call->target = std::move(c->target);
-            pos = lastParen;
+        const size_t open = calleeEnd(startPos);
+        if (dynamic_cast<CallExpr *>(lhs.get()) && T[open].kind == Tok::Op && T[open].text == QLatin1String("(") &&
+            T[open].spaceBefore) {
+            // Parse the callee again, without the group, which now starts the arguments.
+            const Token &first = T[startPos];
             names.erase(std::remove_if(names.begin(), names.end(),
                                        [&](const auto &e) {
-                                           return e.first->line > T[lastParen].line ||
-                                                  (e.first->line == T[lastParen].line && e.first->column >= T[lastParen].column);
+                                           const NameExpr *n = std::get<0>(e);
+                                           return n->line > first.line || (n->line == first.line && n->column >= first.column);
                                        }),
                         names.end());
+            pos = startPos;
+            ExprP callee = parseCallee();
+            call->name = dynamic_cast<NameExpr *>(callee.get());
+            call->member = dynamic_cast<MemberExpr *>(callee.get());
+            call->target = std::move(callee);
         } else {
             call->name = dynamic_cast<NameExpr *>(lhs.get());
+            call->member = dynamic_cast<MemberExpr *>(lhs.get());
             call->target = std::move(lhs);
         }
+        parseArguments(call->args, false);
+        s->call = std::move(call);
+        return s;
+    }
+
+    // Arguments up to ")" (inParens) or the end of the statement; an empty one is left out.
+    void parseArguments(std::vector<ExprP> &args, bool inParens)
+    {
+        auto atEnd = [&] { return inParens ? isOp(")") : (atEos() || isKw("else") || (isKw("end") && isKw("if", 1))); };
         for (;;) {
-            call->args.push_back(parseExpr());
+            if (isOp(",") || atEnd()) args.push_back(node<MissingExpr>(cur()));
+            else args.push_back(parseExpr());
             if (!isOp(",")) break;
             ++pos;
         }
-        s->call = std::move(call);
-        return s;
+    }
+
+    bool declaredHere(const QString &lower) const
+    {
+        if (curProc) return curProc->locals.count(lower) != 0;
+        if (curClass) return curClass->fieldSlots.count(lower) != 0;
+        return P.globals.count(lower) != 0;
     }
 
     StmtP parseDim(const Token &t, bool redim)
@@ -253,7 +355,13 @@ private:
             const Token &at = cur();
             const QString name = identifier();
             DimStmt::Item item;
+            const QString lower = name.toLower();
             if (!redim) declare(name, at);
+            // ReDim of a name not declared anywhere declares it under Option Explicit (without
+            // it the name becomes a variable as any other name does).
+            else if (P.optionExplicit && !declaredHere(lower) && !P.globals.count(lower) &&
+                     !(curClass && curClass->fieldSlots.count(lower)))
+                declare(name, at);
             item.target = nameNode(at, name);
             if (isOp("(")) {
                 ++pos;
@@ -283,10 +391,29 @@ private:
             if (curProc->locals.count(lower)) failAt(1041, at);
             curProc->Declare(lower);
         } else {
-            if (globals.count(lower) || procs.count(lower)) failAt(1041, at);
-            globals.emplace(lower, static_cast<int>(P->globalNames.size()));
-            P->globalNames.push_back(lower);
+            if (P.dimmed.count(lower) || P.procMap.count(lower) || newProcMap.count(lower)) failAt(1041, at);
+            P.dimmed.insert(lower);
+            declareGlobal(lower);
         }
+    }
+
+    int declareGlobal(const QString &lower)
+    {
+        if (auto it = P.globals.find(lower); it != P.globals.end()) return it->second;
+        const int slot = static_cast<int>(P.globalNames.size());
+        P.globals.emplace(lower, slot);
+        P.globalNames.push_back(lower);
+        P.globalProcs.push_back(nullptr);
+        return slot;
+    }
+
+    // A variable of the current scope that the script cannot name (With's object).
+    QString declareHidden()
+    {
+        const QString name = QStringLiteral(" with%1").arg(++P.hidden);
+        if (curProc) curProc->Declare(name);
+        else declareGlobal(name);
+        return name;
     }
 
     StmtP parseConst()
@@ -301,12 +428,13 @@ private:
             const Token &at = cur();
             const QString name = identifier();
             declare(name, at);
-            if (curProc) localConsts[curProc].insert(name.toLower());
-            else globalConsts.insert(name.toLower());
+            if (curProc) curProc->consts.insert(name.toLower());
+            else P.globalConsts.insert(name.toLower());
             expectOp("=", 1011);
             auto s = node<AssignStmt>(at);
             s->isConst = true;
             s->target = nameNode(at, name);
+            s->targetName = static_cast<NameExpr *>(s->target.get());
             s->value = parseExpr();
             seq.push_back(std::move(s));
             if (!isOp(",")) break;
@@ -329,6 +457,7 @@ private:
         if (cur().kind != Tok::Newline || cur().colon) {
             if (cur().kind == Tok::End) fail(1024);
             // One-line If: statements up to the line end, optionally an Else part.
+            ++lineIf;
             Block then;
             parseLineStatements(then);
             s->branches.emplace_back(std::move(cond), std::move(then));
@@ -336,11 +465,14 @@ private:
                 ++pos;
                 parseLineStatements(s->elseBlock);
             }
-            if (isKw("end") && isKw("if", 1)) pos += 2; // "If a Then b End If" on one line
+            --lineIf;
+            if (lineIf == 0 && isKw("end") && isKw("if", 1)) pos += 2; // "If a Then b End If" on one line
             return s;
         }
+        if (lineIf) fail(1024);
+        auto stopBranch = [](Parser &p) { return p.isKw("elseif") || p.isKw("else") || endOf(p, "if"); };
         Block then;
-        parseBlock(then, [](Parser &p) { return p.isKw("elseif") || p.isKw("else") || endOf(p, "if"); });
+        parseBlock(then, stopBranch);
         s->branches.emplace_back(std::move(cond), std::move(then));
         for (;;) {
             if (isKw("elseif")) {
@@ -348,10 +480,7 @@ private:
                 ExprP c = parseExpr();
                 expectKw("then", 1017);
                 Block b;
-                if (!atEos()) {
-                    parseLineStatements(b);
-                }
-                parseBlock(b, [](Parser &p) { return p.isKw("elseif") || p.isKw("else") || endOf(p, "if"); });
+                parseBlock(b, stopBranch);
                 s->branches.emplace_back(std::move(c), std::move(b));
                 continue;
             }
@@ -383,9 +512,6 @@ private:
                 continue;
             }
             if (isKw("else") || (isKw("end") && isKw("if", 1))) return;
-            if (isKw("if") || isKw("for") || isKw("do") || isKw("while") || isKw("select") || isKw("sub") ||
-                isKw("function"))
-                fail(1024);
             StmtP s = parseStatement();
             if (s) out.push_back(std::move(s));
             if (!atEos() && !isKw("else") && !(isKw("end") && isKw("if", 1))) fail(1025);
@@ -507,12 +633,30 @@ private:
         return s;
     }
 
+    StmtP parseWith()
+    {
+        const Token &t = cur();
+        ++pos;
+        auto s = node<WithStmt>(t);
+        s->object = parseExpr();
+        expectEos();
+        const QString holder = declareHidden();
+        s->holder = nameNode(t, holder);
+        withHolders.push_back(holder);
+        parseBlock(s->body, [](Parser &p) { return endOf(p, "with"); });
+        withHolders.pop_back();
+        if (!endOf(*this, "with")) failExpectedEnd("With");
+        pos += 2;
+        return s;
+    }
+
     StmtP parseExit()
     {
         const Token &t = cur();
         ++pos;
         auto s = node<ExitStmt>(t);
         auto has = [&](char k) { return std::find(loops.begin(), loops.end(), k) != loops.end(); };
+        const ProcKind kind = curProc ? curProc->kind : ProcKind::Sub;
         if (isKw("do")) {
             if (!has('d')) fail(1039);
             s->flow = Flow::ExitDo;
@@ -520,10 +664,14 @@ private:
             if (!has('f')) fail(1039);
             s->flow = Flow::ExitFor;
         } else if (isKw("sub")) {
-            if (!curProc || curProc->isFunction) fail(1039);
+            if (!curProc || kind != ProcKind::Sub) fail(1039);
             s->flow = Flow::ExitProc;
         } else if (isKw("function")) {
-            if (!curProc || !curProc->isFunction) fail(1039);
+            if (!curProc || kind != ProcKind::Function) fail(1039);
+            s->flow = Flow::ExitProc;
+        } else if (isKw("property")) {
+            if (!curProc || (kind != ProcKind::PropertyGet && kind != ProcKind::PropertyLet && kind != ProcKind::PropertySet))
+                fail(1039);
             s->flow = Flow::ExitProc;
         } else {
             fail(1039);
@@ -544,7 +692,7 @@ private:
             s->resumeNext = true;
         } else if (isKw("goto")) {
             ++pos;
-            if (cur().kind != Tok::Number || cur().value.i != 0 || cur().value.type == VT::Double) fail(1002);
+            if (cur().kind != Tok::Number || cur().value.type == VT::Double || cur().value.i != 0) fail(1002);
             ++pos;
         } else {
             fail(1002);
@@ -552,20 +700,108 @@ private:
         return s;
     }
 
-    void parseProc()
+    void parseClass()
     {
-        const bool isFunction = isKw("function");
-        const Token &t = cur();
+        if (curProc || curClass || !loops.empty() || !withHolders.empty()) fail(1024);
         ++pos;
         const Token &at = cur();
+        auto cls = std::make_unique<TVbClass>();
+        cls->name = identifier();
+        expectEos();
+        (void)at;
+        curClass = cls.get();
+        newClasses.push_back(std::move(cls));
+        TVbClass *c = curClass;
+        for (;;) {
+            while (cur().kind == Tok::Newline) ++pos;
+            if (endOf(*this, "class")) break;
+            if (cur().kind == Tok::End || isKw("end")) failExpectedEnd("Class");
+            bool isPublic = true, isDefault = false, hadVisibility = false;
+            if (isKw("public") || isKw("private")) {
+                isPublic = isKw("public");
+                hadVisibility = true;
+                ++pos;
+                if (isKw("default")) {
+                    if (!isPublic) fail(1057);
+                    isDefault = true;
+                    ++pos;
+                }
+            }
+            if (isKw("sub") || isKw("function") || isKw("property")) {
+                parseProc(c, isPublic, isDefault);
+                expectEos();
+                continue;
+            }
+            if (isDefault) fail(1058);
+            if (isKw("dim")) {
+                ++pos;
+            } else if (!hadVisibility) {
+                fail(1024);
+            }
+            for (;;) {
+                const Token &ft = cur();
+                TVbClass::Field field;
+                field.name = identifier();
+                field.isPublic = isPublic;
+                const QString lower = field.name.toLower();
+                if (c->fieldSlots.count(lower) || c->members.count(lower)) failAt(1041, ft);
+                if (isOp("(")) {
+                    ++pos;
+                    field.isArray = true;
+                    if (!isOp(")")) {
+                        for (;;) {
+                            field.bounds.push_back(parseExpr());
+                            if (!isOp(",")) break;
+                            ++pos;
+                        }
+                    }
+                    expectOp(")", 1006);
+                }
+                c->fieldSlots.emplace(lower, static_cast<int>(c->fields.size()));
+                c->fields.push_back(std::move(field));
+                if (!isOp(",")) break;
+                ++pos;
+            }
+            expectEos();
+        }
+        pos += 2;
+        curClass = topClass;
+    }
+
+    void parseProc(TVbClass *cls, bool isPublic, bool isDefault)
+    {
+        const Token &t = cur();
         auto proc = std::make_unique<Proc>();
+        const char *endWord = "sub";
+        const char *endName = "Sub";
+        if (isKw("function")) {
+            proc->kind = ProcKind::Function;
+            endWord = "function";
+            endName = "Function";
+        } else if (isKw("property")) {
+            if (!cls) fail(1048);
+            ++pos;
+            if (isKw("get")) proc->kind = ProcKind::PropertyGet;
+            else if (isKw("let")) proc->kind = ProcKind::PropertyLet;
+            else if (isKw("set")) proc->kind = ProcKind::PropertySet;
+            else fail(1049);
+            endWord = "property";
+            endName = "Property";
+        }
+        if (isDefault && proc->kind != ProcKind::PropertyGet && proc->kind != ProcKind::Function &&
+            proc->kind != ProcKind::Sub)
+            fail(1058);
+        ++pos;
+        const Token &at = cur();
         proc->name = identifier();
-        proc->isFunction = isFunction;
+        proc->isFunction = proc->kind == ProcKind::Function || proc->kind == ProcKind::PropertyGet;
+        proc->isPublic = isPublic;
+        proc->cls = cls;
         proc->line = t.line;
         proc->column = t.column;
         const QString lower = proc->name.toLower();
-        if (procs.count(lower) || globals.count(lower)) failAt(1041, at);
-        proc->Declare(isFunction ? lower : QStringLiteral(" result")); // slot 0
+        if (!cls && P.dimmed.count(lower)) failAt(1041, at);
+        proc->Declare(proc->isFunction ? lower : QStringLiteral(" result")); // slot 0
         if (isOp("(")) {
             ++pos;
             if (!isOp(")")) {
@@ -592,16 +828,46 @@ private:
             }
             expectOp(")", 1006);
         }
-        expectEos();
+        if ((proc->kind == ProcKind::PropertyLet || proc->kind == ProcKind::PropertySet) && proc->params.empty())
+            failAt(1054, at);
         Proc *raw = proc.get();
-        procs.emplace(lower, raw);
-        P->procs.push_back(std::move(proc));
+        if (cls) {
+            if (cls->fieldSlots.count(lower)) failAt(1041, at);
+            ClassMember &m = cls->members[lower];
+            m.name = proc->name;
+            switch (proc->kind) {
+            case ProcKind::Sub:
+            case ProcKind::Function:
+                if (m.method || m.get || m.let || m.set) failAt(1041, at);
+                m.method = raw;
+                break;
+            case ProcKind::PropertyGet: m.get = raw; break;
+            case ProcKind::PropertyLet: m.let = raw; break;
+            case ProcKind::PropertySet: m.set = raw; break;
+            }
+            if (isDefault) {
+                if (!cls->defaultMember.isEmpty()) failAt(1052, at);
+                cls->defaultMember = lower;
+            }
+            if (lower == QLatin1String("class_initialize") || lower == QLatin1String("class_terminate")) {
+                if (!raw->params.empty()) failAt(1053, at);
+                if (proc->kind == ProcKind::Sub) {
+                    if (lower == QLatin1String("class_initialize")) cls->initialize = raw;
+                    else cls->terminate = raw;
+                }
+            }
+        } else {
+            // A later definition of the same name replaces the earlier one.
+            if (auto it = newProcMap.find(lower); it != newProcMap.end()) it->second->replacedBy = raw;
+            newProcMap[lower] = raw;
+        }
+        newProcs.push_back(std::move(proc));
+        Proc *outer = curProc;
         curProc = raw;
-        const char *endWord = isFunction ? "function" : "sub";
         parseBlock(raw->body, [endWord](Parser &p) { return endOf(p, endWord); });
-        if (!endOf(*this, endWord)) failExpectedEnd(isFunction ? "Function" : "Sub");
+        if (!endOf(*this, endWord)) failExpectedEnd(endName);
         pos += 2;
-        curProc = nullptr;
+        curProc = outer;
     }
 
     // ---- expressions, lowest precedence first ----
@@ -611,13 +877,21 @@ private:
         return parseImp();
     }
 
+    static bool isLiteral(const Expr *e)
+    {
+        if (dynamic_cast<const LiteralExpr *>(e)) return true;
+        if (auto *u = dynamic_cast<const UnaryExpr *>(e); u && u->op == Op::Neg) return isLiteral(u->operand.get());
+        if (auto *p = dynamic_cast<const ParenExpr *>(e)) return isLiteral(p->inner.get());
+        return false;
+    }
+
     ExprP binary(Op op, const Token &at, ExprP l, ExprP r)
     {
         auto b = node<BinaryExpr>(at);
         b->op = op;
         if (op >= Op::Eq && op <= Op::Ge) {
-            if (dynamic_cast<LiteralExpr *>(l.get())) b->literalSide |= 1;
-            if (dynamic_cast<LiteralExpr *>(r.get())) b->literalSide |= 2;
+            if (isLiteral(l.get())) b->literalSide |= 1;
+            if (isLiteral(r.get())) b->literalSide |= 2;
         }
         b->left = std::move(l);
         b->right = std::move(r);
@@ -682,7 +956,18 @@ private:
     ExprP parseAdd() { return leftAssoc(&Parser::parseMod, {{"+", Op::Add}, {"-", Op::Sub}}, false); }
     ExprP parseMod() { return leftAssoc(&Parser::parseIntDiv, {{"mod", Op::Mod}}, true); }
     ExprP parseIntDiv() { return leftAssoc(&Parser::parseMul, {{"\\", Op::IntDiv}}, false); }
-    ExprP parseMul() { return leftAssoc(&Parser::parseUnary, {{"*", Op::Mul}, {"/", Op::Div}}, false); }
+    ExprP parseMul() { return leftAssoc(&Parser::parsePow, {{"*", Op::Mul}, {"/", Op::Div}}, false); }
+    // "^" binds more loosely than a sign: -3^2 is 9, 2^-1 is 0.5.
+    ExprP parsePow()
+    {
+        ExprP l = parseUnary();
+        while (isOp("^")) {
+            const Token &at = cur();
+            ++pos;
+            l = binary(Op::Pow, at, std::move(l), parseUnary());
+        }
+        return l;
+    }
     ExprP parseUnary()
     {
         Nest nest(*this);
@@ -697,39 +982,22 @@ private:
             u->operand = std::move(operand);
             return u;
         }
-        return parsePow();
-    }
-    ExprP parsePowOperand()
-    {
-        Nest nest(*this);
-        if (isOp("-") || isOp("+")) {
-            const bool neg = isOp("-");
+        if (isKw("not")) { // "a <> Not b"
             const Token &at = cur();
             ++pos;
-            ExprP operand = parsePowOperand();
-            if (!neg) return operand;
             auto u = node<UnaryExpr>(at);
-            u->op = Op::Neg;
-            u->operand = std::move(operand);
+            u->op = Op::Not;
+            u->operand = parseNot();
             return u;
         }
         return parsePostfix(nullptr);
-    }
-    ExprP parsePow()
-    {
-        ExprP l = parsePostfix(nullptr);
-        while (isOp("^")) {
-            const Token &at = cur();
-            ++pos;
-            l = binary(Op::Pow, at, std::move(l), parsePowOperand());
-        }
-        return l;
     }
 
     // A primary with its member accesses and argument lists. `lastParen` receives the
     // token index of the last "(" group when the chain ends with one, else 0.
     ExprP parsePostfix(size_t *lastParen)
     {
+        Nest nest(*this);
         if (lastParen) *lastParen = 0;
         const Token &t = cur();
         ExprP e;
@@ -751,20 +1019,39 @@ private:
                 e = std::move(p);
                 break;
             }
+            if (t.text == QLatin1String(".") && !withHolders.empty()) {
+                // ".member" inside With: a member of the With object.
+                ++pos;
+                if (cur().kind != Tok::Ident) fail(1010);
+                auto m = node<MemberExpr>(t);
+                m->object = nameNode(t, withHolders.back());
+                m->name = T[pos++].text;
+                e = std::move(m);
+                break;
+            }
             fail(1023);
         case Tok::Ident: {
             const QString &k = t.lower;
-            if (k == QLatin1String("true") || k == QLatin1String("false") || k == QLatin1String("empty") ||
-                k == QLatin1String("null") || k == QLatin1String("nothing")) {
-                auto lit = node<LiteralExpr>(t);
-                if (k == QLatin1String("true")) lit->value = Value::Bool(true);
-                else if (k == QLatin1String("false")) lit->value = Value::Bool(false);
-                else if (k == QLatin1String("null")) lit->value = Value::NullV();
-                else if (k == QLatin1String("nothing")) lit->value = Value::Obj(nullptr);
-                ++pos;
-                return lit;
+            if (!t.bracketed) {
+                if (k == QLatin1String("true") || k == QLatin1String("false") || k == QLatin1String("empty") ||
+                    k == QLatin1String("null") || k == QLatin1String("nothing")) {
+                    auto lit = node<LiteralExpr>(t);
+                    if (k == QLatin1String("true")) lit->value = Value::Bool(true);
+                    else if (k == QLatin1String("false")) lit->value = Value::Bool(false);
+                    else if (k == QLatin1String("null")) lit->value = Value::NullV();
+                    else if (k == QLatin1String("nothing")) lit->value = Value::Obj(nullptr);
+                    ++pos;
+                    return lit;
+                }
+                if (k == QLatin1String("new")) {
+                    ++pos;
+                    auto n = node<NewExpr>(t);
+                    n->className = identifier();
+                    n->lower = n->className.toLower();
+                    return n;
+                }
+                if (kReserved.count(k)) fail(1023);
             }
-            if (kReserved.count(k)) fail(1023);
             ++pos;
             e = nameNode(t, t.text);
             break;
@@ -778,14 +1065,9 @@ private:
                 ++pos;
                 auto c = node<CallExpr>(at);
                 c->name = dynamic_cast<NameExpr *>(e.get());
+                c->member = dynamic_cast<MemberExpr *>(e.get());
                 c->target = std::move(e);
-                if (!isOp(")")) {
-                    for (;;) {
-                        c->args.push_back(parseExpr());
-                        if (!isOp(",")) break;
-                        ++pos;
-                    }
-                }
+                if (!isOp(")")) parseArguments(c->args, true);
                 expectOp(")", 1006);
                 e = std::move(c);
                 if (lastParen) *lastParen = open;
@@ -806,15 +1088,25 @@ private:
         }
     }
 
-    // ---- name resolution ----
-    void resolveAll()
+    // ---- after a successful parse ----
+    void commit()
     {
+        for (auto &c : newClasses) P.classMap[c->name.toLower()] = c.get();
+        for (auto &[lower, proc] : newProcMap) {
+            if (auto it = P.procMap.find(lower); it != P.procMap.end() && it->second != proc) it->second->replacedBy = proc;
+            P.procMap[lower] = proc;
+            // A name the script used as a variable before ExecuteGlobal defined it.
+            if (auto g = P.globals.find(lower); g != P.globals.end() && !P.dimmed.count(lower))
+                P.globalProcs[static_cast<size_t>(g->second)] = proc;
+        }
+        for (auto &p : newProcs) P.procs.push_back(std::move(p));
+        for (auto &c : newClasses) P.classes.push_back(std::move(c));
         // Script-level names first, so that implicit globals exist before procedures look.
-        std::stable_partition(names.begin(), names.end(), [](const auto &e) { return e.second == nullptr; });
-        for (auto &[n, proc] : names) resolve(*n, proc);
+        std::stable_partition(names.begin(), names.end(), [](const auto &e) { return std::get<1>(e) == nullptr; });
+        for (auto &[n, proc, cls] : names) resolve(*n, proc, cls);
     }
 
-    void resolve(NameExpr &n, Proc *proc)
+    void resolve(NameExpr &n, Proc *proc, TVbClass *cls)
     {
         if (proc) {
             auto it = proc->locals.find(n.lower);
@@ -822,24 +1114,39 @@ private:
                 n.kind = NameKind::Local;
                 n.slot = it->second;
                 if (proc->isFunction && it->second == 0) n.proc = proc; // its own name: value or recursion
-                auto c = localConsts.find(proc);
-                n.isConst = c != localConsts.end() && c->second.count(n.lower);
+                n.isConst = proc->consts.count(n.lower) != 0;
                 return;
             }
         }
-        if (auto it = globals.find(n.lower); it != globals.end()) {
+        if (cls) {
+            if (auto it = cls->fieldSlots.find(n.lower); it != cls->fieldSlots.end()) {
+                n.kind = NameKind::Field;
+                n.slot = it->second;
+                return;
+            }
+            if (auto it = cls->members.find(n.lower); it != cls->members.end()) {
+                n.kind = NameKind::Member;
+                n.member = &it->second;
+                return;
+            }
+            if (n.lower == QLatin1String("me")) {
+                n.kind = NameKind::Me;
+                return;
+            }
+        }
+        if (auto it = P.globals.find(n.lower); it != P.globals.end()) {
             n.kind = NameKind::Global;
             n.slot = it->second;
-            n.isConst = globalConsts.count(n.lower) != 0;
+            n.isConst = P.globalConsts.count(n.lower) != 0;
             return;
         }
-        if (auto it = procs.find(n.lower); it != procs.end()) {
+        if (auto it = P.procMap.find(n.lower); it != P.procMap.end()) {
             n.kind = NameKind::ProcRef;
             n.proc = it->second;
             return;
         }
-        for (size_t i = 0; i < P->namedItems.size(); ++i) {
-            if (P->namedItems[i].compare(n.name, Qt::CaseInsensitive) == 0) {
+        for (size_t i = 0; i < P.namedItems.size(); ++i) {
+            if (P.namedItems[i].compare(n.name, Qt::CaseInsensitive) == 0) {
                 n.kind = NameKind::NamedItem;
                 n.slot = static_cast<int>(i);
                 return;
@@ -857,7 +1164,7 @@ private:
             n.kind = NameKind::BuiltinFn;
             return;
         }
-        if (P->optionExplicit) {
+        if (P.optionExplicit) {
             n.kind = NameKind::Undefined;
             return;
         }
@@ -866,9 +1173,7 @@ private:
             n.slot = proc->Declare(n.lower);
         } else {
             n.kind = NameKind::Global;
-            n.slot = static_cast<int>(P->globalNames.size());
-            globals.emplace(n.lower, n.slot);
-            P->globalNames.push_back(n.lower);
+            n.slot = declareGlobal(n.lower);
         }
     }
 };
@@ -877,8 +1182,25 @@ private:
 
 std::unique_ptr<TVbProgram> Compile(const QString &source, const std::vector<QString> &namedItems)
 {
-    Parser p(Tokenize(source), namedItems);
-    return p.Run();
+    auto program = std::make_unique<TVbProgram>();
+    program->namedItems = namedItems;
+    Parser p(Tokenize(source), *program, nullptr, nullptr);
+    p.Statements(program->main);
+    return program;
+}
+
+Block CompileStatements(TVbProgram &program, const QString &source, Proc *proc, TVbClass *cls)
+{
+    Block out;
+    Parser p(Tokenize(source), program, proc, cls);
+    p.Statements(out);
+    return out;
+}
+
+ExprP CompileExpression(TVbProgram &program, const QString &source, Proc *proc, TVbClass *cls)
+{
+    Parser p(Tokenize(source), program, proc, cls);
+    return p.Expression();
 }
 
 } // namespace vbs

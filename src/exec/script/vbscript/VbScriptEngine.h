@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+class TScriptObjects;
+
 namespace vbs {
 class TVbInterpreter;
 }
@@ -15,6 +17,8 @@ class TVbScriptEngine : public IActiveScript {
 public:
     TVbScriptEngine();
     ~TVbScriptEngine() override;
+    TVbScriptEngine(const TVbScriptEngine &) = delete;
+    TVbScriptEngine &operator=(const TVbScriptEngine &) = delete;
 
     HRESULT SetScriptSite(IActiveScriptSite *site) override;
     HRESULT InitNew() override;
@@ -26,10 +30,13 @@ public:
 
 private:
     struct Parsed {
+        std::unique_ptr<TScriptObjects> objects; // outlives the interpreter that uses it
         std::unique_ptr<vbs::TVbInterpreter> interp;
         QString code;
         int startingLine;
     };
+    // Runs one parsed text; any failure becomes a script error. False when it stopped.
+    bool RunParsed(Parsed &p);
     void Report(const QString &code, int startingLine, int line, int column, const QString &description);
 
     IActiveScriptSite *FSite = nullptr;
@@ -37,5 +44,6 @@ private:
     std::vector<Parsed> FParsed;
     std::mutex FLock; // guards FRunning and FInterrupt for InterruptScript
     vbs::TVbInterpreter *FRunning = nullptr;
+    TScriptObjects *FRunningObjects = nullptr;
     QString FInterrupt;
 };

@@ -33,6 +33,33 @@ Value Value::Number(std::int64_t v)
     return Dbl(static_cast<double>(v));
 }
 
+Value Value::Cur(double v)
+{
+    Value r;
+    r.type = VT::Currency;
+    r.d = ToCurrency(v);
+    return r;
+}
+
+double ToCurrency(double d)
+{
+    // The currency range: 64-bit integers scaled by 10,000.
+    if (!(std::fabs(d) < 922337203685477.5807)) Raise(kErrOverflow);
+    return std::nearbyint(d * 10000.0) / 10000.0;
+}
+
+void CheckStringLength(std::int64_t n)
+{
+    if (n < 0) Raise(kErrInvalidCall);
+    if (n > Limits().maxStringLength) Raise(kErrOutOfMemory);
+}
+
+TVbLimits &Limits()
+{
+    thread_local TVbLimits limits;
+    return limits;
+}
+
 std::shared_ptr<IVbObject> Value::objectRef() const
 {
     return type == VT::Object ? std::static_pointer_cast<IVbObject>(p) : nullptr;
@@ -43,10 +70,11 @@ std::shared_ptr<TVbArray> TVbArray::Make(const std::vector<std::int32_t> &upper)
     auto a = std::make_shared<TVbArray>();
     a->upper = upper;
     size_t n = 1;
+    if (upper.size() > 60) Raise(kErrSubscript);
     for (std::int32_t u : upper) {
-        if (u < -1) Raise(9);
-        n *= static_cast<size_t>(u + 1);
-        if (n > 50'000'000) Raise(7);
+        if (u < -1) Raise(kErrSubscript);
+        n *= static_cast<size_t>(static_cast<std::int64_t>(u) + 1);
+        if (n > Limits().maxArrayElements) Raise(kErrOutOfMemory);
     }
     a->data.resize(upper.empty() ? 0 : n);
     return a;
@@ -54,11 +82,11 @@ std::shared_ptr<TVbArray> TVbArray::Make(const std::vector<std::int32_t> &upper)
 
 size_t TVbArray::Offset(const std::vector<std::int32_t> &index) const
 {
-    if (index.size() != upper.size()) Raise(9);
+    if (index.size() != upper.size() || data.empty()) Raise(kErrSubscript);
     size_t off = 0;
     for (size_t k = 0; k < index.size(); ++k) {
         if (index[k] < 0 || index[k] > upper[k]) Raise(9);
-        off = off * static_cast<size_t>(upper[k] + 1) + static_cast<size_t>(index[k]);
+        off = off * static_cast<size_t>(static_cast<std::int64_t>(upper[k]) + 1) + static_cast<size_t>(index[k]);
     }
     return off;
 }
@@ -87,6 +115,20 @@ QString ErrorDescription(int number)
     case 438: return QStringLiteral("Object doesn't support this property or method");
     case 450: return QStringLiteral("Wrong number of arguments or invalid property assignment");
     case 451: return QStringLiteral("Object not a collection");
+    case 445: return QStringLiteral("Object doesn't support this action");
+    case 448: return QStringLiteral("Named argument not found");
+    case 457: return QStringLiteral("This key is already associated with an element of this collection");
+    case 505: return QStringLiteral("Invalid or unqualified reference");
+    case 506: return QStringLiteral("Class not defined");
+    case 52: return QStringLiteral("Bad file name or number");
+    case 53: return QStringLiteral("File not found");
+    case 54: return QStringLiteral("Bad file mode");
+    case 58: return QStringLiteral("File already exists");
+    case 62: return QStringLiteral("Input past end of file");
+    case 70: return QStringLiteral("Permission denied");
+    case 76: return QStringLiteral("Path not found");
+    case 32811: return QStringLiteral("Element not found");
+    case 5017: return QStringLiteral("Syntax error in regular expression");
     case 500: return QStringLiteral("Variable is undefined");
     case 501: return QStringLiteral("Illegal assignment");
     case 1002: return QStringLiteral("Syntax error");
@@ -120,6 +162,15 @@ QString ErrorDescription(int number)
     case 1046: return QStringLiteral("Expected 'In'");
     case 1052: return QStringLiteral("Cannot have multiple default property/method in a Class");
     case 1053: return QStringLiteral("Class initialize or terminate do not have arguments");
+    case 1047: return QStringLiteral("Expected 'Class'");
+    case 1048: return QStringLiteral("Must be defined inside a Class");
+    case 1049: return QStringLiteral("Expected Let or Set or Get in property declaration");
+    case 1050: return QStringLiteral("Expected 'Property'");
+    case 1054: return QStringLiteral("Property Set or Let must have at least one argument");
+    case 1057: return QStringLiteral("'Default' specification must also specify 'Public'");
+    case 1058: return QStringLiteral("'Default' specification can only be on Property Get");
+    case 1059: return QStringLiteral("Expected 'With'");
+    case 1030: return QStringLiteral("Identifier too long");
     default: return QStringLiteral("Unknown runtime error");
     }
 }
@@ -156,8 +207,11 @@ bool ToBool(const Value &v)
     switch (v.type) {
     case VT::Empty: return false;
     case VT::Boolean: return v.b;
+    case VT::Byte:
     case VT::Integer:
     case VT::Long: return v.i != 0;
+    case VT::Single:
+    case VT::Currency:
     case VT::Double:
     case VT::Date: return v.d != 0;
     case VT::String: {
@@ -168,6 +222,9 @@ bool ToBool(const Value &v)
         Raise(kErrTypeMismatch);
     }
     case VT::Null: Raise(94);
+    case VT::Object:
+        if (!v.p) Raise(kErrObjectNotSet);
+        Raise(kErrTypeMismatch);
     default: Raise(kErrTypeMismatch);
     }
 }
@@ -177,8 +234,11 @@ double ToDouble(const Value &v)
     switch (v.type) {
     case VT::Empty: return 0;
     case VT::Boolean: return v.b ? -1 : 0;
+    case VT::Byte:
     case VT::Integer:
     case VT::Long: return v.i;
+    case VT::Single:
+    case VT::Currency:
     case VT::Double:
     case VT::Date: return v.d;
     case VT::String: {
@@ -189,13 +249,16 @@ double ToDouble(const Value &v)
         Raise(kErrTypeMismatch);
     }
     case VT::Null: Raise(94);
+    case VT::Object:
+        if (!v.p) Raise(kErrObjectNotSet);
+        Raise(kErrTypeMismatch);
     default: Raise(kErrTypeMismatch);
     }
 }
 
 std::int32_t ToLong(const Value &v)
 {
-    if (v.type == VT::Integer || v.type == VT::Long) return v.i;
+    if (v.type == VT::Integer || v.type == VT::Long || v.type == VT::Byte) return v.i;
     const double d = RoundBankers(ToDouble(v));
     if (!(d >= -2147483648.0 && d <= 2147483647.0)) Raise(6);
     return static_cast<std::int32_t>(d);
@@ -347,9 +410,19 @@ QString ToStr(const Value &v)
     case VT::Empty: return QString();
     case VT::Null: Raise(94);
     case VT::Boolean: return v.b ? QStringLiteral("True") : QStringLiteral("False");
+    case VT::Byte:
     case VT::Integer:
     case VT::Long: return QString::number(v.i);
-    case VT::Double: return FormatNumber(v.d);
+    case VT::Double:
+    case VT::Currency: return FormatNumber(v.d);
+    case VT::Single: {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.7G", v.d);
+        return v.d == 0 ? QStringLiteral("0") : QString::fromLatin1(buf);
+    }
+    case VT::Object:
+        if (!v.p) Raise(kErrObjectNotSet);
+        Raise(kErrTypeMismatch);
     case VT::Date: return FormatDate(v.d);
     case VT::String: return v.s;
     default: Raise(kErrTypeMismatch);
@@ -364,9 +437,13 @@ QString TypeNameOf(const Value &v)
     case VT::Empty: return QStringLiteral("Empty");
     case VT::Null: return QStringLiteral("Null");
     case VT::Boolean: return QStringLiteral("Boolean");
+    case VT::Byte: return QStringLiteral("Byte");
     case VT::Integer: return QStringLiteral("Integer");
     case VT::Long: return QStringLiteral("Long");
+    case VT::Single: return QStringLiteral("Single");
     case VT::Double: return QStringLiteral("Double");
+    case VT::Currency: return QStringLiteral("Currency");
+    case VT::Error: return QStringLiteral("Error");
     case VT::Date: return QStringLiteral("Date");
     case VT::String: return QStringLiteral("String");
     case VT::Array: return QStringLiteral("Variant()");
@@ -382,7 +459,11 @@ int VarTypeOf(const Value &v)
     case VT::Null: return 1;
     case VT::Integer: return 2;
     case VT::Long: return 3;
+    case VT::Single: return 4;
     case VT::Double: return 5;
+    case VT::Currency: return 6;
+    case VT::Error: return 10;
+    case VT::Byte: return 17;
     case VT::Date: return 7;
     case VT::String: return 8;
     case VT::Object: return 9;

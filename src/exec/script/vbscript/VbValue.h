@@ -10,7 +10,8 @@
 
 namespace vbs {
 
-enum class VT : std::uint8_t { Empty, Null, Boolean, Integer, Long, Double, Date, String, Object, Array };
+// Error stands for an argument left out of a call ("MsgBox x, , y").
+enum class VT : std::uint8_t { Empty, Null, Boolean, Byte, Integer, Long, Single, Double, Currency, Date, String, Object, Array, Error };
 
 class IVbObject;
 struct TVbArray;
@@ -19,8 +20,8 @@ struct Value {
     VT type = VT::Empty;
     union {
         bool b;
-        std::int32_t i; // Integer and Long
-        double d;       // Double and Date (days since 30 December 1899)
+        std::int32_t i; // Byte, Integer and Long
+        double d;       // Single, Double, Currency (rounded to four places) and Date (days since 30 December 1899)
     };
     QString s;
     std::shared_ptr<void> p; // TVbArray or IVbObject
@@ -30,6 +31,10 @@ struct Value {
     static Value Int(std::int32_t v) { Value r; r.type = VT::Integer; r.i = v; return r; }
     static Value Lng(std::int32_t v) { Value r; r.type = VT::Long; r.i = v; return r; }
     static Value Dbl(double v) { Value r; r.type = VT::Double; r.d = v; return r; }
+    static Value ByteV(std::int32_t v) { Value r; r.type = VT::Byte; r.i = v; return r; }
+    static Value Sng(double v) { Value r; r.type = VT::Single; r.d = static_cast<float>(v); return r; }
+    static Value Cur(double v); // rounds to four places; Overflow beyond the currency range
+    static Value Missing() { Value r; r.type = VT::Error; return r; }
     static Value DateV(double v) { Value r; r.type = VT::Date; r.d = v; return r; }
     static Value Str(QString v) { Value r; r.type = VT::String; r.s = std::move(v); return r; }
     static Value NullV() { Value r; r.type = VT::Null; return r; }
@@ -38,11 +43,24 @@ struct Value {
     // The smallest of Integer, Long, Double that holds v.
     static Value Number(std::int64_t v);
 
-    bool IsNumericType() const { return type == VT::Integer || type == VT::Long || type == VT::Double || type == VT::Boolean; }
+    bool IsNumericType() const
+    {
+        return type == VT::Integer || type == VT::Long || type == VT::Double || type == VT::Boolean ||
+               type == VT::Byte || type == VT::Single || type == VT::Currency;
+    }
+    bool IsMissing() const { return type == VT::Error; }
     IVbObject *object() const { return type == VT::Object ? static_cast<IVbObject *>(p.get()) : nullptr; }
     std::shared_ptr<IVbObject> objectRef() const;
     TVbArray *array() const { return type == VT::Array ? static_cast<TVbArray *>(p.get()) : nullptr; }
 };
+
+// What one array or string may hold: beyond it "Out of memory". The values are this
+// thread's; a caller that runs untrusted scripts in a small budget may lower them.
+struct TVbLimits {
+    size_t maxArrayElements = 8'000'000;
+    std::int64_t maxStringLength = 64 * 1024 * 1024;
+};
+TVbLimits &Limits();
 
 // A VBScript array: zero-based dimensions, elements in row-major order.
 struct TVbArray {
@@ -64,6 +82,8 @@ public:
     // Reads a property or calls a method; `args` in call order.
     virtual Value Invoke(TVbInterpreter &in, const QString &name, std::vector<Value> &args) = 0;
     virtual void PutProperty(TVbInterpreter &in, const QString &name, std::vector<Value> &args, const Value &v);
+    // The items For Each walks; false when the object is no collection.
+    virtual bool Enumerate(TVbInterpreter &, std::vector<Value> &) { return false; }
 };
 
 // A VBScript error: its number and description, and where it happened.
@@ -72,6 +92,9 @@ struct VbError : std::exception {
     QString description;
     int line = -1;
     int column = -1;
+    QString source; // Err.Raise's source; empty for the engine's own errors
+    QString helpFile;
+    int helpContext = 0;
     VbError(int n, QString d) : number(n), description(std::move(d)) {}
     const char *what() const noexcept override { return "VBScript error"; }
 };
@@ -81,7 +104,18 @@ QString ErrorDescription(int number);
 [[noreturn]] void Raise(int number);
 [[noreturn]] void Raise(int number, const QString &detail); // "Description: 'detail'"
 
+constexpr int kErrInvalidCall = 5;
+constexpr int kErrOverflow = 6;
+constexpr int kErrOutOfMemory = 7;
+constexpr int kErrSubscript = 9;
 constexpr int kErrTypeMismatch = 13;
+constexpr int kErrObjectNotSet = 91;
+constexpr int kErrInvalidNull = 94;
+constexpr int kErrObjectRequired = 424;
+constexpr int kErrNoSuchMember = 438;
+constexpr int kErrArgCount = 450;
+
+void CheckStringLength(std::int64_t n); // Invalid procedure call for n < 0, Out of memory beyond the limit
 
 // Conversions with VBScript's rules; each throws Type mismatch where VBScript does.
 bool ToBool(const Value &v);
@@ -100,6 +134,7 @@ double DateSerial(int year, int month, int day);
 double TimeSerial(int hour, int minute, int second);
 void SplitDate(double oleDate, int &year, int &month, int &day, int &hour, int &minute, int &second);
 double RoundBankers(double d);
+double ToCurrency(double d); // four places, banker's rounding; Overflow beyond the currency range
 
 QString TypeNameOf(const Value &v);
 int VarTypeOf(const Value &v);

@@ -1,0 +1,1012 @@
+#include "ScriptObjects.h"
+
+#include "ScriptMessages.h"
+#include "base/StartResults.h"
+#include "exec/LaunchServices.h"
+#include "platform/shell/IShell.h"
+#include "vbscript/VbValue.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+struct TScriptObjectState {
+    TScriptHostServices host;
+    std::atomic<bool> stop{false};
+    bool filesAllowed = true;
+    std::mutex lock;
+    std::vector<std::weak_ptr<IScriptDispatch>> made;
+};
+
+namespace {
+
+using namespace scriptargs;
+
+constexpr int kErrInvalidCall = 5;
+constexpr int kErrBadFileMode = 54;
+constexpr int kErrFileNotFound = 53;
+constexpr int kErrFileExists = 58;
+constexpr int kErrPastEnd = 62;
+constexpr int kErrPermission = 70;
+constexpr int kErrPathNotFound = 76;
+constexpr int kErrKeyExists = 457;
+constexpr int kErrElementNotFound = 32811;
+constexpr int kErrRegExpSyntax = 5017;
+
+// A text of this length would be too long for the scripts' limits: "Out of memory".
+void checkLength(std::int64_t n)
+{
+    if (n > vbs::Limits().maxStringLength) throw TDispatchError{7, vbs::ErrorDescription(7)};
+}
+
+TDispatchRef make(TScriptObjectState &state, TDispatchRef object)
+{
+    std::lock_guard<std::mutex> g(state.lock);
+    // Forget objects that are gone, so that a loop making objects keeps the list short.
+    if (state.made.size() > 64 && state.made.size() % 64 == 0)
+        state.made.erase(std::remove_if(state.made.begin(), state.made.end(), [](const auto &w) { return w.expired(); }),
+                         state.made.end());
+    state.made.push_back(object);
+    return object;
+}
+
+template <class T, class... A> TDispatchRef made(TScriptObjectState &state, A &&...args)
+{
+    return make(state, std::make_shared<T>(std::forward<A>(args)...));
+}
+
+QVariant ref(TDispatchRef r) { return QVariant::fromValue(std::move(r)); }
+
+// ---------------------------------------------------------------- Dictionary
+
+class TDictionary : public TAutomationObject {
+public:
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"Add", false},   {"Item", false, true},      {"Exists", false},
+                                               {"Keys", false},  {"Items", false},    {"Remove", false},
+                                               {"RemoveAll", false}, {"Count", true}, {"CompareMode", true},
+                                               {"Key", false, true}};
+        return m;
+    }
+    int DefaultMember() const override { return 1; }
+    QVariantList Items() override
+    {
+        QVariantList out;
+        for (const auto &e : FEntries) out.push_back(e.first);
+        return out;
+    }
+    void ReleaseValues() override
+    {
+        FEntries.clear();
+        FIndex.clear();
+    }
+    QVariant Call(int index, QVariantList &a, const QVariant *put) override
+    {
+        switch (index) {
+        case 0: { // Add key, item
+            if (a.size() < 2) Fail(450);
+            const QString k = keyOf(a[0]);
+            if (FIndex.contains(k)) Fail(kErrKeyExists);
+            FIndex.insert(k, FEntries.size());
+            FEntries.emplace_back(a[0], a[1]);
+            return {};
+        }
+        case 1: { // Item(key): reading a key that is not there adds it, empty
+            if (a.isEmpty()) Fail(450);
+            const QString k = keyOf(a[0]);
+            auto it = FIndex.find(k);
+            if (put) {
+                if (it == FIndex.end()) {
+                    FIndex.insert(k, FEntries.size());
+                    FEntries.emplace_back(a[0], *put);
+                } else {
+                    FEntries[static_cast<size_t>(*it)].second = *put;
+                }
+                return {};
+            }
+            if (it == FIndex.end()) {
+                FIndex.insert(k, FEntries.size());
+                FEntries.emplace_back(a[0], QVariant());
+                return {};
+            }
+            return FEntries[static_cast<size_t>(*it)].second;
+        }
+        case 2: return a.isEmpty() ? (Fail(450), QVariant()) : QVariant(FIndex.contains(keyOf(a[0])));
+        case 3: return Items();
+        case 4: {
+            QVariantList out;
+            for (const auto &e : FEntries) out.push_back(e.second);
+            return out;
+        }
+        case 5: {
+            if (a.isEmpty()) Fail(450);
+            auto it = FIndex.find(keyOf(a[0]));
+            if (it == FIndex.end()) Fail(kErrElementNotFound);
+            FEntries.erase(FEntries.begin() + *it);
+            reindex();
+            return {};
+        }
+        case 6: ReleaseValues(); return {};
+        case 7: return static_cast<int>(FEntries.size());
+        case 8:
+            if (put) {
+                if (!FEntries.empty()) Fail(kErrInvalidCall);
+                const int mode = static_cast<int>(put->toDouble());
+                if (mode < 0) Fail(kErrInvalidCall);
+                FTextMode = mode == 1;
+                return {};
+            }
+            return FTextMode ? 1 : 0;
+        case 9: { // Key(old) = new
+            if (!put || a.isEmpty()) Fail(kErrInvalidCall);
+            auto it = FIndex.find(keyOf(a[0]));
+            if (it == FIndex.end()) Fail(kErrElementNotFound);
+            if (FIndex.contains(keyOf(*put))) Fail(kErrKeyExists);
+            FEntries[static_cast<size_t>(*it)].first = *put;
+            reindex();
+            return {};
+        }
+        }
+        Fail(438);
+    }
+
+private:
+    QString keyOf(const QVariant &k) const
+    {
+        if (!k.isValid()) return QStringLiteral("e:");
+        if (k.isNull() && k.typeId() == QMetaType::Nullptr) return QStringLiteral("z:");
+        if (k.canConvert<TDispatchRef>() && k.typeId() == qMetaTypeId<TDispatchRef>())
+            return QStringLiteral("o:%1").arg(reinterpret_cast<quintptr>(k.value<TDispatchRef>().get()), 0, 16);
+        switch (k.typeId()) {
+        case QMetaType::Bool: return k.toBool() ? QStringLiteral("n:-1") : QStringLiteral("n:0");
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::UChar:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::Float:
+        case QMetaType::Double: return QStringLiteral("n:") + QString::number(k.toDouble(), 'g', 17);
+        default: break;
+        }
+        const QString s = k.toString();
+        return QStringLiteral("s:") + (FTextMode ? s.toCaseFolded() : s);
+    }
+    void reindex()
+    {
+        FIndex.clear();
+        for (size_t i = 0; i < FEntries.size(); ++i) FIndex.insert(keyOf(FEntries[i].first), static_cast<qsizetype>(i));
+    }
+    std::vector<std::pair<QVariant, QVariant>> FEntries; // in the order they were added
+    QHash<QString, qsizetype> FIndex;
+    bool FTextMode = false;
+};
+
+// ---------------------------------------------------------------- RegExp
+
+class TSubMatches : public TAutomationObject {
+public:
+    explicit TSubMatches(QVariantList items) : FItems(std::move(items)) {}
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"Item", false, true}, {"Count", true}};
+        return m;
+    }
+    int DefaultMember() const override { return 0; }
+    QVariantList Items() override { return FItems; }
+    QVariant Call(int index, QVariantList &a, const QVariant *) override
+    {
+        if (index == 1) return static_cast<int>(FItems.size());
+        const double i = Number(a, 0, -1);
+        if (i < 0 || i >= FItems.size()) Fail(kErrInvalidCall);
+        return FItems[static_cast<qsizetype>(i)];
+    }
+
+private:
+    QVariantList FItems;
+};
+
+class TMatch : public TAutomationObject {
+public:
+    TMatch(std::shared_ptr<TScriptObjectState> state, const QRegularExpressionMatch &m) : FState(std::move(state))
+    {
+        FValue = m.captured(0);
+        FIndex = static_cast<int>(m.capturedStart(0));
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+            FSubs.push_back(m.capturedStart(i) < 0 ? QVariant() : QVariant(m.captured(i)));
+        for (int i = m.lastCapturedIndex() + 1; i <= m.regularExpression().captureCount(); ++i) FSubs.push_back(QVariant());
+    }
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"Value", true}, {"FirstIndex", true}, {"Length", true}, {"SubMatches", true}};
+        return m;
+    }
+    int DefaultMember() const override { return 0; }
+    QVariant Call(int index, QVariantList &, const QVariant *) override
+    {
+        switch (index) {
+        case 0: return FValue;
+        case 1: return FIndex;
+        case 2: return static_cast<int>(FValue.size());
+        default: return ref(made<TSubMatches>(*FState, FSubs));
+        }
+    }
+
+private:
+    std::shared_ptr<TScriptObjectState> FState;
+    QString FValue;
+    int FIndex = 0;
+    QVariantList FSubs;
+};
+
+class TList : public TAutomationObject {
+public:
+    explicit TList(QVariantList items) : FItems(std::move(items)) {}
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"Item", false, true}, {"Count", true}};
+        return m;
+    }
+    int DefaultMember() const override { return 0; }
+    QVariantList Items() override { return FItems; }
+    void ReleaseValues() override { FItems.clear(); }
+    QVariant Call(int index, QVariantList &a, const QVariant *) override
+    {
+        if (index == 1) return static_cast<int>(FItems.size());
+        const double i = Number(a, 0, -1);
+        if (i < 0 || i >= FItems.size()) Fail(kErrInvalidCall);
+        return FItems[static_cast<qsizetype>(i)];
+    }
+
+private:
+    QVariantList FItems;
+};
+
+class TRegExp : public TAutomationObject {
+public:
+    explicit TRegExp(std::shared_ptr<TScriptObjectState> state) : FState(std::move(state)) {}
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"Pattern", true}, {"IgnoreCase", true}, {"Global", true},
+                                               {"Multiline", true}, {"Test", false},     {"Execute", false},
+                                               {"Replace", false}};
+        return m;
+    }
+    QVariant Call(int index, QVariantList &a, const QVariant *put) override
+    {
+        switch (index) {
+        case 0:
+            if (put) FPattern = put->toString();
+            return put ? QVariant() : QVariant(FPattern);
+        case 1:
+            if (put) FIgnoreCase = put->toBool();
+            return put ? QVariant() : QVariant(FIgnoreCase);
+        case 2:
+            if (put) FGlobal = put->toBool();
+            return put ? QVariant() : QVariant(FGlobal);
+        case 3:
+            if (put) FMultiline = put->toBool();
+            return put ? QVariant() : QVariant(FMultiline);
+        case 4: return regex().match(Text(a, 0)).hasMatch();
+        case 5: {
+            QVariantList matches;
+            forEachMatch(Text(a, 0), [&](const QRegularExpressionMatch &m) { matches.push_back(ref(made<TMatch>(*FState, FState, m))); });
+            return ref(made<TList>(*FState, matches));
+        }
+        case 6: {
+            const QString s = Text(a, 0);
+            const QString with = Text(a, 1);
+            QString out;
+            qsizetype last = 0;
+            forEachMatch(s, [&](const QRegularExpressionMatch &m) {
+                out += s.mid(last, m.capturedStart(0) - last);
+                out += expand(with, m, s);
+                last = m.capturedEnd(0);
+                checkLength(out.size());
+            });
+            return out + s.mid(last);
+        }
+        }
+        Fail(438);
+    }
+
+private:
+    QRegularExpression regex() const
+    {
+        QRegularExpression::PatternOptions o;
+        if (FIgnoreCase) o |= QRegularExpression::CaseInsensitiveOption;
+        if (FMultiline) o |= QRegularExpression::MultilineOption;
+        QRegularExpression re(FPattern, o);
+        if (!re.isValid()) Fail(kErrRegExpSyntax);
+        return re;
+    }
+    template <class F> void forEachMatch(const QString &s, F each) const
+    {
+        const QRegularExpression re = regex();
+        qsizetype from = 0;
+        while (from <= s.size()) {
+            const QRegularExpressionMatch m = re.match(s, from);
+            if (!m.hasMatch()) break;
+            each(m);
+            if (!FGlobal) break;
+            // An empty match moves on by one character, so that the search ends.
+            from = m.capturedEnd(0) > m.capturedStart(0) ? m.capturedEnd(0) : m.capturedEnd(0) + 1;
+        }
+    }
+    // $1..$99, $& (the match), $` (before), $' (after), $$ (a dollar).
+    static QString expand(const QString &with, const QRegularExpressionMatch &m, const QString &subject)
+    {
+        QString out;
+        for (qsizetype i = 0; i < with.size(); ++i) {
+            const QChar c = with[i];
+            if (c != QLatin1Char('$') || i + 1 >= with.size()) {
+                out += c;
+                continue;
+            }
+            const QChar n = with[i + 1];
+            if (n == QLatin1Char('$')) {
+                out += QLatin1Char('$');
+                ++i;
+            } else if (n == QLatin1Char('&')) {
+                out += m.captured(0);
+                ++i;
+            } else if (n == QLatin1Char('`')) {
+                out += subject.left(m.capturedStart(0));
+                ++i;
+            } else if (n == QLatin1Char('\'')) {
+                out += subject.mid(m.capturedEnd(0));
+                ++i;
+            } else if (n.isDigit()) {
+                int group = n.digitValue();
+                qsizetype used = 1;
+                if (i + 2 < with.size() && with[i + 2].isDigit() && group * 10 + with[i + 2].digitValue() <= m.lastCapturedIndex()) {
+                    group = group * 10 + with[i + 2].digitValue();
+                    used = 2;
+                }
+                if (group == 0 || group > m.regularExpression().captureCount()) {
+                    out += c;
+                    continue;
+                }
+                out += m.captured(group);
+                i += used;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+    std::shared_ptr<TScriptObjectState> FState;
+    QString FPattern;
+    bool FIgnoreCase = false, FGlobal = false, FMultiline = false;
+};
+
+// ---------------------------------------------------------------- files
+
+class TTextStream : public TAutomationObject {
+public:
+    enum Mode { ForReading = 1, ForWriting = 2, ForAppending = 8 };
+    // A stream on a file; `std` is stdout or stderr for WScript.StdOut/StdErr.
+    TTextStream(const QString &path, int mode, bool create, bool overwrite) : FMode(mode)
+    {
+        if (mode == ForReading) {
+            QFile f(path);
+            if (!f.exists()) Fail(kErrFileNotFound);
+            if (!f.open(QIODevice::ReadOnly)) Fail(kErrPermission);
+            checkLength(f.size());
+            FText = QString::fromUtf8(f.readAll());
+            return;
+        }
+        const bool exists = QFileInfo::exists(path);
+        if (!exists && !create) Fail(kErrFileNotFound);
+        if (exists && mode == ForWriting && !overwrite) Fail(kErrFileExists);
+        if (!QFileInfo(path).absoluteDir().exists()) Fail(kErrPathNotFound);
+        if (mode == ForAppending) {
+            FAppend = std::make_unique<QFile>(path);
+            if (!FAppend->open(QIODevice::WriteOnly | QIODevice::Append)) Fail(kErrPermission);
+        } else {
+            // Written beside the file and put in its place when the stream closes.
+            FSave = std::make_unique<QSaveFile>(path);
+            if (!FSave->open(QIODevice::WriteOnly)) Fail(kErrPermission);
+        }
+    }
+    explicit TTextStream(std::FILE *out) : FMode(ForWriting), FStd(out) {}
+    ~TTextStream() override { close(); }
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"ReadLine", false},  {"ReadAll", false},     {"Read", false},
+                                               {"Write", false},     {"WriteLine", false},   {"WriteBlankLines", false},
+                                               {"AtEndOfStream", true}, {"AtEndOfLine", true}, {"Close", false},
+                                               {"SkipLine", false},  {"Line", true}};
+        return m;
+    }
+    QVariant Call(int index, QVariantList &a, const QVariant *) override
+    {
+        switch (index) {
+        case 0:
+        case 9: {
+            reading();
+            if (FPos >= FText.size()) Fail(kErrPastEnd);
+            qsizetype end = FText.indexOf(QLatin1Char('\n'), FPos);
+            if (end < 0) end = FText.size();
+            QString line = FText.mid(FPos, end - FPos);
+            if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+            FPos = end + 1;
+            ++FLine;
+            return index == 0 ? QVariant(line) : QVariant();
+        }
+        case 1: {
+            reading();
+            if (FPos >= FText.size() && !FText.isEmpty()) Fail(kErrPastEnd);
+            const QString rest = FText.mid(FPos);
+            FPos = FText.size();
+            return rest;
+        }
+        case 2: {
+            reading();
+            const double n = Number(a, 0, 0);
+            if (n < 0) Fail(kErrInvalidCall);
+            if (FPos >= FText.size()) Fail(kErrPastEnd);
+            const QString part = FText.mid(FPos, static_cast<qsizetype>(std::min<double>(n, FText.size())));
+            FPos += part.size();
+            return part;
+        }
+        case 3: write(Text(a, 0)); return {};
+        case 4: write(Text(a, 0) + QStringLiteral("\r\n")); return {};
+        case 5: {
+            const double n = Number(a, 0, 0);
+            if (n < 0 || n > 1e6) Fail(kErrInvalidCall);
+            write(QStringLiteral("\r\n").repeated(static_cast<qsizetype>(n)));
+            return {};
+        }
+        case 6: reading(); return FPos >= FText.size();
+        case 7:
+            reading();
+            return FPos >= FText.size() || FText[FPos] == QLatin1Char('\n') ||
+                   (FText[FPos] == QLatin1Char('\r') && FPos + 1 < FText.size() && FText[FPos + 1] == QLatin1Char('\n'));
+        case 8: close(); return {};
+        case 10: return FLine;
+        }
+        Fail(438);
+    }
+
+private:
+    void reading() const
+    {
+        if (FMode != ForReading || FClosed) Fail(kErrBadFileMode);
+    }
+    void write(const QString &text)
+    {
+        if (FMode == ForReading || FClosed) Fail(kErrBadFileMode);
+        const QByteArray bytes = text.toUtf8();
+        if (FStd) {
+            std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), FStd);
+            std::fflush(FStd);
+        } else if (FSave) {
+            FSave->write(bytes);
+        } else if (FAppend) {
+            FAppend->write(bytes);
+        }
+    }
+    void close()
+    {
+        if (FClosed) return;
+        FClosed = true;
+        if (FSave) FSave->commit();
+        if (FAppend) FAppend->close();
+    }
+    int FMode;
+    std::FILE *FStd = nullptr;
+    QString FText; // a reading stream's whole text
+    qsizetype FPos = 0;
+    int FLine = 1;
+    bool FClosed = false;
+    std::unique_ptr<QSaveFile> FSave;
+    std::unique_ptr<QFile> FAppend;
+};
+
+// A date and time: VBScript sees a Date, JScript a Date object.
+QVariant fileDate(const QDateTime &t) { return QVariant(t.toLocalTime()); }
+
+class TFileItem : public TAutomationObject {
+public:
+    TFileItem(std::shared_ptr<TScriptObjectState> state, QString path, bool folder)
+        : FState(std::move(state)), FPath(std::move(path)), FFolder(folder)
+    {
+    }
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"Name", true},  {"Path", true},       {"Size", true},
+                                               {"DateLastModified", true}, {"ParentFolder", true},
+                                               {"Files", true}, {"SubFolders", true}, {"Delete", false},
+                                               {"IsRootFolder", true}, {"Type", true}};
+        return m;
+    }
+    int DefaultMember() const override { return 1; }
+    QVariant Call(int index, QVariantList &, const QVariant *) override
+    {
+        const QFileInfo info(FPath);
+        switch (index) {
+        case 0: return info.fileName().isEmpty() ? FPath : info.fileName();
+        case 1: return FPath;
+        case 2: {
+            if (!FFolder) return static_cast<double>(info.size());
+            double total = 0;
+            QDir dir(FPath);
+            for (const QFileInfo &e : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) total += static_cast<double>(e.size());
+            return total;
+        }
+        case 3: return fileDate(info.lastModified());
+        case 4: return ref(made<TFileItem>(*FState, FState, info.absolutePath(), true));
+        case 5:
+        case 6: {
+            if (!FFolder) Fail(438);
+            QVariantList items;
+            const QDir dir(FPath);
+            const auto filter = index == 5 ? (QDir::Files | QDir::Hidden | QDir::System) : (QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+            for (const QFileInfo &e : dir.entryInfoList(filter, QDir::Name))
+                items.push_back(ref(made<TFileItem>(*FState, FState, e.absoluteFilePath(), index == 6)));
+            return ref(made<TList>(*FState, items));
+        }
+        case 7: {
+            const bool ok = FFolder ? QDir(FPath).removeRecursively() : QFile::remove(FPath);
+            if (!ok) Fail(kErrPermission);
+            return {};
+        }
+        case 8: return FFolder && QDir(FPath).isRoot();
+        case 9: return FFolder ? QStringLiteral("File folder") : info.suffix().toUpper() + QStringLiteral(" File");
+        }
+        Fail(438);
+    }
+
+private:
+    std::shared_ptr<TScriptObjectState> FState;
+    QString FPath;
+    bool FFolder;
+};
+
+class TFileSystem : public TAutomationObject {
+public:
+    explicit TFileSystem(std::shared_ptr<TScriptObjectState> state) : FState(std::move(state)) {}
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {
+            {"FileExists", false},     {"FolderExists", false},  {"GetFile", false},         {"GetFolder", false},
+            {"CreateFolder", false},   {"CopyFile", false},      {"MoveFile", false},        {"DeleteFile", false},
+            {"OpenTextFile", false},   {"CreateTextFile", false}, {"GetSpecialFolder", false}, {"BuildPath", false},
+            {"GetFileName", false},    {"GetExtensionName", false}, {"GetParentFolderName", false},
+            {"GetBaseName", false},    {"GetAbsolutePathName", false}, {"DeleteFolder", false}, {"GetTempName", false}};
+        return m;
+    }
+    QVariant Call(int index, QVariantList &a, const QVariant *) override
+    {
+        const QString p = index == 11 || index == 18 ? QString() : path(a, 0);
+        switch (index) {
+        case 0: return QFileInfo(p).isFile();
+        case 1: return QFileInfo(p).isDir();
+        case 2:
+            if (!QFileInfo(p).isFile()) Fail(kErrFileNotFound);
+            return ref(made<TFileItem>(*FState, FState, QFileInfo(p).absoluteFilePath(), false));
+        case 3:
+            if (!QFileInfo(p).isDir()) Fail(kErrPathNotFound);
+            return ref(made<TFileItem>(*FState, FState, QFileInfo(p).absoluteFilePath(), true));
+        case 4: {
+            if (QFileInfo::exists(p)) Fail(kErrFileExists);
+            if (!QFileInfo(p).absoluteDir().exists()) Fail(kErrPathNotFound);
+            if (!QDir().mkdir(p)) Fail(kErrPermission);
+            return ref(made<TFileItem>(*FState, FState, QFileInfo(p).absoluteFilePath(), true));
+        }
+        case 5:
+        case 6: {
+            if (!QFileInfo(p).isFile()) Fail(kErrFileNotFound);
+            QString to = path(a, 1);
+            if (QFileInfo(to).isDir()) to = QDir(to).filePath(QFileInfo(p).fileName());
+            const bool overwrite = index == 5 ? Flag(a, 2, true) : false;
+            if (QFileInfo::exists(to)) {
+                if (!overwrite) Fail(kErrFileExists);
+                if (!QFile::remove(to)) Fail(kErrPermission);
+            }
+            if (!QFileInfo(to).absoluteDir().exists()) Fail(kErrPathNotFound);
+            const bool ok = index == 5 ? QFile::copy(p, to) : QFile::rename(p, to);
+            if (!ok) Fail(kErrPermission);
+            return {};
+        }
+        case 7:
+            if (!QFileInfo(p).isFile()) Fail(kErrFileNotFound);
+            if (!QFile::remove(p)) Fail(kErrPermission);
+            return {};
+        case 8: {
+            const int mode = static_cast<int>(Number(a, 1, TTextStream::ForReading));
+            if (mode != TTextStream::ForReading && mode != TTextStream::ForWriting && mode != TTextStream::ForAppending)
+                Fail(kErrInvalidCall);
+            return ref(made<TTextStream>(*FState, p, mode, Flag(a, 2, false), true));
+        }
+        case 9: return ref(made<TTextStream>(*FState, p, TTextStream::ForWriting, true, Flag(a, 1, true)));
+        case 10: {
+            const int which = static_cast<int>(Number(a, 0, -1));
+            QString dir;
+            if (which == 0) dir = QDir::rootPath();
+            else if (which == 1) dir = QStringLiteral("/usr/bin");
+            else if (which == 2) dir = QDir::tempPath();
+            else Fail(kErrInvalidCall);
+            return ref(made<TFileItem>(*FState, FState, dir, true));
+        }
+        case 11: {
+            QString first = Text(a, 0);
+            const QString second = Text(a, 1);
+            if (!first.isEmpty() && !first.endsWith(QLatin1Char('/')) && !first.endsWith(QLatin1Char('\\')) &&
+                !second.startsWith(QLatin1Char('/')) && !second.startsWith(QLatin1Char('\\')))
+                first += QLatin1Char('/');
+            return first + second;
+        }
+        case 12: return lastPart(p);
+        case 13: {
+            const QString name = lastPart(p);
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            return dot < 0 ? QString() : name.mid(dot + 1);
+        }
+        case 14: {
+            QString t = p;
+            while (t.size() > 1 && (t.endsWith(QLatin1Char('/')) || t.endsWith(QLatin1Char('\\')))) t.chop(1);
+            const qsizetype cut = std::max(t.lastIndexOf(QLatin1Char('/')), t.lastIndexOf(QLatin1Char('\\')));
+            if (cut < 0) return QString();
+            return cut == 0 ? t.left(1) : t.left(cut);
+        }
+        case 15: {
+            const QString name = lastPart(p);
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            return dot < 0 ? name : name.left(dot);
+        }
+        case 16: return QFileInfo(p).absoluteFilePath();
+        case 17:
+            if (!QFileInfo(p).isDir()) Fail(kErrPathNotFound);
+            if (!QDir(p).removeRecursively()) Fail(kErrPermission);
+            return {};
+        case 18: return QStringLiteral("rad%1.tmp").arg(QRandomGenerator::global()->bounded(0x10000), 5, 16, QLatin1Char('0'));
+        }
+        Fail(438);
+    }
+
+private:
+    static QString path(const QVariantList &a, int i)
+    {
+        if (!Given(a, i)) Fail(450);
+        return Text(a, i);
+    }
+    static QString lastPart(QString t)
+    {
+        while (t.size() > 1 && (t.endsWith(QLatin1Char('/')) || t.endsWith(QLatin1Char('\\')))) t.chop(1);
+        const qsizetype cut = std::max(t.lastIndexOf(QLatin1Char('/')), t.lastIndexOf(QLatin1Char('\\')));
+        return t.mid(cut + 1);
+    }
+    std::shared_ptr<TScriptObjectState> FState;
+};
+
+// ---------------------------------------------------------------- WScript.Shell
+
+class TShell : public TAutomationObject {
+public:
+    explicit TShell(std::shared_ptr<TScriptObjectState> state) : FState(std::move(state)) {}
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"Run", false}, {"SendKeys", false}, {"Popup", false},
+                                               {"ExpandEnvironmentStrings", false}, {"CurrentDirectory", true}};
+        return m;
+    }
+    QVariant Call(int index, QVariantList &a, const QVariant *) override
+    {
+        const TScriptHostServices &host = FState->host;
+        switch (index) {
+        case 0: {
+            if (!Given(a, 0) || a.size() > 3) Fail(450);
+            const auto [program, parameters] = splitCommand(Text(a, 0));
+            int code = kStartFileNotFound;
+            if (host.Shell) code = host.Shell->Open(program.toStdString(), parameters.toStdString());
+            if (!StartSucceeded(code)) throw TDispatchError{-2147024894, QStringLiteral("The system cannot find the file specified.")};
+            return 0;
+        }
+        case 1:
+            if (!Given(a, 0) || a.size() > 2) Fail(450);
+            if (host.Keys) {
+                try {
+                    host.Keys->SendKeys(Text(a, 0).toStdString(), false);
+                } catch (const std::exception &) {
+                    Fail(kErrInvalidCall);
+                }
+            }
+            return {};
+        case 2: {
+            if (!Given(a, 0) || a.size() > 4) Fail(450);
+            const QString title = Given(a, 2) ? Text(a, 2) : QString();
+            const int buttons = static_cast<int>(Number(a, 3, 0));
+            return host.Messages ? host.Messages->MsgBox(Text(a, 0), buttons, title) : 1;
+        }
+        case 3: {
+            static const QRegularExpression var(QStringLiteral("%([^%]+)%"));
+            const QString text = Text(a, 0);
+            const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            QString out;
+            qsizetype last = 0;
+            for (auto it = var.globalMatch(text); it.hasNext();) {
+                const auto m = it.next();
+                out += text.mid(last, m.capturedStart() - last);
+                out += env.contains(m.captured(1)) ? env.value(m.captured(1)) : m.captured(0);
+                last = m.capturedEnd();
+            }
+            return out + text.mid(last);
+        }
+        case 4: return QDir::currentPath();
+        }
+        Fail(438);
+    }
+
+private:
+    // "prog args" or "\"prog with blanks\" args": the program and the rest.
+    static std::pair<QString, QString> splitCommand(const QString &command)
+    {
+        const QString c = command.trimmed();
+        if (c.startsWith(QLatin1Char('"'))) {
+            const qsizetype close = c.indexOf(QLatin1Char('"'), 1);
+            if (close > 0) return {c.mid(1, close - 1), c.mid(close + 1).trimmed()};
+            return {c.mid(1), QString()};
+        }
+        const qsizetype blank = c.indexOf(QLatin1Char(' '));
+        if (blank < 0) return {c, QString()};
+        return {c.left(blank), c.mid(blank + 1).trimmed()};
+    }
+    std::shared_ptr<TScriptObjectState> FState;
+};
+
+TDispatchRef createByName(const std::shared_ptr<TScriptObjectState> &state, const QString &progId)
+{
+    const QString id = progId.trimmed().toLower();
+    if (id == QLatin1String("scripting.dictionary")) return made<TDictionary>(*state);
+    if (id == QLatin1String("vbscript.regexp")) return made<TRegExp>(*state, state);
+    if (id == QLatin1String("scripting.filesystemobject") && state->filesAllowed) return made<TFileSystem>(*state, state);
+    if (id == QLatin1String("wscript.shell")) return made<TShell>(*state, state);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- WScript
+
+class TWScript : public TAutomationObject {
+public:
+    explicit TWScript(std::shared_ptr<TScriptObjectState> state) : FState(std::move(state)) {}
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"Echo", false},       {"Sleep", false},      {"Quit", false},
+                                               {"ScriptName", true},  {"ScriptFullName", true}, {"Arguments", true},
+                                               {"CreateObject", false}, {"StdOut", true},     {"StdErr", true},
+                                               {"Version", true},     {"Interactive", true}, {"FullName", true},
+                                               {"Path", true},        {"Name", true}};
+        return m;
+    }
+    QVariant Call(int index, QVariantList &a, const QVariant *put) override
+    {
+        const TScriptHostServices &host = FState->host;
+        switch (index) {
+        case 0: {
+            QStringList parts;
+            for (int i = 0; i < a.size(); ++i) parts << Text(a, i);
+            if (host.Messages) host.Messages->ShowMessage(parts.join(QLatin1Char(' ')));
+            return {};
+        }
+        case 1: {
+            const double ms = Number(a, 0, 0);
+            if (ms < 0) Fail(kErrInvalidCall);
+            // In slices, so that a script being stopped does not sleep on.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(std::min(ms, 1e12)));
+            while (!FState->stop.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                    std::chrono::milliseconds(10), until - std::chrono::steady_clock::now()));
+            return {};
+        }
+        case 2: {
+            const int code = Given(a, 0) ? static_cast<int>(Number(a, 0, 0)) : 0;
+            if (host.ExitCode) *host.ExitCode = code;
+            throw TScriptQuit{code};
+        }
+        case 3: return host.ScriptPath.isEmpty() ? QString() : QFileInfo(host.ScriptPath).fileName();
+        case 4: return host.ScriptPath.isEmpty() ? QString() : QFileInfo(host.ScriptPath).absoluteFilePath();
+        case 5: {
+            QVariantList args;
+            for (const QString &s : host.Arguments) args.push_back(s);
+            return ref(made<TArguments>(*FState, args));
+        }
+        case 6: {
+            TDispatchRef o = createByName(FState, Text(a, 0));
+            if (!o) Fail(429);
+            return ref(o);
+        }
+        case 7: return ref(made<TTextStream>(*FState, stdout));
+        case 8: return ref(made<TTextStream>(*FState, stderr));
+        case 9: return QStringLiteral("5.8");
+        case 10:
+            (void)put;
+            return true;
+        case 11: return QCoreApplication::applicationFilePath();
+        case 12: return QCoreApplication::applicationDirPath();
+        case 13: return QStringLiteral("Quorvane Script Host");
+        }
+        Fail(438);
+    }
+
+private:
+    class TArguments : public TList {
+    public:
+        explicit TArguments(QVariantList items) : TList(items), FCount(static_cast<int>(items.size())) {}
+        const std::vector<TMember> &Members() const override
+        {
+            static const std::vector<TMember> m = {{"Item", false, true}, {"Count", false}, {"Length", true}};
+            return m;
+        }
+        QVariant Call(int index, QVariantList &a, const QVariant *put) override
+        {
+            if (index == 2) return FCount;
+            return TList::Call(index, a, put);
+        }
+
+    private:
+        int FCount;
+    };
+    std::shared_ptr<TScriptObjectState> FState;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- base and helpers
+
+namespace scriptargs {
+bool Given(const QVariantList &a, int i) { return i < a.size() && a[i].isValid(); }
+QString Text(const QVariantList &a, int i)
+{
+    if (!Given(a, i)) return QString();
+    const QVariant &v = a[i];
+    if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 15);
+    }
+    if (v.typeId() == qMetaTypeId<TDispatchRef>()) {
+        // An object stands for its default value (a Folder for its path).
+        const TDispatchRef o = v.value<TDispatchRef>();
+        if (!o) throw TDispatchError{91, vbs::ErrorDescription(91)};
+        QVariant value;
+        o->Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, TDispParams(), &value);
+        if (value.typeId() == qMetaTypeId<TDispatchRef>()) throw TDispatchError{13, vbs::ErrorDescription(13)};
+        return Text(QVariantList{value}, 0);
+    }
+    if (v.typeId() == QMetaType::QVariantList) throw TDispatchError{13, vbs::ErrorDescription(13)};
+    return v.toString();
+}
+double Number(const QVariantList &a, int i, double byDefault)
+{
+    if (!Given(a, i) || a[i].isNull()) return byDefault;
+    bool ok = false;
+    const double d = a[i].typeId() == QMetaType::Bool ? (a[i].toBool() ? -1 : 0) : a[i].toDouble(&ok);
+    if (a[i].typeId() != QMetaType::Bool && !ok) throw TDispatchError{13, vbs::ErrorDescription(13)};
+    return d;
+}
+bool Flag(const QVariantList &a, int i, bool byDefault)
+{
+    if (!Given(a, i) || a[i].isNull()) return byDefault;
+    if (a[i].typeId() == QMetaType::QString) {
+        const QString s = a[i].toString();
+        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+        if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+    }
+    return Number(a, i, byDefault ? -1 : 0) != 0;
+}
+} // namespace scriptargs
+
+HRESULT TAutomationObject::GetTypeInfoCount(unsigned *count)
+{
+    *count = 0;
+    return S_OK;
+}
+
+HRESULT TAutomationObject::GetIDsOfNames(const QString *names, int count, DISPID *ids)
+{
+    for (int i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+    if (count != 1) return count < 1 ? E_INVALIDARG : DISP_E_UNKNOWNNAME;
+    const auto &members = Members();
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (names[0].compare(QLatin1String(members[i].name), Qt::CaseInsensitive) == 0) {
+            ids[0] = static_cast<DISPID>(i + 1);
+            return S_OK;
+        }
+    }
+    return DISP_E_UNKNOWNNAME;
+}
+
+bool TAutomationObject::IsProperty(DISPID id) const
+{
+    const auto &members = Members();
+    return id >= 1 && static_cast<size_t>(id) <= members.size() && members[static_cast<size_t>(id - 1)].property;
+}
+
+HRESULT TAutomationObject::Invoke(DISPID id, unsigned flags, const TDispParams &params, QVariant *result)
+{
+    if (id == DISPID_NEWENUM) {
+        const QVariantList items = Items();
+        if (result) *result = items;
+        return S_OK;
+    }
+    int index = id == DISPID_VALUE ? DefaultMember() : id - 1;
+    if (index < 0 || static_cast<size_t>(index) >= Members().size()) {
+        if (id == DISPID_VALUE) Fail(438);
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+    if (put && params.rgvarg.empty()) Fail(450);
+    QVariantList args;
+    const size_t first = put ? 1 : 0; // a put's new value comes first in the array
+    for (size_t i = params.rgvarg.size(); i > first; --i) args.push_back(params.rgvarg[i - 1]);
+    const TMember &member = Members()[static_cast<size_t>(index)];
+    if (put && !member.property && !member.indexed) Fail(450);
+    if (!put && member.property && !member.indexed && !args.isEmpty()) {
+        // Prop(args) of a property without arguments: the arguments go to the default
+        // member of its value ("Matches(0)", "m.SubMatches(1)", "WScript.Arguments(0)").
+        QVariantList none;
+        const QVariant value = Call(index, none, nullptr);
+        if (value.typeId() != qMetaTypeId<TDispatchRef>() || !value.value<TDispatchRef>()) Fail(450);
+        TDispParams inner;
+        for (auto it = args.crbegin(); it != args.crend(); ++it) inner.rgvarg.push_back(*it);
+        return value.value<TDispatchRef>()->Invoke(DISPID_VALUE, flags, inner, result);
+    }
+    QVariant r = Call(index, args, put ? &params.rgvarg.front() : nullptr);
+    if (result) *result = std::move(r);
+    return S_OK;
+}
+
+QVariantList TAutomationObject::Items() { Fail(451); }
+
+void TAutomationObject::Fail(int number) { throw TDispatchError{number, vbs::ErrorDescription(number)}; }
+
+void TAutomationObject::Fail(int number, const QString &description) { throw TDispatchError{number, description}; }
+
+// ---------------------------------------------------------------- TScriptObjects
+
+TScriptObjects::TScriptObjects(const TScriptHostServices &host) : FState(std::make_shared<TScriptObjectState>())
+{
+    FState->host = host;
+}
+
+TScriptObjects::~TScriptObjects()
+{
+    std::vector<TDispatchRef> live;
+    {
+        std::lock_guard<std::mutex> g(FState->lock);
+        for (const auto &w : FState->made)
+            if (auto o = w.lock()) live.push_back(std::move(o));
+        FState->made.clear();
+    }
+    for (const auto &o : live) o->ReleaseValues();
+}
+
+TDispatchRef TScriptObjects::Create(const QString &progId) { return createByName(FState, progId); }
+
+TDispatchRef TScriptObjects::WScript()
+{
+    if (!FWScript) FWScript = std::make_shared<TWScript>(FState);
+    return FWScript;
+}
+
+void TScriptObjects::Stop() { FState->stop.store(true); }
+
+void TScriptObjects::SetFilesAllowed(bool allowed) { FState->filesAllowed = allowed; }

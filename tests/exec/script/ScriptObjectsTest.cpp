@@ -1,0 +1,191 @@
+// The shared automation objects (Dictionary, RegExp, FileSystemObject, WScript) in both
+// engines, and faults inside an engine that must end as script errors.
+#include "ScriptDoubles.h"
+#include "common/TempDir.h"
+#include "exec/script/ScriptObjects.h"
+#include "exec/script/UActiveAppInfo.h"
+#include "exec/script/UActiveScriptWindow.h"
+#include "exec/script/UScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+struct SiteRun {
+    HostDoubles host;
+    std::vector<QString> errors;
+    int exitCode = -1;
+    void operator()(const QString &language, const QString &code, TDispatchRef extra = nullptr)
+    {
+        TActiveScriptWindow site;
+        site.ScriptLanguage = language;
+        site.Host = host.services();
+        site.Host.ScriptPath = "/home/u/jobs/nightly.vbs";
+        site.Host.Arguments = {"first", "second arg"};
+        site.Host.ExitCode = &exitCode;
+        site.OnError = [this](TActiveScriptSite &, int line, int, const QString &, const QString &d) {
+            errors.push_back(QStringLiteral("%1: %2").arg(line).arg(d));
+        };
+        site.AddNamedObject("App", std::make_shared<TActiveAppInfo>(site.Host, "/bin/quorvane-test"));
+        if (extra) site.AddNamedObject("Boom", extra);
+        site.RunCode(code);
+        // Stopping after the run (as a late watchdog would) reaches no engine that is gone.
+        site.InterruptScript("late");
+    }
+};
+
+TEST(ScriptObjectsTest, RegExpMatchesSubMatchesAndReplace)
+{
+    SiteRun run;
+    run("VBScript",
+        "Set re = New RegExp\nre.Pattern = \"(\\w+)@(\\w+)\\.com\"\nre.Global = True : re.IgnoreCase = True\n"
+        "Set ms = re.Execute(\"Mail ann@site.com or BOB@corp.COM\")\n"
+        "WScript.Echo ms.Count, ms(1).Value, ms(1).FirstIndex, ms(0).SubMatches(1), ms(1).Length\n"
+        "For Each m In ms : s = s & m.SubMatches(0) & \";\" : Next\n"
+        "WScript.Echo s & re.Test(\"none\") & \" \" & re.Replace(\"x@y.com and a@b.com\", \"$2:$1 [$&]\")\n"
+        "re.Global = False\nWScript.Echo re.Replace(\"x@y.com a@b.com\", \"-\") & \" \" & TypeName(re)\n"
+        "re.Pattern = \"^b\" : re.Multiline = True : WScript.Echo re.Test(\"a\" & vbLf & \"b\")");
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
+    EXPECT_EQ(run.host.messages.shown,
+              (std::vector<QString>{"2 BOB@corp.COM 21 site 12", "ann;BOB;False y:x [x@y.com] and b:a [a@b.com]",
+                                    "- a@b.com IRegExp2", "True"}));
+}
+
+TEST(ScriptObjectsTest, DictionaryKeepsOrderKeysAndObjects)
+{
+    SiteRun run;
+    run("VBScript",
+        "Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add \"b\", 2 : d.Add \"a\", 1 : d(\"c\") = 3\n"
+        "WScript.Echo d.Count & d.Exists(\"a\") & d.Item(\"b\") & Join(d.Keys, \",\") & Join(d.Items, \",\") & TypeName(d)\n"
+        "d.Remove \"b\" : For Each k In d : s = s & k : Next : WScript.Echo s & d.Count\n"
+        "x = d(\"new\") : WScript.Echo d.Exists(\"new\") & IsEmpty(x)\n"
+        "d.Key(\"a\") = \"z\" : WScript.Echo Join(d.Keys, \",\")\n"
+        "d.RemoveAll : WScript.Echo d.Count\n"
+        "Set t = CreateObject(\"Scripting.Dictionary\") : t.CompareMode = vbTextCompare : t.Add \"Key\", d\n"
+        "t.Add 1, \"one\" : WScript.Echo t.Exists(\"KEY\") & (t(\"key\") Is d) & t(1) & t.Exists(\"1\")");
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
+    EXPECT_EQ(run.host.messages.shown,
+              (std::vector<QString>{"3True2b,a,c2,1,3Dictionary", "ac2", "TrueTrue", "z,c,new", "0", "TrueTrueoneFalse"}));
+}
+
+TEST(ScriptObjectsTest, FileSystemObjectReadsWritesCopiesAndMoves)
+{
+    TempDir dir;
+    SiteRun run;
+    const QString code =
+        "dir = \"" + QString::fromStdString(dir.str()) +
+        "\"\nSet fso = CreateObject(\"Scripting.FileSystemObject\")\np = fso.BuildPath(dir, \"a.txt\")\n"
+        "Set f = fso.CreateTextFile(p, True)\nf.WriteLine \"one\" : f.Write \"two\" : f.Close\n"
+        "WScript.Echo fso.FileExists(p) & fso.GetFileName(p) & fso.GetExtensionName(p) & fso.GetBaseName(p) & "
+        "(fso.GetParentFolderName(p) = dir) & fso.FolderExists(p)\n"
+        "Set r = fso.OpenTextFile(p, 1)\nDo Until r.AtEndOfStream : s = s & \"[\" & r.ReadLine & \"]\" : Loop : r.Close\nWScript.Echo s\n"
+        "Set ap = fso.OpenTextFile(p, 8) : ap.WriteLine \"\" : ap.Write \"three\" : ap.Close\n"
+        "WScript.Echo fso.OpenTextFile(p).ReadAll\n"
+        "fso.CreateFolder fso.BuildPath(dir, \"sub\")\nfso.CopyFile p, fso.BuildPath(dir, \"sub/b.txt\")\n"
+        "fso.MoveFile fso.BuildPath(dir, \"sub/b.txt\"), fso.BuildPath(dir, \"c.txt\")\n"
+        "WScript.Echo fso.FolderExists(fso.BuildPath(dir, \"sub\")) & fso.FileExists(fso.BuildPath(dir, \"c.txt\")) & "
+        "fso.GetFolder(dir).Files.Count & fso.GetFile(p).Size & fso.GetFolder(dir).SubFolders(0).Name & "
+        "TypeName(fso.GetFile(p).DateLastModified) & (Abs(DateDiff(\"n\", fso.GetFile(p).DateLastModified, Now)) < 5)\n"
+        "For Each fl In fso.GetFolder(dir).Files : n = n & fl.Name & \",\" : Next : WScript.Echo n\n"
+        "fso.DeleteFile p\nWScript.Echo fso.FileExists(p) & fso.FolderExists(fso.GetSpecialFolder(2))\n"
+        "On Error Resume Next\nSet x = fso.OpenTextFile(p)\nWScript.Echo Err.Number & \" \" & Err.Description\nErr.Clear\n"
+        "fso.CreateFolder fso.BuildPath(dir, \"sub\")\nWScript.Echo Err.Number\nErr.Clear\n"
+        "fso.CopyFile fso.BuildPath(dir, \"c.txt\"), fso.BuildPath(dir, \"c.txt\"), False\nWScript.Echo Err.Number\nErr.Clear\n"
+        "Set rd = fso.OpenTextFile(fso.BuildPath(dir, \"c.txt\"))\nrd.Write \"x\"\nWScript.Echo Err.Number\nErr.Clear\n"
+        "rd.ReadAll : rd.ReadLine\nWScript.Echo Err.Number";
+    run("VBScript", code);
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
+    EXPECT_EQ(run.host.messages.shown,
+              (std::vector<QString>{"Truea.txttxtaTrueFalse", "[one][two]", "one\r\ntwo\r\nthree", "TrueTrue215subDateTrue",
+                                    "a.txt,c.txt,", "FalseTrue", "53 File not found", "58", "58", "54", "62"}));
+    EXPECT_EQ(ReadFileText(dir.str() + "/c.txt"), "one\r\ntwo\r\nthree");
+}
+
+TEST(ScriptObjectsTest, WScriptInBothEngines)
+{
+    SiteRun vb;
+    vb("VBScript", "WScript.Echo \"a\", 1\nWScript.Echo WScript.ScriptName & \"|\" & WScript.ScriptFullName & \"|\" & "
+                   "WScript.Arguments.Count & \"|\" & WScript.Arguments(1) & \"|\" & WScript.Arguments.Item(0)\n"
+                   "WScript.Sleep 1\nSet sh = WScript.CreateObject(\"WScript.Shell\")\nsh.Run \"gedit x\"\n"
+                   "WScript.Quit 3\nWScript.Echo \"not here\"");
+    EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
+    EXPECT_EQ(vb.exitCode, 3);
+    EXPECT_EQ(vb.host.messages.shown,
+              (std::vector<QString>{"a 1", "nightly.vbs|/home/u/jobs/nightly.vbs|2|second arg|first"}));
+    EXPECT_EQ(vb.host.shell.Calls, (std::vector<std::pair<std::string, std::string>>{{"gedit", "x"}}));
+
+    SiteRun js;
+    js("JScript", "WScript.Echo('a', 1);\n"
+                  "var d = new ActiveXObject('Scripting.Dictionary');\nd.Add('k', 5); d.Add('j', 6);\n"
+                  "var keys = new VBArray(d.Keys()).toArray();\n"
+                  "var re = new ActiveXObject('VBScript.RegExp'); re.Pattern = 'b+'; re.Global = true;\n"
+                  "WScript.Echo(d.Count, d.Item('j'), keys.join(','), re.Replace('abbcb', '-'), WScript.Arguments.Count(), "
+                  "WScript.Arguments(0), WScript.ScriptName);\n"
+                  "var s = ''; for (var e = new Enumerator(d); !e.atEnd(); e.moveNext()) s += e.item();\n"
+                  "var m = re.Execute('xbbyb'); WScript.Echo(s, m.Count, m.Item(1).FirstIndex, m.Item(0).Value);\n"
+                  "var inner = new ActiveXObject('Scripting.Dictionary'); d.Add('obj', inner); inner.Add('deep', 1);\n"
+                  "WScript.Echo(d.Item('obj').Exists('deep'));\n"
+                  "WScript.Quit(4);\nWScript.Echo('not here');");
+    EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
+    EXPECT_EQ(js.exitCode, 4);
+    EXPECT_EQ(js.host.messages.shown,
+              (std::vector<QString>{"a 1", "2 6 k,j a-c- 2 first nightly.vbs", "kj 2 4 bb", "True"}));
+}
+
+TEST(ScriptObjectsTest, ObjectErrorsAreScriptErrorsInBothEngines)
+{
+    SiteRun vb;
+    vb("VBScript", "Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add \"k\", 1\nd.Add \"k\", 2");
+    EXPECT_EQ(vb.errors, std::vector<QString>{"2: This key is already associated with an element of this collection"});
+    SiteRun js;
+    js("JScript", "var d = new ActiveXObject('Scripting.Dictionary');\nd.Add('k', 1);\nd.Add('k', 2);");
+    ASSERT_EQ(js.errors.size(), 1u);
+    EXPECT_TRUE(js.errors[0].startsWith("2: ") && js.errors[0].contains("already associated")) << js.errors[0].toStdString();
+    SiteRun unknown;
+    unknown("JScript", "var x = new ActiveXObject('No.Such');");
+    ASSERT_EQ(unknown.errors.size(), 1u);
+    EXPECT_TRUE(unknown.errors[0].contains("can't create object")) << unknown.errors[0].toStdString();
+}
+
+// A host object whose member fails with a C++ exception that is no script error.
+struct ThrowingObject : IScriptDispatch {
+    HRESULT GetTypeInfoCount(unsigned *count) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetIDsOfNames(const QString *, int, DISPID *ids) override
+    {
+        ids[0] = 1;
+        return S_OK;
+    }
+    HRESULT Invoke(DISPID, unsigned, const TDispParams &, QVariant *) override { throw std::runtime_error("boom inside"); }
+};
+
+TEST(ScriptObjectsTest, AnExceptionInsideAnEngineIsAScriptError)
+{
+    for (const char *language : {"VBScript", "JScript"}) {
+        SiteRun run;
+        const bool vb = QString(language) == "VBScript";
+        run(language, vb ? "App.ShowMessage \"before\"\r\nBoom.Go\r\nApp.ShowMessage \"after\"" : "App.ShowMessage('before');\nBoom.Go();\nApp.ShowMessage('after');",
+            std::make_shared<ThrowingObject>());
+        ASSERT_EQ(run.errors.size(), 1u) << language;
+        EXPECT_TRUE(run.errors[0].contains("boom inside")) << run.errors[0].toStdString();
+        EXPECT_EQ(run.host.messages.shown, std::vector<QString>{"before"}) << language;
+    }
+}
+
+TEST(ScriptObjectsTest, RunnerSurvivesAFailingScriptAndItsWatchdog)
+{
+    HostDoubles host;
+    TScriptRunner runner(host.services(), std::chrono::milliseconds(200));
+    EXPECT_FALSE(runner.RunCode("VBScript", "Set d = CreateObject(\"Scripting.Dictionary\")\nd.Remove 1"));
+    EXPECT_EQ(runner.LastError, "Element not found");
+    EXPECT_FALSE(runner.RunCode("VBScript", "WScript.Sleep 60000"));
+    EXPECT_EQ(runner.LastError, ScriptTimeLimitMessage(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(runner.RunCode("JScript", "var x = 1;"));
+}
+
+} // namespace

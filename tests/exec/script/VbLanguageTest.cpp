@@ -1,0 +1,266 @@
+// The VBScript language as scripts from the web and from admins' folders use it: indexing
+// call results, omitted arguments, comparisons, ByRef, Err, the parser's corners,
+// operator subtypes, the built-ins, classes, Execute and Eval, and the limits that keep a
+// script from taking the program down.
+#include "ScriptDoubles.h"
+#include "exec/script/vbscript/VbEvaluator.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct VbRun {
+    std::vector<QString> out;
+    std::optional<vbs::VbError> error;
+};
+
+VbRun runVb(const QString &code, HostDoubles &h)
+{
+    const TScriptHostServices services = h.services();
+    VbRun r;
+    {
+        vbs::TVbInterpreter in(&services);
+        try {
+            in.Load(code, {}, {});
+            in.Run();
+        } catch (const vbs::VbError &e) {
+            r.error = e;
+        }
+    }
+    r.out = h.messages.shown;
+    return r;
+}
+
+struct Program {
+    const char *name;
+    const char *code;
+    std::vector<QString> out;
+};
+
+const Program kPrograms[] = {
+    // 1: indexing what a call or an element answers
+    {"IndexCallResults",
+     "Function GetABC()\n  GetABC = Array(\"a\", \"b\", \"c\")\nEnd Function\n"
+     "x = Array(Array(1, 2), Array(3, 4))\n"
+     "MsgBox Split(\"DOMAIN\\user\", \"\\\")(1) & Array(10, 20, 30)(1) & x(1)(0) & GetABC()(2) & (x)(0)(1)\n"
+     "Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add \"k\", \"v\"\nMsgBox (d)(\"k\") & d(\"k\")",
+     {"user203c2", "vv"}},
+    // 2: an empty argument is a missing optional one
+    {"OmittedArguments",
+     "MsgBox \"Backup finished\", , \"Nightly backup\"\n"
+     "MsgBox FormatNumber(.12, , , -1) & \"|\" & FormatNumber(-5, 1, , -1) & \"|\" & FormatNumber(0.5, 2, 0) & \"|\" & "
+     "FormatNumber(1234567.891, , , , 0) & \"|\" & InStr(, \"abc\", \"c\")",
+     {"Backup finished", "0.12|(5.0)|.50|1234567.89|3"}},
+    // 3: strings against numbers
+    {"LiteralComparisons",
+     "parts = Split(\"5,10\", \",\")\nn = 10 : s = \"9\"\n"
+     "MsgBox (parts(1) > 9) & (9 < \"10\") & (Len(\"ab\") > \"\") & (parts(0) = 5) & (n > s) & (n = \"10\") & (\"abc\" < \"abd\")",
+     {"TrueTrueTrueTrueFalseTrueTrue"}},
+    // 4: ByRef elements, parentheses make a copy
+    {"ByRefAndByVal",
+     "Sub Inc(v)\n  v = v + 1\nEnd Sub\n"
+     "a = Array(1, 2) : Dim m(1, 1) : m(1, 1) = 7\nInc a(0) : Inc m(1, 1)\n"
+     "x = 1\nInc (x)\nInc x\nCall Inc(x)\nInc(x)\nMsgBox a(0) & \" \" & m(1, 1) & \" \" & x",
+     {"2 8 3"}},
+    {"ByRefThroughMethods",
+     "Class T\n  Sub Twice(v)\n    v = v * 2\n  End Sub\nEnd Class\nSet t = New T : a = Array(3) : n = 4\n"
+     "t.Twice n : t.Twice a(0) : t.Twice (n)\nMsgBox n & \" \" & a(0)",
+     {"8 6"}},
+    // 5: Err keeps what Raise gave it
+    {"ErrObject",
+     "On Error Resume Next\nx = 1 / 0\nMsgBox Err.Source\n"
+     "Err.Raise 1001, \"MyApp\", \"Broken\", \"help.chm\", 42\n"
+     "MsgBox Err.Number & \"|\" & Err.Source & \"|\" & Err.Description & \"|\" & Err.HelpFile & \"|\" & Err.HelpContext\n"
+     "Err.Raise vbObjectError + 7\nMsgBox Err.Number - vbObjectError & \"|\" & Err.Source\n"
+     "Err.Clear\nErr.Raise 0\nMsgBox Err.Number\nExecute \"x = (\"\nMsgBox Err.Number & \"|\" & Err.Source",
+     {"Microsoft VBScript runtime error", "1001|MyApp|Broken|help.chm|42", "7|Microsoft VBScript runtime error", "5",
+      "1023|Microsoft VBScript compilation error"}},
+    // 6: the parser's corners
+    {"ReDimDeclaresUnderOptionExplicit", "Option Explicit\nReDim r(2)\nr(2) = \"z\"\nMsgBox UBound(r) & r(2)", {"2z"}},
+    {"ScriptLevelConstVisibility", "Private Const A = 1\nPublic Const B = 2\nMsgBox A + B", {"3"}},
+    {"LastDefinitionWins", "Sub S\n  MsgBox 1\nEnd Sub\nS\nSub S\n  MsgBox 2\nEnd Sub", {"2"}},
+    {"NotAsOperand", "MsgBox (True <> Not True) & (1 + Not 0)", {"True0"}},
+    {"AmpersandBeforeName", "hi = \"there\"\nMsgBox \"x\" &hi", {"xthere"}},
+    {"NestedOneLineIf",
+     "If True Then If False Then MsgBox \"a\" Else MsgBox \"b\"\nIf False Then MsgBox \"x\" Else If True Then MsgBox \"c\"",
+     {"b", "c"}},
+    {"ElseAndEndIfOnOneLine", "x = 1\nIf x = 2 Then\n  x = 5\nElse x = 3 End If\nMsgBox x", {"3"}},
+    {"StatementAfterProcedureHeader", "Sub F() MsgBox \"in\"\nEnd Sub\nFunction G(a) G = a * 2\nEnd Function\nF\nMsgBox G(4)",
+     {"in", "8"}},
+    {"LongHexLiterals", "MsgBox &H00000000FF & \" \" & &HFFFFFFFF & \" \" & &HFFFF& & \" \" & &H8000 & \" \" & &O17", {"255 -1 65535 -32768 15"}},
+    {"ContinuationWithoutBlank", "x =_\n  5\nMsgBox x", {"5"}},
+    {"BracketedNames", "[dim] = 4 : [my var] = 5\nMsgBox [dim] + [my var]", {"9"}},
+    {"WithBlock",
+     "Set d = CreateObject(\"Scripting.Dictionary\")\nWith d\n  .Add \"a\", 1\n  .Item(\"b\") = 2\n  MsgBox .Count & .Item(\"a\")\nEnd With",
+     {"21"}},
+    // 7: operators and subtypes
+    {"UnaryMinusBindsTighterThanPower", "MsgBox -3 ^ 2 & \" \" & 2 ^ -1 & \" \" & -2 ^ 3", {"9 0.5 -8"}},
+    {"LogicalSubtypes",
+     "MsgBox (False Imp Null) & IsNull(True Imp Null) & (Null Or True) & (Null And False) & TypeName(Empty And Empty) & "
+     "TypeName(CByte(1) And CByte(3)) & TypeName(Null And 0) & TypeName(True Or 1) & TypeName(Not CByte(1)) & IsNull(Null Xor True)",
+     {"TrueTrueTrueFalseIntegerByteIntegerIntegerByteTrue"}},
+    {"NumericSubtypes",
+     "MsgBox TypeName(CByte(1)) & TypeName(CSng(1.5)) & TypeName(CCur(1)) & CCur(1.23456) & TypeName(CByte(200) + CByte(100)) & "
+     "TypeName(CByte(2) * CByte(3)) & \" \" & CSng(1) / 3 & \" \" & VarType(CCur(1)) & VarType(CByte(1)) & VarType(CSng(1)) & "
+     "TypeName(DateDiff(\"d\", #1/1/2024#, #1/2/2024#)) & TypeName(CSng(1) + 1)",
+     {"ByteSingleCurrency1.2346IntegerByte 0.3333333 6174LongSingle"}},
+    // 8: the built-ins that were missing
+    {"DateParts",
+     "d = #5/5/2024#\nMsgBox DatePart(\"q\", d) & DatePart(\"y\", #2/1/2024#) & DatePart(\"ww\", #1/7/2024#) & "
+     "DatePart(\"w\", #1/7/2024#, vbMonday) & DatePart(\"ww\", #12/31/2024#, vbMonday, vbFirstFourDays) & \" \" & "
+     "DateDiff(\"w\", #1/1/2024#, #1/20/2024#) & DateDiff(\"ww\", #1/6/2024#, #1/7/2024#) & "
+     "DateDiff(\"ww\", #1/6/2024#, #1/7/2024#, vbMonday) & \" \" & CDate(\"45000\")",
+     {"232271 210 3/15/2023"}},
+    {"FormattingAndEncoding",
+     "MsgBox FormatCurrency(1234.5) & \" \" & FormatCurrency(-2) & \" \" & FormatPercent(0.256, 1) & \" \" & "
+     "Escape(\"a b&\" & ChrW(252) & ChrW(9786)) & \" \" & Unescape(\"%u263A%41%zz\") & \" \" & RGB(255, 0, 128) & \" \" & RGB(300, 1, 0)",
+     {QString::fromUtf8("$1,234.50 -$2.00 25.6% a%20b%26%FC%u263A \u263A" "A%zz 8388863 511")}},
+    {"EngineLocaleAndBytes",
+     "MsgBox ScriptEngine & ScriptEngineMajorVersion & \".\" & ScriptEngineMinorVersion & \" \" & GetLocale & SetLocale(1033) & "
+     "\" \" & LenB(\"abc\") & AscB(\"A\") & MidB(\"abc\", 3, 2) & \" \" & vbMsgBoxSetForeground & vbRed & vbDatabaseCompare & "
+     "vbFirstFourDays & vbUseSystemDayOfWeek & TypeName(vbWhite)",
+     {"VBScript5.8 10331033 665b 65536255220Long"}},
+    // 9: classes, Execute, ExecuteGlobal, Eval, GetRef
+    {"Classes",
+     "Class Counter\n  Private m_count\n  Public Name\n  Dim items(2)\n"
+     "  Private Sub Class_Initialize()\n    m_count = 0 : Name = \"c\"\n  End Sub\n"
+     "  Private Sub Class_Terminate()\n    MsgBox \"bye \" & Name\n  End Sub\n"
+     "  Public Property Get Count\n    Count = m_count\n  End Property\n"
+     "  Public Property Let Count(v)\n    m_count = v\n  End Property\n"
+     "  Public Default Function Bump(n)\n    m_count = m_count + n\n    Set Bump = Me\n  End Function\n"
+     "  Function Twice()\n    Twice = Count * 2\n  End Function\n"
+     "End Class\n"
+     "Set c = New Counter\nc.Count = 5\nc.Bump(2).Bump 3\nc.items(1) = \"i\"\n"
+     "MsgBox c.Count & \" \" & TypeName(c) & \" \" & c.Twice & \" \" & c.items(1) & UBound(c.items) & \" \" & (c Is c.Bump(0))\n"
+     "Set c = Nothing\nMsgBox \"after\"",
+     {"10 Counter 20 i2 True", "bye c", "after"}},
+    {"PropertySetAndObjectFields",
+     "Class Box\n  Private m_o\n  Property Set Item(o)\n    Set m_o = o\n  End Property\n"
+     "  Property Get Item\n    Set Item = m_o\n  End Property\nEnd Class\n"
+     "Set b = New Box\nSet b.Item = CreateObject(\"Scripting.Dictionary\")\nb.Item.Add \"x\", 1\nMsgBox b.Item.Count",
+     {"1"}},
+    {"ExecuteEvalGetRef",
+     "ExecuteGlobal \"Function Twice(n) : Twice = n * 2 : End Function\"\nx = 5\nExecute \"x = x + 1\"\n"
+     "MsgBox Twice(x) & \" \" & Eval(\"x * 10\") & \" \" & Eval(\"Twice(2) = 4\")\n"
+     "Function F()\n  Dim y\n  y = 2\n  Execute \"y = y * 21 : z = 1\"\n  F = y + Eval(\"z\")\nEnd Function\nMsgBox F()\n"
+     "Sub Hello(who)\n  MsgBox \"hi \" & who\nEnd Sub\nSet h = GetRef(\"Hello\")\nh \"there\"\n"
+     "ExecuteGlobal \"Class Pt : Public X : End Class\"\nSet p = New Pt\np.X = 3\nMsgBox p.X",
+     {"12 60 True", "43", "hi there", "3"}},
+    {"InputBoxAnswers",
+     "a = InputBox(\"Name?\", \"Who\", \"anon\")\nb = InputBox(\"Again?\", , \"keep\")\nc = InputBox(\"Cancel?\")\n"
+     "MsgBox a & \"|\" & b & \"|\" & c & \"|\" & TypeName(c)",
+     {"Name?", "Again?", "Cancel?", "typed|keep||String"}},
+};
+
+class VbLanguageTest : public ::testing::TestWithParam<Program> {};
+
+TEST_P(VbLanguageTest, ShowsItsLines)
+{
+    HostDoubles h;
+    h.messages.inputs = {"typed", "<default>"};
+    const VbRun r = runVb(QString::fromUtf8(GetParam().code), h);
+    EXPECT_FALSE(r.error) << r.error->description.toStdString() << " at " << r.error->line << ":" << r.error->column;
+    EXPECT_EQ(r.out, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, VbLanguageTest, ::testing::ValuesIn(kPrograms),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(VbLanguageHostTest, MsgBoxWithAnOmittedButtonsArgumentKeepsItsTitle)
+{
+    HostDoubles h;
+    runVb("MsgBox \"Backup finished\", , \"Nightly backup\"", h);
+    ASSERT_EQ(h.messages.boxes.size(), 1u);
+    EXPECT_EQ(h.messages.boxes[0], std::make_pair(0, QString("Nightly backup")));
+}
+
+struct Broken {
+    const char *code;
+    const char *description;
+    int line, column;
+};
+
+void PrintTo(const Broken &b, std::ostream *os) { *os << b.description << " in " << b.code; }
+
+// Each program shows "a" on its first line, then fails where the table says.
+const Broken kBroken[] = {
+    {"MsgBox \"a\"\nDim d()\nx = d()", "Subscript out of range", 2, 0},
+    {"MsgBox \"a\"\nDim d()\nd() = 1", "Subscript out of range", 2, 0},
+    {"MsgBox \"a\"\nClass C\nEnd Class\nSet o = New C\nx = (o)(1)", "Object doesn't support this property or method", 4, 0},
+    {"MsgBox \"a\"\nx = 5\ny = x(0)", "Type mismatch: 'x'", 2, 0},
+    {"MsgBox \"a\"\nIf \"abc\" = 5 Then x = 1", "Type mismatch", 1, 0},
+    {"MsgBox \"a\"\ns = \"abc\"\nIf s > 5 Then x = 1", "Type mismatch", 2, 0},
+    {"MsgBox \"a\"\nx = Chr(65536)", "Invalid procedure call or argument", 1, 0},
+    {"MsgBox \"a\"\nx = CInt(Nothing)", "Object variable not set", 1, 0},
+    {"MsgBox \"a\"\nx = Replace(Null, \"a\", \"b\")", "Invalid use of Null", 1, 0},
+    {"MsgBox \"a\"\nx = New Missing", "Class not defined", 1, 0},
+    {"MsgBox \"a\"\nClass C\n  Private p\nEnd Class\nSet o = New C\nx = o.p", "Object doesn't support this property or method: 'p'", 5, 0},
+    {"MsgBox \"a\"\nExecute \"x = (\"", "Expected expression", 1, 0},
+    {"MsgBox \"a\"\nx = Eval(\"1 +\")", "Expected expression", 1, 0},
+    {"MsgBox \"a\"\nSet f = GetRef(\"Nope\")", "Invalid procedure call or argument", 1, 0},
+    {"MsgBox \"a\"\nSet d = CreateObject(\"Scripting.Dictionary\")\nd.Add 1, 1\nd.Add 1, 2",
+     "This key is already associated with an element of this collection", 3, 0},
+    {"MsgBox \"a\"\nSet d = CreateObject(\"Scripting.Dictionary\")\nd.Remove \"k\"", "Element not found", 2, 0},
+    {"MsgBox \"a\"\nSet re = CreateObject(\"VBScript.RegExp\")\nre.Pattern = \"(\"\nx = re.Test(\"a\")",
+     "Syntax error in regular expression", 3, 0},
+    // sizes that cannot be met: the language's own errors, not an abort or a long stall
+    {"MsgBox \"a\"\nx = FormatNumber(1, 2147483647)", "Invalid procedure call or argument", 1, 0},
+    {"MsgBox \"a\"\nx = FormatNumber(1, 999999999)", "Invalid procedure call or argument", 1, 0},
+    {"MsgBox \"a\"\nx = Space(2147483647)", "Out of memory", 1, 0},
+    {"MsgBox \"a\"\nx = String(-1, \"a\")", "Invalid procedure call or argument", 1, 0},
+    {"MsgBox \"a\"\nReDim a(2147483646)", "Out of memory", 1, 0},
+    {"MsgBox \"a\"\nReDim a(2147483647)", "Out of memory", 1, 0},
+    {"MsgBox \"a\"\nReDim a(100000, 100000)", "Out of memory", 1, 0},
+    {"MsgBox \"a\"\ns = \"xxxxxxxxxxxxxxxx\"\nDo\n  s = s & s\nLoop", "Out of memory", 3, 2},
+    {"MsgBox \"a\"\nx = Round(1, 99999)", "Invalid procedure call or argument", 1, 0},
+    // compile errors of the new statements
+    {"Class C\n  Property Get\nEnd Class", "Expected identifier", 1, 14},
+    {"Class C\n  Sub S\n  End Sub\n", "Expected 'End Class'", 3, 0},
+    {"Property Get X\nEnd Property", "Must be defined inside a Class", 0, 0},
+    {"With x\n  .a = 1\n", "Expected 'End With'", 2, 0},
+    {"Class C\n  Private Default Function F\n  End Function\nEnd Class", "'Default' specification must also specify 'Public'", 1, 10},
+};
+
+class VbLanguageErrorTest : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(VbLanguageErrorTest, ReportsDescriptionLineAndColumn)
+{
+    const Broken &b = GetParam();
+    HostDoubles h;
+    const VbRun r = runVb(QString::fromUtf8(b.code), h);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->description.toStdString(), b.description);
+    EXPECT_EQ(r.error->line, b.line);
+    EXPECT_EQ(r.error->column, b.column);
+    // Programs that fail when they run have shown their first line; compile errors run nothing.
+    const bool runs = QString::fromUtf8(b.code).startsWith("MsgBox \"a\"");
+    EXPECT_EQ(r.out.size(), runs ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, VbLanguageErrorTest, ::testing::ValuesIn(kBroken));
+
+TEST(VbLanguageHostTest, ObjectsThatReferToEachOtherAreFreedWithTheInterpreter)
+{
+    // Under the leak checker this fails when the cycle outlives the run.
+    HostDoubles h;
+    const VbRun r = runVb("Class Node\n  Public Other\nEnd Class\nSet a = New Node\nSet b = New Node\n"
+                          "Set a.Other = b\nSet b.Other = a\n"
+                          "Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add \"self\", d\nd.Add \"node\", a\nMsgBox \"made\"",
+                          h);
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(r.out, std::vector<QString>{"made"});
+}
+
+TEST(VbLanguageHostTest, StepBudgetStopsAnEndlessScript)
+{
+    HostDoubles h;
+    const TScriptHostServices services = h.services();
+    vbs::TVbInterpreter in(&services);
+    in.Load("On Error Resume Next\nSub R\n  R\nEnd Sub\nDo\n  x = x + 1\nLoop", {}, {});
+    in.SetStepLimit(10000);
+    EXPECT_THROW(in.Run(), vbs::VbInterrupt);
+}
+
+} // namespace
