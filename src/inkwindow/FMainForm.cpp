@@ -6,6 +6,7 @@
 #include "base/StrUtil.h"
 #include "platform/shell/IShell.h"
 #include "settings/CommonPath.h"
+#include "settings/FOptions.h"
 #include "settings/NiceSettings.h"
 #include "store/UCmdProfiles.h"
 
@@ -112,10 +113,12 @@ TFrmMainForm::TFrmMainForm(const TMainFormServices &services, QWidget *parent)
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
+    btOptions = makeButton("btOptions", 24, "Show Options", ThemedIcon("preferences-system", TGlyph::Options));
     btToggle = makeButton("btToggle", 67, "Work like TIP", DrawnIcon(TGlyph::Write));
     btToggle->setCheckable(true);
     btMinimize = makeButton("btMinimize", 90, "Minimize to Tray", ThemedIcon("go-down", TGlyph::Minimize));
     btHelp = makeButton("btHelp", 111, "Open Help file", ThemedIcon("help-contents", TGlyph::Help));
+    connect(btOptions, &QToolButton::clicked, this, [this] { btOptionsClick(); });
     connect(btToggle, &QToolButton::clicked, this, [this] { btToggleClick(); });
     connect(btMinimize, &QToolButton::clicked, this, [this] { btMinimizeClick(); });
     connect(btHelp, &QToolButton::clicked, this, [this] { btHelpClick(); });
@@ -136,6 +139,8 @@ TFrmMainForm::TFrmMainForm(const TMainFormServices &services, QWidget *parent)
     PopupMenu1->setDefaultAction(ShowQuorvane1);
     ShowinDesktopCenter1 = PopupMenu1->addAction(QStringLiteral("Show in Desktop Center"), this,
                                                  [this] { ShowinDesktopCenter1Click(); });
+    PopupMenu1->addSeparator();
+    Options1 = PopupMenu1->addAction(QStringLiteral("Options"), this, [this] { btOptionsClick(); });
     PopupMenu1->addSeparator();
     About1 = PopupMenu1->addAction(QStringLiteral("About"), this, [this] { About1Click(); });
     PopupMenu1->addSeparator();
@@ -294,7 +299,8 @@ void TFrmMainForm::ShowCommandResult(TLaunchThread &thread, bool typedAsText)
 void TFrmMainForm::RunAppOperation(const std::string &operation)
 {
     const std::string op = UpperAscii(Trim(operation));
-    if (op == UpperAscii("Internal:Quorvane_Exit")) btCloseClick();
+    if (op == UpperAscii("Internal:Quorvane_Options")) btOptionsClick();
+    else if (op == UpperAscii("Internal:Quorvane_Exit")) btCloseClick();
 }
 
 void TFrmMainForm::ActivateNextWindow()
@@ -534,6 +540,34 @@ void TFrmMainForm::About1Click()
                     QMessageBox::Ok);
     box.setTextFormat(Qt::RichText);
     runDialog(box);
+}
+
+// ---- dialogs of the buttons, the menu and the application operations ---------------
+
+bool TFrmMainForm::DialogFree()
+{
+    if (!FOpenDialog) return true;
+    FOpenDialog->raise();
+    FOpenDialog->activateWindow();
+    return false;
+}
+
+void TFrmMainForm::btOptionsClick()
+{
+    if (!DialogFree()) return;
+    SetWindowTopMost(false, false);
+    {
+        TFrmOptions dialog;
+        FOpenDialog = &dialog;
+        dialog.ShowOptions(FOptions);
+        if (runDialog(dialog) == mrOk) {
+            dialog.ReadOptions(FOptions);
+            SaveOptions(FOptions);
+        }
+        LoadOptions(FOptions); // the file is the truth, also after Cancel
+    }
+    ApplyOptions();
+    ActivateNextWindow();
 }
 
 bool TFrmMainForm::FormCloseQuery()

@@ -95,6 +95,11 @@ public:
     void ShowQuorvane1Click();
     void ShowinDesktopCenter1Click();
     void About1Click();
+    // The options dialog (the options button, the menu item "Options" and the operation
+    // "Internal:Quorvane_Options"): the window leaves the topmost band, the dialog runs
+    // filled from the window's options, Save writes them, the window reloads its options
+    // from the file in every case, applies them and hands the foreground back.
+    void btOptionsClick();
     // The session is ending (log-out, SIGTERM, SIGHUP): close without the question.
     void EndSession();
     bool FormCloseQuery();
@@ -110,6 +115,7 @@ public:
     // Controls, named as in the window's design.
     QWidget *Panel1 = nullptr;
     QWidget *Panel2 = nullptr;
+    QToolButton *btOptions = nullptr;
     QToolButton *btToggle = nullptr;
     QToolButton *btMinimize = nullptr;
     QToolButton *btHelp = nullptr;
@@ -119,6 +125,7 @@ public:
     QTimer *Timer1 = nullptr;
     QAction *ShowQuorvane1 = nullptr;
     QAction *ShowinDesktopCenter1 = nullptr;
+    QAction *Options1 = nullptr;
     QAction *About1 = nullptr;
     QAction *Exit1 = nullptr;
 
@@ -145,6 +152,11 @@ private:
     void ProfilesFolderChanged();
     void FirstShow();
     void PlaceAtFirstShow(int triesLeft);
+    // False while one of the dialogs of the window's buttons, menu items and operations
+    // is open (a second one would work on the same files); it is then raised instead.
+    bool DialogFree();
+
+    QPointer<QWidget> FOpenDialog;
 
     TMainFormServices FServices;
     TOptions FOptions;

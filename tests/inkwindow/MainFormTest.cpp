@@ -2,9 +2,11 @@
 
 #include "common/Doubles.h"
 #include "common/EventLoop.h"
+#include "common/ModalScript.h"
 #include "common/TempDir.h"
 #include "platform/shell/IShell.h"
 #include "settings/CommonPath.h"
+#include "settings/FOptions.h"
 #include "store/UCmdProfiles.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <atomic>
@@ -116,6 +120,8 @@ TEST(MainForm, StartsReadyWithItsControls)
     EXPECT_EQ(f.Form->btToggle->toolTip(), "Enable Tablet PC Input Panel mode");
     EXPECT_EQ(f.Form->btMinimize->toolTip(), "Minimize to Tray");
     EXPECT_EQ(f.Form->btHelp->toolTip(), "Open Help file");
+    EXPECT_EQ(f.Form->btOptions->y(), 24);
+    EXPECT_EQ(f.Form->btOptions->toolTip(), "Show Options");
     EXPECT_EQ(f.Form->btToggle->y(), 67);
     EXPECT_EQ(f.Form->btHelp->y(), 111);
     EXPECT_TRUE(f.Form->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
@@ -357,6 +363,57 @@ TEST(MainForm, OptionsComeFromTheSettingsFile)
         f.Form->ReloadOptions();
         EXPECT_EQ(f.Form->GradientHue(), 80);
     }
+}
+
+TEST(MainForm, OptionsDialogIsRunOutOfTheTopmostBandAndItsResultApplied)
+{
+    Fixture f(true, "[Options]\nDelay=1500\nTransparency=10\nStayOnTop=1\n");
+    ASSERT_EQ(f.Form->Timer1->interval(), 1500);
+    TOptions own = f.Form->Options();
+    own.Delay = 1800; // the window's own options fill the dialog
+    f.Form->UseOptions(own);
+
+    ModalScript script;
+    bool topmostMeanwhile = true;
+    std::string shownDelay;
+    script.Then<TFrmOptions>([&](TFrmOptions &d) {
+        topmostMeanwhile = f.Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        shownDelay = d.txtDelay->text().toStdString();
+        f.Form->RunAppOperation("Internal:Quorvane_Options"); // while open: no second dialog
+        d.txtDelay->setText(QStringLiteral("2000"));
+        d.txtTransparency->setText(QStringLiteral("50"));
+        d.btSave->click();
+    });
+    f.Form->btOptions->click();
+    ASSERT_TRUE(script.Done());
+    EXPECT_FALSE(topmostMeanwhile);
+    EXPECT_EQ(shownDelay, "1800");
+    EXPECT_TRUE(f.Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(f.Form->Timer1->interval(), 2000);
+    EXPECT_NEAR(f.Form->windowOpacity(), 127 / 255.0, 0.01);
+    TOptions saved;
+    LoadOptions(saved);
+    EXPECT_EQ(saved.Delay, 2000);
+    EXPECT_EQ(saved.Transparency, 50);
+
+    // Cancel writes nothing, and the window still reloads what the file holds, through the
+    // menu item and the application operation alike.
+    f.Home.write(".config/Quorvane/Options.ini", "[Options]\nDelay=3000\nTransparency=90\nStayOnTop=0\n");
+    script.Then<TFrmOptions>([](TFrmOptions &d) {
+        d.txtDelay->setText(QStringLiteral("4000"));
+        d.btCancel->click();
+    });
+    f.Form->Options1->trigger();
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(f.Form->Timer1->interval(), 3000);
+    EXPECT_NEAR(f.Form->windowOpacity(), 25 / 255.0, 0.01);
+    EXPECT_FALSE(f.Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(ReadFileText(OptionsFilePath()), "[Options]\nDelay=3000\nTransparency=90\nStayOnTop=0\n");
+
+    script.Then<TFrmOptions>([](TFrmOptions &d) { d.btCancel->click(); });
+    f.Form->RunAppOperation(" internal:quorvane_OPTIONS ");
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.Unexpected.empty());
 }
 
 TEST(MainForm, PlacementIsSavedOnCloseAndItsPositionDoesNotSurvive)
