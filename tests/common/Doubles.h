@@ -6,6 +6,7 @@
 #include "base/StartResults.h"
 #include "exec/InternalCommands.h"
 #include "exec/LaunchServices.h"
+#include "exec/script/ScriptMessages.h"
 #include "platform/folders/IKnownFolders.h"
 #include "platform/keyboard/IKeyboard.h"
 #include "platform/session/ISessionEnd.h"
@@ -67,6 +68,17 @@ struct TMainFormDouble : IMainForm {
     void RunAppOperation(const std::string &operation) override;
     bool IsForegroundWindow() override { return Foreground; }
     void ActivateNextWindow() override { ++Activations; }
+};
+
+// A script's message boxes: records each text and answers OK (1).
+struct TScriptMessagesDouble : IScriptMessages {
+    std::vector<std::string> Shown;
+    void ShowMessage(const QString &text) override { Shown.push_back(text.toStdString()); }
+    int MsgBox(const QString &text, int, const QString &) override
+    {
+        Shown.push_back(text.toStdString());
+        return 1;
+    }
 };
 
 struct TKnownFoldersDouble : IKnownFolders {

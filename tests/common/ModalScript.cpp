@@ -23,14 +23,13 @@ void ModalScript::Step(std::function<bool(QWidget *)> accepts, std::function<voi
 
 void ModalScript::Poll()
 {
+    if (FInFlight) return; // the previous step has not begun acting yet
     QWidget *w = QApplication::activeModalWidget();
     if (!w || !w->isVisible()) {
         FWaiting = nullptr;
         return;
     }
-    // The widget the previous step acted on counts again only once it has gone away
-    // and come back, which a widget still closing never does.
-    const bool matches = !FSteps.empty() && !(FLast && w == FLast.data()) && FSteps.front().Accepts(w);
+    const bool matches = !FSteps.empty() && FSteps.front().Accepts(w);
     if (!matches) {
         // A window no step is waiting for would keep the test waiting for ever: it is
         // noted and closed after a while.
@@ -50,11 +49,12 @@ void ModalScript::Poll()
     FWaiting = nullptr;
     auto step = std::make_shared<TStep>(std::move(FSteps.front()));
     FSteps.pop_front();
-    FLast = w;
     // Acted on from a timer of its own, so that polling goes on while what the step
     // does opens a further modal window.
+    FInFlight = true;
     QPointer<QWidget> target(w);
-    QTimer::singleShot(0, [step, target] {
+    QTimer::singleShot(0, [this, step, target] {
+        FInFlight = false;
         if (target) step->Act(target.data());
     });
 }

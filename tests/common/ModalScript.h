@@ -1,8 +1,9 @@
 #pragma once
 // Drives the modal dialogs and message boxes that the code under test opens, the way a
-// user would: each step waits for the next modal window of its kind to be the active
-// modal widget and then acts on it (fills fields, presses a button). Steps run in the
-// order they were added; the object must outlive the modal runs it drives.
+// user would: each step waits until the active modal widget is of its kind and then acts
+// on it (fills fields, presses a button); an action that closes its window must do so
+// at once (done(), reject(), a button's click). Steps run in the order they were added;
+// the object must outlive the modal runs it drives.
 //   ModalScript script;
 //   script.Box(QMessageBox::Yes, &text);                        // answers a message box
 //   script.Then<TFrmOptions>([](TFrmOptions &d) { d.btCancel->click(); });
@@ -58,7 +59,7 @@ private:
         std::function<void(QWidget *)> Act;
     };
     std::deque<TStep> FSteps;
-    QPointer<QWidget> FLast; // the widget the previous step acted on
+    bool FInFlight = false; // a step was taken and has not begun acting yet
     QTimer FTimer;
     QPointer<QWidget> FWaiting; // the modal widget no step took yet
     QElapsedTimer FWaitingSince;

@@ -3,6 +3,9 @@
 #include "common/Doubles.h"
 #include "common/EventLoop.h"
 #include "common/ModalScript.h"
+#include "common/TraceRecorder.h"
+#include "editor/FAddEditProgram.h"
+#include "editor/FCommands.h"
 #include "common/TempDir.h"
 #include "platform/shell/IShell.h"
 #include "settings/CommonPath.h"
@@ -21,6 +24,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -120,6 +124,10 @@ TEST(MainForm, StartsReadyWithItsControls)
     EXPECT_EQ(f.Form->btToggle->toolTip(), "Enable Tablet PC Input Panel mode");
     EXPECT_EQ(f.Form->btMinimize->toolTip(), "Minimize to Tray");
     EXPECT_EQ(f.Form->btHelp->toolTip(), "Open Help file");
+    EXPECT_EQ(f.Form->btAdd->y(), 2);
+    EXPECT_EQ(f.Form->btAdd->toolTip(), "Add a new Command");
+    EXPECT_EQ(f.Form->btOpen->y(), 47);
+    EXPECT_EQ(f.Form->btOpen->toolTip(), "Open Commands");
     EXPECT_EQ(f.Form->btOptions->y(), 24);
     EXPECT_EQ(f.Form->btOptions->toolTip(), "Show Options");
     EXPECT_EQ(f.Form->btToggle->y(), 67);
@@ -413,6 +421,94 @@ TEST(MainForm, OptionsDialogIsRunOutOfTheTopmostBandAndItsResultApplied)
     script.Then<TFrmOptions>([](TFrmOptions &d) { d.btCancel->click(); });
     f.Form->RunAppOperation(" internal:quorvane_OPTIONS ");
     EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.Unexpected.empty());
+}
+
+TEST(MainForm, AddButtonPutsTheShortcutInTheListAndTheFileAtOnce)
+{
+    TraceRecorder traces;
+    Fixture f;
+    f.Shell.Answers = {{"qv-mailer", kStartStarted}};
+    ModalScript script;
+    bool topmostMeanwhile = true;
+    script.Then<TFrmAddEditProgram>([&](TFrmAddEditProgram &d) {
+        topmostMeanwhile = f.Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        d.txtShortcut->setText(QStringLiteral("post"));
+        d.txtProgram->setText(QStringLiteral("qv-mailer"));
+        d.btOk->click();
+    });
+    f.Form->btAdd->click();
+    ASSERT_TRUE(script.Done());
+    EXPECT_FALSE(topmostMeanwhile);
+    EXPECT_TRUE(f.Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_EQ(f.Form->Profiles()->Count(), 1);
+    TProgramProfileList saved;
+    saved.LoadFromFile(ProfilesFilePath());
+    ASSERT_EQ(saved.Count(), 1);
+    EXPECT_EQ(saved.Items(0)->HeaderName, "post");
+    EXPECT_EQ(saved.Items(0)->ProgramName, "qv-mailer");
+    EXPECT_TRUE(traces.Has("Profile Add - Current Count 1"));
+    // The new word runs at once.
+    f.Ink->Texts = {"post"};
+    f.Form->RecognizeInk();
+    EXPECT_TRUE(f.waitStatus("Command : POST - Ok")) << f.status();
+    EXPECT_EQ(f.Shell.Targets().back(), "qv-mailer");
+
+    // Cancelled: list and file unchanged.
+    const std::string before = ReadFileText(ProfilesFilePath());
+    script.Then<TFrmAddEditProgram>([](TFrmAddEditProgram &d) {
+        d.txtShortcut->setText(QStringLiteral("other"));
+        d.btCancel->click();
+    });
+    f.Form->btAdd->click();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(f.Form->Profiles()->Count(), 1);
+    EXPECT_EQ(ReadFileText(ProfilesFilePath()), before);
+    EXPECT_TRUE(traces.Has("Profile Add - Cancelled - Count = 1"));
+    EXPECT_TRUE(script.Unexpected.empty());
+}
+
+TEST(MainForm, EditorAndHiddenEditorAddFromButtonsMenuAndOperations)
+{
+    Fixture f;
+    ModalScript script;
+    auto addThrough = [&](const char *word) {
+        script.Then<TFrmAddEditProgram>([word](TFrmAddEditProgram &d) {
+            d.txtShortcut->setText(QString::fromLatin1(word));
+            d.txtProgram->setText(QStringLiteral("gedit"));
+            d.btOk->click();
+        });
+    };
+    // The editor, shown: a shortcut added there is in the window's list once it closes.
+    script.Then<TFrmCommandEditor>([&](TFrmCommandEditor &e) {
+        addThrough("one");
+        e.actAddProcessProfile->trigger();
+        e.close();
+    });
+    f.Form->btOpen->click();
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(f.Form->Profiles()->Count(), 1);
+
+    // The menu item and the operation: a hidden editor whose Add dialog is all the user sees.
+    addThrough("two");
+    f.Form->AddanewShortcut1->trigger();
+    addThrough("three");
+    f.Form->RunAppOperation("internal:quorvane_new_command");
+    ASSERT_TRUE(script.Done());
+    TProgramProfileList saved;
+    saved.LoadFromFile(ProfilesFilePath());
+    EXPECT_EQ(saved.Count(), 3);
+
+    // "Edit Shortcut Commands" and the Editor operation show the editor.
+    script.Then<TFrmCommandEditor>([](TFrmCommandEditor &e) {
+        EXPECT_EQ(e.StatusText(), "Programs - 3 Text -0 Script - 0");
+        e.close();
+    });
+    f.Form->EditShortcutCommands1->trigger();
+    script.Then<TFrmCommandEditor>([](TFrmCommandEditor &e) { e.close(); });
+    f.Form->RunAppOperation(" Internal:Quorvane_Editor ");
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(f.Form->Profiles()->Count(), 3);
     EXPECT_TRUE(script.Unexpected.empty());
 }
 

@@ -62,24 +62,39 @@ bool TScriptRunner::RunScript(const TProgramProfile &profile)
     bool ok = true;
     LastError.clear();
     try {
-        TActiveScriptWindow site;
-        std::string language;
-        ScriptLanguageName(profile.ScriptType, language);
-        site.ScriptLanguage = QString::fromStdString(language);
-        site.OnError = [&](TActiveScriptSite &, int, int, const QString &, const QString &description) {
-            ok = false;
-            if (LastError.isEmpty()) LastError = description;
-        };
-        TScriptWatchdog dog(TimeLimit, [&site, this] { site.InterruptScript(ScriptTimeLimitMessage(TimeLimit)); });
-        TPausingMessages messages(Services.Messages, dog);
-        site.Host = Services;
-        site.Host.Messages = &messages;
-        site.AddNamedObject(QStringLiteral("App"), std::make_shared<TActiveAppInfo>(site.Host, QvExecutablePath()));
-        site.RunCode(JoinScript(profile));
-        site.CloseEngine(); // before the watchdog and the messages it borrows go
+        ok = RunCode(JoinScript(profile), profile.ScriptType, nullptr);
     } catch (const std::exception &e) {
         ok = false;
         if (LastError.isEmpty()) LastError = QString::fromStdString(e.what());
     }
+    return ok;
+}
+
+bool TScriptRunner::RunCode(const QString &code, std::int32_t scriptType, const TOnActiveScriptError &onError)
+{
+    bool ok = true;
+    LastError.clear();
+    TActiveScriptWindow site;
+    std::string language;
+    ScriptLanguageName(scriptType, language);
+    site.ScriptLanguage = QString::fromStdString(language);
+    TScriptWatchdog dog(TimeLimit, [&site, this] { site.InterruptScript(ScriptTimeLimitMessage(TimeLimit)); });
+    site.OnError = [&](TActiveScriptSite &sender, int line, int pos, const QString &src, const QString &description) {
+        ok = false;
+        if (LastError.isEmpty()) LastError = description;
+        if (!onError) return;
+        dog.Pause();
+        struct R {
+            TScriptWatchdog &d;
+            ~R() { d.Resume(); }
+        } r{dog};
+        onError(sender, line, pos, src, description);
+    };
+    TPausingMessages messages(Services.Messages, dog);
+    site.Host = Services;
+    site.Host.Messages = &messages;
+    site.AddNamedObject(QStringLiteral("App"), std::make_shared<TActiveAppInfo>(site.Host, QvExecutablePath()));
+    site.RunCode(code);
+    site.CloseEngine(); // before the watchdog and the messages it borrows go
     return ok;
 }

@@ -3,6 +3,7 @@
 // shortcut's engine, "App" as its named object, and a time limit after which a runaway
 // script is stopped and counts as failed.
 #include "ScriptInterfaces.h"
+#include "UActiveScriptSite.h"
 #include "exec/LaunchServices.h"
 
 #include <chrono>
@@ -18,6 +19,11 @@ public:
                            std::chrono::milliseconds timeLimit = kDefaultTimeLimit);
 
     bool RunScript(const TProgramProfile &profile) override;
+    // Runs `code` the way RunScript runs a shortcut's lines, in the engine that
+    // `scriptType` names, and tells `onError` (when set) of each script error; the time
+    // limit stands still while `onError` runs. Answers false when an error was reported;
+    // throws std::runtime_error when the engine cannot be created.
+    bool RunCode(const QString &code, std::int32_t scriptType, const TOnActiveScriptError &onError);
 
     // The script's text: each line followed by CR LF.
     static QString JoinScript(const TProgramProfile &profile);
