@@ -245,8 +245,6 @@ TFrmCommandEditor::TFrmCommandEditor(const TEditorServices &services, QWidget *p
     Help1->addAction(actCheckForUpdates);
     Help1->addSeparator();
     Help1->addAction(actAbout);
-    // Shown once the update check is wired to the ink window as well.
-    actCheckForUpdates->setVisible(false);
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));

@@ -155,6 +155,8 @@ TFrmMainForm::TFrmMainForm(const TMainFormServices &services, QWidget *parent)
     PopupMenu1->addSeparator();
     Options1 = PopupMenu1->addAction(QStringLiteral("Options"), this, [this] { btOptionsClick(); });
     PopupMenu1->addSeparator();
+    CheckforUpdate1 =
+        PopupMenu1->addAction(QStringLiteral("Check for Update"), this, [this] { CheckforUpdate1Click(); });
     About1 = PopupMenu1->addAction(QStringLiteral("About"), this, [this] { About1Click(); });
     PopupMenu1->addSeparator();
     Exit1 = PopupMenu1->addAction(QStringLiteral("Exit"), this, [this] { btCloseClick(); });
@@ -316,6 +318,7 @@ void TFrmMainForm::RunAppOperation(const std::string &operation)
     else if (op == UpperAscii("Internal:Quorvane_New_Command")) AddanewShortcut1Click();
     else if (op == UpperAscii("Internal:Quorvane_Exit")) btCloseClick();
     else if (op == UpperAscii("Internal:Quorvane_Editor")) btOpenClick();
+    else if (op == UpperAscii("Internal:Quorvane_Update")) CheckforUpdate1Click();
 }
 
 void TFrmMainForm::ActivateNextWindow()
@@ -600,6 +603,7 @@ TEditorServices TFrmMainForm::EditorServices()
     s.Script.Keys = FServices.Launch.Keys;
     s.Script.MainForm = this;
     s.InkWords = TextInputWordLists(); // a new word is text: nothing pulls it onto a command word
+    s.CheckForUpdates = FServices.CheckForUpdates;
     return s;
 }
 
@@ -652,6 +656,14 @@ void TFrmMainForm::AddanewShortcut1Click()
     TFrmCommandEditor editor(EditorServices(), this);
     FOpenDialog = &editor;
     editor.actAddProcessProfile->trigger();
+}
+
+void TFrmMainForm::CheckforUpdate1Click()
+{
+    if (!DialogFree()) return;
+    TFrmCommandEditor editor(EditorServices(), this);
+    FOpenDialog = &editor;
+    editor.actCheckForUpdates->trigger();
 }
 
 bool TFrmMainForm::FormCloseQuery()

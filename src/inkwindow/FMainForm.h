@@ -59,6 +59,9 @@ struct TMainFormServices {
     // Creates the ink pad bound to the writing area; null or throwing means no ink.
     std::function<std::unique_ptr<IInkPad>(QWidget *surface)> CreateInk;
     bool WatchProfiles = true;      // reload the shortcut list when its file changes
+    // The update dialog over a parent window (the real one when empty; tests put a
+    // stand-in here, since the real one asks the product's servers).
+    std::function<void(QWidget *parent)> CheckForUpdates;
 };
 
 class TFrmMainForm : public QWidget, public IMainForm {
@@ -111,6 +114,9 @@ public:
     // A new shortcut through a hidden editor's Add (the menu item "Add a new Shortcut"
     // and the operation "Internal:Quorvane_New_Command"); the editor saves the file.
     void AddanewShortcut1Click();
+    // The update check through a hidden editor's Check For Updates (the menu item "Check
+    // for Update" and the operation "Internal:Quorvane_Update").
+    void CheckforUpdate1Click();
     // The session is ending (log-out, SIGTERM, SIGHUP): close without the question.
     void EndSession();
     bool FormCloseQuery();
@@ -141,6 +147,7 @@ public:
     QAction *AddanewShortcut1 = nullptr;
     QAction *EditShortcutCommands1 = nullptr;
     QAction *Options1 = nullptr;
+    QAction *CheckforUpdate1 = nullptr;
     QAction *About1 = nullptr;
     QAction *Exit1 = nullptr;
 

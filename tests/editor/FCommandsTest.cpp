@@ -160,6 +160,7 @@ TEST_F(EditorTest, TreeStatusAndControlsOfAnEmptyList)
                                         "Delete Selected Process Profile", "-", "Find", "-", "Expand All",
                                         "Collapse All", "-", "Help", "About"}));
     EXPECT_EQ(e.ToolBar1->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_TRUE(e.Help1->actions()[2]->isVisible()); // Check For Updates
 }
 
 TEST_F(EditorTest, AMixedListWithItsOperationsAndStatus)

@@ -70,6 +70,7 @@ struct Fixture {
     TKeySenderDouble Keys;
     TErrorSoundDouble Sound;
     FakeInk *Ink = nullptr; // owned by the window
+    std::vector<QWidget *> UpdateParents; // where the update dialog was asked to show
     std::unique_ptr<TFrmMainForm> Form;
 
     explicit Fixture(bool withInk = true, const std::string &optionsIni = std::string(), bool watch = false)
@@ -84,6 +85,7 @@ struct Fixture {
         s.Shell = &Shell;
         s.Sound = &Sound;
         s.WatchProfiles = watch;
+        s.CheckForUpdates = [this](QWidget *parent) { UpdateParents.push_back(parent); };
         if (withInk)
             s.CreateInk = [this](QWidget *) {
                 auto ink = std::make_unique<FakeInk>();
@@ -136,6 +138,11 @@ TEST(MainForm, StartsReadyWithItsControls)
     EXPECT_TRUE(f.Form->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(f.Form->PopupMenu1->defaultAction(), f.Form->ShowQuorvane1);
     EXPECT_EQ(f.Form->ShowQuorvane1->text(), "Show Quorvane");
+    std::vector<std::string> menu;
+    for (QAction *a : f.Form->PopupMenu1->actions()) menu.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    EXPECT_EQ(menu, (std::vector<std::string>{"Show Quorvane", "Show in Desktop Center", "-", "Add a new Shortcut",
+                                              "Edit Shortcut Commands", "-", "Options", "-", "Check for Update",
+                                              "About", "-", "Exit"}));
     EXPECT_EQ(f.Form->GradientHue(), 37);
 }
 
@@ -510,6 +517,17 @@ TEST(MainForm, EditorAndHiddenEditorAddFromButtonsMenuAndOperations)
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(f.Form->Profiles()->Count(), 3);
     EXPECT_TRUE(script.Unexpected.empty());
+}
+
+TEST(MainForm, CheckForUpdateRunsTheHiddenEditorsCommand)
+{
+    Fixture f;
+    f.Form->CheckforUpdate1->trigger();
+    f.Form->RunAppOperation(" internal:QUORVANE_update");
+    // Over the ink window itself: the editor that runs the command is never shown.
+    EXPECT_EQ(f.UpdateParents, (std::vector<QWidget *>{f.Form.get(), f.Form.get()}));
+    f.Form->RunAppOperation("Internal:Quorvane_Updates");
+    EXPECT_EQ(f.UpdateParents.size(), 2u);
 }
 
 TEST(MainForm, PlacementIsSavedOnCloseAndItsPositionDoesNotSurvive)
