@@ -4,8 +4,13 @@
 #include "FallbackGlyphs.h"
 #include "base/DataDir.h"
 #include "base/StrUtil.h"
+#include "diag/DbugIntf.h"
+#include "editor/FAddEditProgram.h"
+#include "editor/FCommands.h"
+#include "inkwindow/CommandWordLists.h"
 #include "platform/shell/IShell.h"
 #include "settings/CommonPath.h"
+#include "settings/FOptions.h"
 #include "settings/NiceSettings.h"
 #include "store/UCmdProfiles.h"
 
@@ -112,10 +117,16 @@ TFrmMainForm::TFrmMainForm(const TMainFormServices &services, QWidget *parent)
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
+    btAdd = makeButton("btAdd", 2, "Add a new Command", ThemedIcon("list-add", TGlyph::Add));
+    btOptions = makeButton("btOptions", 24, "Show Options", ThemedIcon("preferences-system", TGlyph::Options));
+    btOpen = makeButton("btOpen", 47, "Open Commands", ThemedIcon("document-open", TGlyph::Open));
     btToggle = makeButton("btToggle", 67, "Work like TIP", DrawnIcon(TGlyph::Write));
     btToggle->setCheckable(true);
     btMinimize = makeButton("btMinimize", 90, "Minimize to Tray", ThemedIcon("go-down", TGlyph::Minimize));
     btHelp = makeButton("btHelp", 111, "Open Help file", ThemedIcon("help-contents", TGlyph::Help));
+    connect(btAdd, &QToolButton::clicked, this, [this] { btAddClick(); });
+    connect(btOptions, &QToolButton::clicked, this, [this] { btOptionsClick(); });
+    connect(btOpen, &QToolButton::clicked, this, [this] { btOpenClick(); });
     connect(btToggle, &QToolButton::clicked, this, [this] { btToggleClick(); });
     connect(btMinimize, &QToolButton::clicked, this, [this] { btMinimizeClick(); });
     connect(btHelp, &QToolButton::clicked, this, [this] { btHelpClick(); });
@@ -137,6 +148,15 @@ TFrmMainForm::TFrmMainForm(const TMainFormServices &services, QWidget *parent)
     ShowinDesktopCenter1 = PopupMenu1->addAction(QStringLiteral("Show in Desktop Center"), this,
                                                  [this] { ShowinDesktopCenter1Click(); });
     PopupMenu1->addSeparator();
+    AddanewShortcut1 =
+        PopupMenu1->addAction(QStringLiteral("Add a new Shortcut"), this, [this] { AddanewShortcut1Click(); });
+    EditShortcutCommands1 =
+        PopupMenu1->addAction(QStringLiteral("Edit Shortcut Commands"), this, [this] { btOpenClick(); });
+    PopupMenu1->addSeparator();
+    Options1 = PopupMenu1->addAction(QStringLiteral("Options"), this, [this] { btOptionsClick(); });
+    PopupMenu1->addSeparator();
+    CheckforUpdate1 =
+        PopupMenu1->addAction(QStringLiteral("Check for Update"), this, [this] { CheckforUpdate1Click(); });
     About1 = PopupMenu1->addAction(QStringLiteral("About"), this, [this] { About1Click(); });
     PopupMenu1->addSeparator();
     Exit1 = PopupMenu1->addAction(QStringLiteral("Exit"), this, [this] { btCloseClick(); });
@@ -294,7 +314,11 @@ void TFrmMainForm::ShowCommandResult(TLaunchThread &thread, bool typedAsText)
 void TFrmMainForm::RunAppOperation(const std::string &operation)
 {
     const std::string op = UpperAscii(Trim(operation));
-    if (op == UpperAscii("Internal:Quorvane_Exit")) btCloseClick();
+    if (op == UpperAscii("Internal:Quorvane_Options")) btOptionsClick();
+    else if (op == UpperAscii("Internal:Quorvane_New_Command")) AddanewShortcut1Click();
+    else if (op == UpperAscii("Internal:Quorvane_Exit")) btCloseClick();
+    else if (op == UpperAscii("Internal:Quorvane_Editor")) btOpenClick();
+    else if (op == UpperAscii("Internal:Quorvane_Update")) CheckforUpdate1Click();
 }
 
 void TFrmMainForm::ActivateNextWindow()
@@ -515,10 +539,15 @@ namespace {
 
 // The program's own dialogs block no other window, so the ink window stays usable
 // while one is open; they stay above the topmost ink window.
-int runDialog(QDialog &dialog)
+void prepareDialog(QDialog &dialog)
 {
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+int runDialog(QDialog &dialog)
+{
+    prepareDialog(dialog);
     return dialog.exec();
 }
 
@@ -534,6 +563,107 @@ void TFrmMainForm::About1Click()
                     QMessageBox::Ok);
     box.setTextFormat(Qt::RichText);
     runDialog(box);
+}
+
+// ---- dialogs of the buttons, the menu and the application operations ---------------
+
+bool TFrmMainForm::DialogFree()
+{
+    if (!FOpenDialog) return true;
+    FOpenDialog->raise();
+    FOpenDialog->activateWindow();
+    return false;
+}
+
+void TFrmMainForm::btOptionsClick()
+{
+    if (!DialogFree()) return;
+    SetWindowTopMost(false, false);
+    {
+        TFrmOptions dialog;
+        FOpenDialog = &dialog;
+        dialog.ShowOptions(FOptions);
+        if (runDialog(dialog) == mrOk) {
+            dialog.ReadOptions(FOptions);
+            SaveOptions(FOptions);
+        }
+        LoadOptions(FOptions); // the file is the truth, also after Cancel
+    }
+    ApplyOptions();
+    ActivateNextWindow();
+}
+
+TEditorServices TFrmMainForm::EditorServices()
+{
+    TEditorServices s;
+    s.Shell = FServices.Shell;
+    s.Internal = FServices.Launch.Internal;
+    s.Script.Shell = FServices.Launch.Shell ? FServices.Launch.Shell : FServices.Shell;
+    s.Script.Internal = FServices.Launch.Internal;
+    s.Script.Keys = FServices.Launch.Keys;
+    s.Script.MainForm = this;
+    s.InkWords = TextInputWordLists(); // a new word is text: nothing pulls it onto a command word
+    s.CheckForUpdates = FServices.CheckForUpdates;
+    return s;
+}
+
+void TFrmMainForm::btAddClick()
+{
+    if (!DialogFree()) return;
+    SetWindowTopMost(false, false);
+    {
+        // A copy of the list: launch threads may be reading the current one.
+        std::unique_ptr<TProgramProfileList> list =
+            FProfiles ? FProfiles->Clone() : std::make_unique<TProgramProfileList>();
+        auto record = TProgramProfile::CreateNew("", TProgramType::ptUnknown, "");
+        TFrmAddEditProgram dialog(EditorServices());
+        FOpenDialog = &dialog;
+        prepareDialog(dialog);
+        if (dialog.ShowModalAndAdd(*record, *list)) {
+            list->Add(std::move(record));
+            const std::string file = ProfilesFilePath();
+            SaveShortcutFile(nullptr, *list, file);
+            FProfilesStamp = fileStamp(file); // this very change needs no reload
+            FProfiles = std::move(list);
+            if (FInk) FInk->SetUserShortcuts(FProfiles.get());
+            TraceMessage("Profile Add - Current Count " + std::to_string(FProfiles->Count()));
+        } else {
+            TraceMessage("Profile Add - Cancelled - Count = " + std::to_string(list->Count()));
+        }
+    }
+    ApplyOptions();
+    ActivateNextWindow();
+}
+
+void TFrmMainForm::btOpenClick()
+{
+    if (!DialogFree()) return;
+    SetWindowTopMost(false, false);
+    {
+        TFrmCommandEditor editor(EditorServices());
+        FOpenDialog = &editor;
+        runDialog(editor);
+        ReloadProfiles(); // what the editor saved
+    }
+    ApplyOptions();
+    ActivateNextWindow();
+}
+
+void TFrmMainForm::AddanewShortcut1Click()
+{
+    if (!DialogFree()) return;
+    // Owned by the ink window, so that the add dialog stays above it.
+    TFrmCommandEditor editor(EditorServices(), this);
+    FOpenDialog = &editor;
+    editor.actAddProcessProfile->trigger();
+}
+
+void TFrmMainForm::CheckforUpdate1Click()
+{
+    if (!DialogFree()) return;
+    TFrmCommandEditor editor(EditorServices(), this);
+    FOpenDialog = &editor;
+    editor.actCheckForUpdates->trigger();
 }
 
 bool TFrmMainForm::FormCloseQuery()

@@ -31,6 +31,7 @@ class QTimer;
 class QToolButton;
 class QAction;
 class TNiceSettings;
+struct TEditorServices;
 
 inline constexpr const char *kReadyText = "Ready : Ink Your Command";
 inline constexpr const char *kNoRecognizerText = "Error : No handwriting recognizers installed";
@@ -58,6 +59,9 @@ struct TMainFormServices {
     // Creates the ink pad bound to the writing area; null or throwing means no ink.
     std::function<std::unique_ptr<IInkPad>(QWidget *surface)> CreateInk;
     bool WatchProfiles = true;      // reload the shortcut list when its file changes
+    // The update dialog over a parent window (the real one when empty; tests put a
+    // stand-in here, since the real one asks the product's servers).
+    std::function<void(QWidget *parent)> CheckForUpdates;
 };
 
 class TFrmMainForm : public QWidget, public IMainForm {
@@ -95,6 +99,24 @@ public:
     void ShowQuorvane1Click();
     void ShowinDesktopCenter1Click();
     void About1Click();
+    // The options dialog (the options button, the menu item "Options" and the operation
+    // "Internal:Quorvane_Options"): the window leaves the topmost band, the dialog runs
+    // filled from the window's options, Save writes them, the window reloads its options
+    // from the file in every case, applies them and hands the foreground back.
+    void btOptionsClick();
+    // The add dialog for a new shortcut of the window's list (the Add button): confirmed,
+    // the shortcut is in the list and the shortcut file at once.
+    void btAddClick();
+    // The shortcut editor, shown modally (the Open button, the menu item "Edit Shortcut
+    // Commands" and the operation "Internal:Quorvane_Editor"); the list is then reloaded
+    // from the shortcut file.
+    void btOpenClick();
+    // A new shortcut through a hidden editor's Add (the menu item "Add a new Shortcut"
+    // and the operation "Internal:Quorvane_New_Command"); the editor saves the file.
+    void AddanewShortcut1Click();
+    // The update check through a hidden editor's Check For Updates (the menu item "Check
+    // for Update" and the operation "Internal:Quorvane_Update").
+    void CheckforUpdate1Click();
     // The session is ending (log-out, SIGTERM, SIGHUP): close without the question.
     void EndSession();
     bool FormCloseQuery();
@@ -110,6 +132,9 @@ public:
     // Controls, named as in the window's design.
     QWidget *Panel1 = nullptr;
     QWidget *Panel2 = nullptr;
+    QToolButton *btAdd = nullptr;
+    QToolButton *btOptions = nullptr;
+    QToolButton *btOpen = nullptr;
     QToolButton *btToggle = nullptr;
     QToolButton *btMinimize = nullptr;
     QToolButton *btHelp = nullptr;
@@ -119,6 +144,10 @@ public:
     QTimer *Timer1 = nullptr;
     QAction *ShowQuorvane1 = nullptr;
     QAction *ShowinDesktopCenter1 = nullptr;
+    QAction *AddanewShortcut1 = nullptr;
+    QAction *EditShortcutCommands1 = nullptr;
+    QAction *Options1 = nullptr;
+    QAction *CheckforUpdate1 = nullptr;
     QAction *About1 = nullptr;
     QAction *Exit1 = nullptr;
 
@@ -145,6 +174,14 @@ private:
     void ProfilesFolderChanged();
     void FirstShow();
     void PlaceAtFirstShow(int triesLeft);
+    // False while one of the dialogs of the window's buttons, menu items and operations
+    // is open (a second one would work on the same files); it is then raised instead.
+    bool DialogFree();
+    // What the editor and the add dialog work with: the window's executors, and the
+    // window itself for a tested script's App.
+    TEditorServices EditorServices();
+
+    QPointer<QWidget> FOpenDialog;
 
     TMainFormServices FServices;
     TOptions FOptions;

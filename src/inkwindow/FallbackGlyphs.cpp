@@ -60,6 +60,27 @@ QIcon DrawnIcon(TGlyph glyph)
             p.drawPath(stroke);
             break;
         }
+        case TGlyph::Add:
+            p.setPen(QPen(QColor(30, 120, 50), 2.2, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(8, 3), QPointF(8, 13));
+            p.drawLine(QPointF(3, 8), QPointF(13, 8));
+            break;
+        case TGlyph::Options: {
+            p.setPen(pen);
+            p.setBrush(QColor(200, 200, 210));
+            p.drawEllipse(QRectF(3, 3, 10, 10));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(6, 6, 4, 4));
+            break;
+        }
+        case TGlyph::Open: {
+            p.setPen(pen);
+            p.setBrush(QColor(240, 200, 90));
+            QPolygonF folder({QPointF(2, 4), QPointF(6, 4), QPointF(7.5, 5.5), QPointF(14, 5.5), QPointF(14, 13),
+                              QPointF(2, 13)});
+            p.drawPolygon(folder);
+            break;
+        }
         }
         p.end();
         icon.addPixmap(pm);

@@ -3,7 +3,7 @@
 // every desktop; the icon theme's own icons are used where it has them.
 #include <QIcon>
 
-enum class TGlyph { Write, Stop, Minimize, Help, App };
+enum class TGlyph { Write, Stop, Minimize, Help, App, Add, Options, Open };
 
 // The glyph drawn at 16, 22 and 32 pixels.
 QIcon DrawnIcon(TGlyph glyph);

@@ -65,9 +65,11 @@ public:
     bool LoadFromFile(const std::string &fileName);
     // Writes the list to the file in one atomic replace, dropping sections of shortcuts
     // no longer in the list. Answers false when the file could not be written; the
-    // previous file is then left as it was.
-    bool SaveToFile(const std::string &fileName);
-    // Adds the shortcuts of another shortcut file whose keys are not yet in the list.
+    // previous file is then left as it was, and `error` (when given) holds the reason.
+    bool SaveToFile(const std::string &fileName, std::string *error = nullptr);
+    // Adds the shortcuts of another shortcut file whose keys are not yet in the list:
+    // Program sections and sections of no known kind only when their "ProgramName" is
+    // not blank, Text and Script sections always.
     // `total` is the number of sections in the file, `imported` the number added;
     // `failure` is left empty. False when the file holds no section.
     bool ImportFromFile(const std::string &fileName, int &total, int &imported, std::string &failure);

@@ -57,11 +57,14 @@ bool TProgramProfileList::LoadFromFile(const std::string &fileName)
     return true;
 }
 
-bool TProgramProfileList::SaveToFile(const std::string &fileName)
+bool TProgramProfileList::SaveToFile(const std::string &fileName, std::string *error)
 {
     TIniFile ini(fileName);
     // A file that exists but cannot be read is not replaced with what little we know.
-    if (!ini.ReadOk()) return false;
+    if (!ini.ReadOk()) {
+        if (error) *error = "The file " + fileName + " cannot be read, so it is not replaced.";
+        return false;
+    }
     std::unordered_set<std::string> keys;
     for (const auto &p : FItems) keys.insert(p->Key);
     for (const std::string &section : ini.ReadSections())
@@ -82,7 +85,7 @@ bool TProgramProfileList::SaveToFile(const std::string &fileName)
             for (std::int32_t i = 0; i < n; ++i) ini.WriteString(s, lineKey(i), p->Script[static_cast<std::size_t>(i)]);
         }
     }
-    return ini.UpdateFile();
+    return ini.UpdateFile(error);
 }
 
 bool TProgramProfileList::ImportFromFile(const std::string &fileName, int &total, int &imported, std::string &failure)
@@ -98,10 +101,10 @@ bool TProgramProfileList::ImportFromFile(const std::string &fileName, int &total
     for (const std::string &section : sections) {
         const std::string programName = ini.ReadString(section, "ProgramName", "");
         const TProgramType kind = ProgramTypeFromInt(ini.ReadInteger(section, "ProgramType", 0));
-        // Program shortcuts need a target; Text and Script shortcuts are saved without
-        // one; a section of no known kind is not a shortcut that could ever run.
-        if (kind == TProgramType::ptUnknown) continue;
-        if (kind == TProgramType::ptProcess && Trim(programName).empty()) continue;
+        // Program shortcuts, and sections of no known kind, count only with a target;
+        // Text and Script shortcuts are saved without one.
+        const bool needsTarget = kind == TProgramType::ptProcess || kind == TProgramType::ptUnknown;
+        if (needsTarget && Trim(programName).empty()) continue;
         if (IndexOfKey(section) >= 0) continue;
 
         auto p = newProfile(section, ini);

@@ -6,6 +6,7 @@
 #include "base/StartResults.h"
 #include "exec/InternalCommands.h"
 #include "exec/LaunchServices.h"
+#include "exec/script/ScriptMessages.h"
 #include "platform/folders/IKnownFolders.h"
 #include "platform/keyboard/IKeyboard.h"
 #include "platform/session/ISessionEnd.h"
@@ -14,6 +15,7 @@
 #include "platform/sound/IErrorSound.h"
 #include "platform/trash/ITrashBin.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -70,6 +72,20 @@ struct TMainFormDouble : IMainForm {
     void RunAppOperation(const std::string &operation) override;
     bool IsForegroundWindow() override { return Foreground; }
     void ActivateNextWindow() override { ++Activations; }
+};
+
+// A script's message boxes: records each text (and MsgBox's buttons and title), answers
+// Answer to MsgBox, and to InputBox the next of Inputs ("<default>" for the default text;
+// none left is Cancel). WhileShown, when set, runs while a box is "open".
+struct TScriptMessagesDouble : IScriptMessages {
+    std::vector<QString> Shown;
+    std::vector<std::pair<int, QString>> Boxes;
+    int Answer = 1;
+    std::vector<QString> Inputs;
+    std::function<void()> WhileShown;
+    void ShowMessage(const QString &text) override;
+    int MsgBox(const QString &text, int buttons, const QString &title) override;
+    bool InputBox(const QString &prompt, const QString &title, const QString &byDefault, QString &text) override;
 };
 
 struct TKnownFoldersDouble : IKnownFolders {

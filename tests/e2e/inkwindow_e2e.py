@@ -478,6 +478,82 @@ def case_text_shortcut_signal(s, a11y):
                 fail("keys still held after %s: %r" % (sig.name, keys_down()))
     finally:
         subprocess.run(["xdotool", "keyup", "Control_L"])
+def set_field(a11y, app, name, text):
+    """Fills the text field `name` of the program's windows, as assistive tools do."""
+    def field():
+        for role in (Atspi.Role.TEXT, Atspi.Role.ENTRY):
+            node = a11y.find(app, role, name)
+            if node:
+                return node
+        return None
+    node = wait_for(field, 10)
+    if not node:
+        fail("no field %r; the program shows %r" % (name, [(n.get_role_name(), n.get_name()) for n in a11y.walk(app)]))
+    if not Atspi.EditableText.set_text_contents(node, text):
+        fail("could not fill %r" % name)
+    if not wait_for(lambda: Atspi.Text.get_text(node, 0, -1) == text, 5):
+        fail("the field %r holds %r" % (name, Atspi.Text.get_text(node, 0, -1)))
+
+
+def press(a11y, app, name, with_mouse=False):
+    """Presses a button through its accessible action, or with the mouse for a button
+    whose press opens a modal dialog (the action would answer only once it closed)."""
+    button = wait_for(lambda: a11y.find(app, Atspi.Role.PUSH_BUTTON, name), 10)
+    if not button:
+        fail("no button %r" % name)
+    if not with_mouse:
+        Atspi.Action.do_action(button, 0)
+        return
+    box = Atspi.Component.get_extents(button, Atspi.CoordType.SCREEN)
+    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1"],
+                   check=True)
+
+
+def case_add_button(s, a11y):
+    """A shortcut added through the window's Add button (its word typed, its program
+    chosen) is in Profiles.plist at once and runs when its word is written."""
+    record = s.standin("qv-e2e-mailer")
+    program = os.path.join(s.bin, "qv-e2e-mailer")
+    s.write_options("[Options]\nDelay=1500\n")  # longer than any pause of the drawing under load
+    p = s.start()
+    win = wait_shown(p)
+    app = a11y.app(p.pid)
+    if not app:
+        fail("no accessible application")
+    press(a11y, app, "Add a new Command", with_mouse=True)
+    if not wait_for(lambda: a11y.find(app, Atspi.Role.LABEL, "Write your shortcut here"), 10):
+        fail("the add dialog did not appear")
+    set_field(a11y, app, "Shortcut", "mail")
+    set_field(a11y, app, "Program", program)
+    set_field(a11y, app, "Parameters", "--added")
+    press(a11y, app, "Ok")
+
+    def saved():
+        try:
+            for section in re.findall(r"^\[([^\]]+)\]", open(s.profiles_file()).read(), re.M):
+                values = read_ini_section(s.profiles_file(), section)
+                if values.get("HeaderName") == "mail":
+                    return values
+        except OSError:
+            return None
+        return None
+    values = wait_for(saved, 5)
+    if not values:
+        fail("the shortcut is not in Profiles.plist")
+    if values.get("ProgramType") != "1" or values.get("ProgramName") != program or values.get("Parameter") != "--added":
+        fail("saved as %r" % values)
+    if not wait_for(lambda: not a11y.find(app, Atspi.Role.LABEL, "Write your shortcut here"), 5):
+        fail("the add dialog stayed open")
+
+    draw(win, read_inkml(os.path.join(DATA, "ink", "mail-printed.inkml")))
+    status = wait_status(a11y, app, lambda t: t.endswith((" - Ok", " - Failed", " - Not Found")) or t.startswith("Error"))
+    if status != "Command : MAIL - Ok":
+        fail("status line: %r" % status)
+    if not wait_for(lambda: os.path.exists(record), 5):
+        fail("the program of the new shortcut did not run")
+    with open(record) as f:
+        if f.read().split() != ["--added"]:
+            fail("the program got other arguments")
 
 
 def case_tray(s, a11y):
@@ -524,6 +600,7 @@ CASES = {
     "tray": case_tray,
     "text_shortcut": case_text_shortcut,
     "text_shortcut_signal": case_text_shortcut_signal,
+    "add_button": case_add_button,
 }
 
 

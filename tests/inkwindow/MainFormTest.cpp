@@ -2,9 +2,14 @@
 
 #include "common/Doubles.h"
 #include "common/EventLoop.h"
+#include "common/ModalScript.h"
+#include "common/TraceRecorder.h"
+#include "editor/FAddEditProgram.h"
+#include "editor/FCommands.h"
 #include "common/TempDir.h"
 #include "platform/shell/IShell.h"
 #include "settings/CommonPath.h"
+#include "settings/FOptions.h"
 #include "store/UCmdProfiles.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +24,9 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <atomic>
@@ -62,6 +70,7 @@ struct Fixture {
     TKeySenderDouble Keys;
     TErrorSoundDouble Sound;
     FakeInk *Ink = nullptr; // owned by the window
+    std::vector<QWidget *> UpdateParents; // where the update dialog was asked to show
     std::unique_ptr<TFrmMainForm> Form;
 
     explicit Fixture(bool withInk = true, const std::string &optionsIni = std::string(), bool watch = false)
@@ -76,6 +85,7 @@ struct Fixture {
         s.Shell = &Shell;
         s.Sound = &Sound;
         s.WatchProfiles = watch;
+        s.CheckForUpdates = [this](QWidget *parent) { UpdateParents.push_back(parent); };
         if (withInk)
             s.CreateInk = [this](QWidget *) {
                 auto ink = std::make_unique<FakeInk>();
@@ -116,12 +126,23 @@ TEST(MainForm, StartsReadyWithItsControls)
     EXPECT_EQ(f.Form->btToggle->toolTip(), "Enable Tablet PC Input Panel mode");
     EXPECT_EQ(f.Form->btMinimize->toolTip(), "Minimize to Tray");
     EXPECT_EQ(f.Form->btHelp->toolTip(), "Open Help file");
+    EXPECT_EQ(f.Form->btAdd->y(), 2);
+    EXPECT_EQ(f.Form->btAdd->toolTip(), "Add a new Command");
+    EXPECT_EQ(f.Form->btOpen->y(), 47);
+    EXPECT_EQ(f.Form->btOpen->toolTip(), "Open Commands");
+    EXPECT_EQ(f.Form->btOptions->y(), 24);
+    EXPECT_EQ(f.Form->btOptions->toolTip(), "Show Options");
     EXPECT_EQ(f.Form->btToggle->y(), 67);
     EXPECT_EQ(f.Form->btHelp->y(), 111);
     EXPECT_TRUE(f.Form->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(f.Form->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(f.Form->PopupMenu1->defaultAction(), f.Form->ShowQuorvane1);
     EXPECT_EQ(f.Form->ShowQuorvane1->text(), "Show Quorvane");
+    std::vector<std::string> menu;
+    for (QAction *a : f.Form->PopupMenu1->actions()) menu.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    EXPECT_EQ(menu, (std::vector<std::string>{"Show Quorvane", "Show in Desktop Center", "-", "Add a new Shortcut",
+                                              "Edit Shortcut Commands", "-", "Options", "-", "Check for Update",
+                                              "About", "-", "Exit"}));
     EXPECT_EQ(f.Form->GradientHue(), 37);
 }
 
@@ -359,6 +380,156 @@ TEST(MainForm, OptionsComeFromTheSettingsFile)
         f.Form->ReloadOptions();
         EXPECT_EQ(f.Form->GradientHue(), 80);
     }
+}
+
+TEST(MainForm, OptionsDialogIsRunOutOfTheTopmostBandAndItsResultApplied)
+{
+    Fixture f(true, "[Options]\nDelay=1500\nTransparency=10\nStayOnTop=1\n");
+    ASSERT_EQ(f.Form->Timer1->interval(), 1500);
+    TOptions own = f.Form->Options();
+    own.Delay = 1800; // the window's own options fill the dialog
+    f.Form->UseOptions(own);
+
+    ModalScript script;
+    bool topmostMeanwhile = true;
+    std::string shownDelay;
+    script.Then<TFrmOptions>([&](TFrmOptions &d) {
+        topmostMeanwhile = f.Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        shownDelay = d.txtDelay->text().toStdString();
+        f.Form->RunAppOperation("Internal:Quorvane_Options"); // while open: no second dialog
+        d.txtDelay->setText(QStringLiteral("2000"));
+        d.txtTransparency->setText(QStringLiteral("50"));
+        d.btSave->click();
+    });
+    f.Form->btOptions->click();
+    ASSERT_TRUE(script.Done());
+    EXPECT_FALSE(topmostMeanwhile);
+    EXPECT_EQ(shownDelay, "1800");
+    EXPECT_TRUE(f.Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(f.Form->Timer1->interval(), 2000);
+    EXPECT_NEAR(f.Form->windowOpacity(), 127 / 255.0, 0.01);
+    TOptions saved;
+    LoadOptions(saved);
+    EXPECT_EQ(saved.Delay, 2000);
+    EXPECT_EQ(saved.Transparency, 50);
+
+    // Cancel writes nothing, and the window still reloads what the file holds, through the
+    // menu item and the application operation alike.
+    f.Home.write(".config/Quorvane/Options.ini", "[Options]\nDelay=3000\nTransparency=90\nStayOnTop=0\n");
+    script.Then<TFrmOptions>([](TFrmOptions &d) {
+        d.txtDelay->setText(QStringLiteral("4000"));
+        d.btCancel->click();
+    });
+    f.Form->Options1->trigger();
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(f.Form->Timer1->interval(), 3000);
+    EXPECT_NEAR(f.Form->windowOpacity(), 25 / 255.0, 0.01);
+    EXPECT_FALSE(f.Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(ReadFileText(OptionsFilePath()), "[Options]\nDelay=3000\nTransparency=90\nStayOnTop=0\n");
+
+    script.Then<TFrmOptions>([](TFrmOptions &d) { d.btCancel->click(); });
+    f.Form->RunAppOperation(" internal:quorvane_OPTIONS ");
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.Unexpected.empty());
+}
+
+TEST(MainForm, AddButtonPutsTheShortcutInTheListAndTheFileAtOnce)
+{
+    TraceRecorder traces;
+    Fixture f;
+    f.Shell.Answers = {{"qv-mailer", kStartStarted}};
+    ModalScript script;
+    bool topmostMeanwhile = true;
+    script.Then<TFrmAddEditProgram>([&](TFrmAddEditProgram &d) {
+        topmostMeanwhile = f.Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        d.txtShortcut->setText(QStringLiteral("post"));
+        d.txtProgram->setText(QStringLiteral("qv-mailer"));
+        d.btOk->click();
+    });
+    f.Form->btAdd->click();
+    ASSERT_TRUE(script.Done());
+    EXPECT_FALSE(topmostMeanwhile);
+    EXPECT_TRUE(f.Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_EQ(f.Form->Profiles()->Count(), 1);
+    TProgramProfileList saved;
+    saved.LoadFromFile(ProfilesFilePath());
+    ASSERT_EQ(saved.Count(), 1);
+    EXPECT_EQ(saved.Items(0)->HeaderName, "post");
+    EXPECT_EQ(saved.Items(0)->ProgramName, "qv-mailer");
+    EXPECT_TRUE(traces.Has("Profile Add - Current Count 1"));
+    // The new word runs at once.
+    f.Ink->Texts = {"post"};
+    f.Form->RecognizeInk();
+    EXPECT_TRUE(f.waitStatus("Command : POST - Ok")) << f.status();
+    EXPECT_EQ(f.Shell.Targets().back(), "qv-mailer");
+
+    // Cancelled: list and file unchanged.
+    const std::string before = ReadFileText(ProfilesFilePath());
+    script.Then<TFrmAddEditProgram>([](TFrmAddEditProgram &d) {
+        d.txtShortcut->setText(QStringLiteral("other"));
+        d.btCancel->click();
+    });
+    f.Form->btAdd->click();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(f.Form->Profiles()->Count(), 1);
+    EXPECT_EQ(ReadFileText(ProfilesFilePath()), before);
+    EXPECT_TRUE(traces.Has("Profile Add - Cancelled - Count = 1"));
+    EXPECT_TRUE(script.Unexpected.empty());
+}
+
+TEST(MainForm, EditorAndHiddenEditorAddFromButtonsMenuAndOperations)
+{
+    Fixture f;
+    ModalScript script;
+    auto addThrough = [&](const char *word) {
+        script.Then<TFrmAddEditProgram>([word](TFrmAddEditProgram &d) {
+            d.txtShortcut->setText(QString::fromLatin1(word));
+            d.txtProgram->setText(QStringLiteral("gedit"));
+            d.btOk->click();
+        });
+    };
+    // The editor, shown: a shortcut added there is in the window's list once it closes.
+    script.Then<TFrmCommandEditor>([&](TFrmCommandEditor &e) {
+        addThrough("one");
+        e.actAddProcessProfile->trigger();
+        e.close();
+    });
+    f.Form->btOpen->click();
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(f.Form->Profiles()->Count(), 1);
+
+    // The menu item and the operation: a hidden editor whose Add dialog is all the user sees.
+    addThrough("two");
+    f.Form->AddanewShortcut1->trigger();
+    addThrough("three");
+    f.Form->RunAppOperation("internal:quorvane_new_command");
+    ASSERT_TRUE(script.Done());
+    TProgramProfileList saved;
+    saved.LoadFromFile(ProfilesFilePath());
+    EXPECT_EQ(saved.Count(), 3);
+
+    // "Edit Shortcut Commands" and the Editor operation show the editor.
+    script.Then<TFrmCommandEditor>([](TFrmCommandEditor &e) {
+        EXPECT_EQ(e.StatusText(), "Programs - 3 Text -0 Script - 0");
+        e.close();
+    });
+    f.Form->EditShortcutCommands1->trigger();
+    script.Then<TFrmCommandEditor>([](TFrmCommandEditor &e) { e.close(); });
+    f.Form->RunAppOperation(" Internal:Quorvane_Editor ");
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(f.Form->Profiles()->Count(), 3);
+    EXPECT_TRUE(script.Unexpected.empty());
+}
+
+TEST(MainForm, CheckForUpdateRunsTheHiddenEditorsCommand)
+{
+    Fixture f;
+    f.Form->CheckforUpdate1->trigger();
+    f.Form->RunAppOperation(" internal:QUORVANE_update");
+    // Over the ink window itself: the editor that runs the command is never shown.
+    EXPECT_EQ(f.UpdateParents, (std::vector<QWidget *>{f.Form.get(), f.Form.get()}));
+    f.Form->RunAppOperation("Internal:Quorvane_Updates");
+    EXPECT_EQ(f.UpdateParents.size(), 2u);
 }
 
 TEST(MainForm, PlacementIsSavedOnCloseAndItsPositionDoesNotSurvive)

@@ -172,7 +172,9 @@ TEST_F(ProfilesFileTest, AFailedSaveAnswersFalseAndKeepsTheFile)
     EXPECT_EQ(ReadFileText(file), before);
 
     std::filesystem::create_directories(tmp.path() / "folder.plist");
-    EXPECT_FALSE(list.SaveToFile(tmp.str() + "/folder.plist"));
+    std::string error;
+    EXPECT_FALSE(list.SaveToFile(tmp.str() + "/folder.plist", &error));
+    EXPECT_NE(error.find("folder.plist"), std::string::npos) << error;
 }
 
 TEST_F(ProfilesFileTest, ImportCountsAndKinds)
@@ -202,20 +204,25 @@ TEST_F(ProfilesFileTest, ImportCountsAndKinds)
     EXPECT_EQ(fresh.Items(2)->ScriptType, 1);
     EXPECT_EQ(fresh.Items(2)->Key, kScriptKey); // keys stay with their shortcuts
 
-    // Blank-target Program sections and sections of no known kind are skipped but counted.
+    // Program sections and sections of no known kind come only with a target; the blank
+    // ones are skipped but counted.
     const std::string other = tmp.write("other.plist", "[{P1}]\nProgramType=1\nProgramName=  \n"
                                                        "[{P2}]\nProgramType=1\nProgramName= app \n"
                                                        "[{U}]\nProgramType=0\nProgramName=app\n"
+                                                       "[{U2}]\nProgramType=7\nProgramName= \n"
                                                        "[{T}]\nProgramType=2\nProgramName=old target\nScriptLine0=t\n"
                                                        "[{p2}]\nProgramType=1\nProgramName=case differs\n");
     TProgramProfileList mix;
     ASSERT_TRUE(mix.ImportFromFile(other, total, imported, failure));
-    EXPECT_EQ(total, 4); // "{p2}" names the same section as "{P2}"
-    EXPECT_EQ(imported, 2);
-    ASSERT_EQ(mix.Count(), 2);
+    EXPECT_EQ(total, 5); // "{p2}" names the same section as "{P2}"
+    EXPECT_EQ(imported, 3);
+    ASSERT_EQ(mix.Count(), 3);
     EXPECT_EQ(mix.Items(0)->ProgramName, "app");
-    EXPECT_EQ(mix.Items(1)->Key, "{T}");
-    EXPECT_EQ(mix.Items(1)->Script, std::vector<std::string>{"t"});
+    EXPECT_EQ(mix.Items(1)->Key, "{U}");
+    EXPECT_EQ(mix.Items(1)->ProgramType, TProgramType::ptUnknown);
+    EXPECT_EQ(mix.Items(1)->ProgramName, "app");
+    EXPECT_EQ(mix.Items(2)->Key, "{T}");
+    EXPECT_EQ(mix.Items(2)->Script, std::vector<std::string>{"t"});
 
     TProgramProfileList none;
     EXPECT_FALSE(none.ImportFromFile(tmp.str() + "/missing.plist", total, imported, failure));

@@ -81,14 +81,21 @@ bool TScriptRunner::RunCode(const QString &language, const QString &code, const 
     try {
         TActiveScriptWindow site;
         site.ScriptLanguage = language;
-        site.OnError = [&](TActiveScriptSite &sender, int line, int pos, const QString &src, const QString &description) {
-            ok = false;
-            if (LastError.isEmpty()) LastError = description;
-            if (onError) onError(sender, line, pos, src, description);
-        };
         std::unique_ptr<TScriptWatchdog> dog;
         if (TimeLimit.count() > 0)
             dog = std::make_unique<TScriptWatchdog>(TimeLimit, [&site, this] { site.InterruptScript(ScriptTimeLimitMessage(TimeLimit)); });
+        site.OnError = [&](TActiveScriptSite &sender, int line, int pos, const QString &src, const QString &description) {
+            ok = false;
+            if (LastError.isEmpty()) LastError = description;
+            if (!onError) return;
+            // The time limit stands still while the caller shows the error.
+            if (dog) dog->Pause();
+            struct TResume {
+                TScriptWatchdog *Dog;
+                ~TResume() { if (Dog) Dog->Resume(); }
+            } resume{dog.get()};
+            onError(sender, line, pos, src, description);
+        };
         std::unique_ptr<IScriptMessages> paused;
         site.Host = Services;
         if (dog) {

@@ -19,10 +19,10 @@ public:
                            std::chrono::milliseconds timeLimit = kDefaultTimeLimit);
 
     bool RunScript(const TProgramProfile &profile) override;
-
     // Runs `code` in `language` as a Script shortcut runs: App as the named object and the
     // time limit (none when TimeLimit is zero; time in message boxes is not counted).
-    // Script errors go to `onError` as well; false when the run failed.
+    // Script errors go to `onError` as well (the time limit stands still while it runs);
+    // false when the run failed.
     bool RunCode(const QString &language, const QString &code, const TOnActiveScriptError &onError = {});
 
     // The script's text: each line followed by CR LF.

@@ -63,7 +63,7 @@ TEST(AppObjectTest, MembersReachTheirExecutors)
     QVariant untouched = QStringLiteral("keep");
     for (DISPID id : {2, 4, 6}) EXPECT_EQ(app.Invoke(id, DISPATCH_METHOD, args({QString("x%1").arg(id)}), &untouched), S_OK);
     EXPECT_EQ(untouched.toString(), "keep");
-    EXPECT_EQ(h.messages.shown, (std::vector<QString>{"x2", "x4", "x6"}));
+    EXPECT_EQ(h.messages.Shown, (std::vector<QString>{"x2", "x4", "x6"}));
 
     EXPECT_EQ(app.Invoke(3, DISPATCH_METHOD, args({QString("notepad")}), nullptr), S_OK);
     EXPECT_EQ(app.Invoke(3, DISPATCH_METHOD, args({QString("notepad"), QString("a.txt")}), nullptr), S_OK);
@@ -91,7 +91,7 @@ TEST(AppObjectTest, FailingMembersAnswerSFalseAndUnknownIdsAreNotFound)
     EXPECT_EQ(app.Invoke(5, DISPATCH_METHOD, args({QString("{a x}")}), nullptr), S_FALSE); // bad repeat count
     EXPECT_EQ(app.Invoke(0, DISPATCH_METHOD, args({}), nullptr), DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(app.Invoke(7, DISPATCH_METHOD, args({}), nullptr), DISP_E_MEMBERNOTFOUND);
-    EXPECT_TRUE(h.messages.shown.empty());
+    EXPECT_TRUE(h.messages.Shown.empty());
     EXPECT_TRUE(h.shell.Calls.empty());
 
     // An application operation with no window to carry it out fails the same way.

@@ -70,7 +70,7 @@ TEST_P(ScriptEnginesTest, AppMembers)
     r(l.engine, l.showHi);
     r(l.engine, l.exeName);
     r(l.engine, l.others);
-    EXPECT_EQ(r.host.messages.shown, (std::vector<QString>{"hi", "/bin/quorvane-test", "x", "y"}));
+    EXPECT_EQ(r.host.messages.Shown, (std::vector<QString>{"hi", "/bin/quorvane-test", "x", "y"}));
     r(l.engine, l.execute);
     EXPECT_EQ(r.host.shell.Calls, (std::vector<std::pair<std::string, std::string>>{
                                        {"notepad", ""}, {"notepad", "a.txt"}, {" Internal:Open_DESKTOP", ""}}));
@@ -86,7 +86,7 @@ TEST_P(ScriptEnginesTest, AFailingMemberLetsTheScriptGoOn)
     Runner r;
     r(GetParam().engine, GetParam().missingArgument);
     EXPECT_TRUE(r.errors.empty());
-    EXPECT_EQ(r.host.messages.shown, std::vector<QString>{"went on"});
+    EXPECT_EQ(r.host.messages.Shown, std::vector<QString>{"went on"});
 }
 
 TEST_P(ScriptEnginesTest, UnknownMemberIsAScriptError)
@@ -97,7 +97,7 @@ TEST_P(ScriptEnginesTest, UnknownMemberIsAScriptError)
     EXPECT_EQ(r.errors[0].line, 1);
     EXPECT_TRUE(r.errors[0].description.contains("NoSuchMethod")) << r.errors[0].description.toStdString();
     EXPECT_EQ(r.errors[0].src, QString::fromUtf8(GetParam().unknownMember).split("\r\n")[1]);
-    EXPECT_EQ(r.host.messages.shown, std::vector<QString>{"before"});
+    EXPECT_EQ(r.host.messages.Shown, std::vector<QString>{"before"});
 }
 
 TEST_P(ScriptEnginesTest, SyntaxErrorRunsNothingAndGivesItsLine)
@@ -108,7 +108,7 @@ TEST_P(ScriptEnginesTest, SyntaxErrorRunsNothingAndGivesItsLine)
     EXPECT_EQ(r.errors[0].line, 1);
     EXPECT_GT(r.errors[0].pos, 0); // both engines know where on the line
     EXPECT_TRUE(r.errors[0].src.startsWith("if (x ==") || r.errors[0].src.startsWith("If x ="));
-    EXPECT_TRUE(r.host.messages.shown.empty());
+    EXPECT_TRUE(r.host.messages.Shown.empty());
 }
 
 TEST_P(ScriptEnginesTest, EmptyScriptRunsWithoutError)
@@ -131,7 +131,7 @@ TEST(ScriptSiteTest, EnginesAreFoundByProgIdOnly)
     for (const char *name : {"", "Python", "VBScript "}) {
         Runner r;
         EXPECT_THROW(r(name, "App.ShowMessage \"x\""), std::runtime_error) << name;
-        EXPECT_TRUE(r.host.messages.shown.empty());
+        EXPECT_TRUE(r.host.messages.Shown.empty());
     }
 }
 
@@ -160,7 +160,7 @@ TEST(ScriptSiteTest, JScriptRunTimeErrorCarriesItsLine)
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0].line, 2);
     EXPECT_EQ(r.errors[0].src, "undefinedFunction();");
-    EXPECT_TRUE(r.host.messages.shown.empty());
+    EXPECT_TRUE(r.host.messages.Shown.empty());
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(ScriptObjectsTest, RegExpMatchesSubMatchesAndReplace)
         "re.Global = False\nWScript.Echo re.Replace(\"x@y.com a@b.com\", \"-\") & \" \" & TypeName(re)\n"
         "re.Pattern = \"^b\" : re.Multiline = True : WScript.Echo re.Test(\"a\" & vbLf & \"b\")");
     EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
-    EXPECT_EQ(run.host.messages.shown,
+    EXPECT_EQ(run.host.messages.Shown,
               (std::vector<QString>{"2 BOB@corp.COM 21 site 12", "ann;BOB;False y:x [x@y.com] and b:a [a@b.com]",
                                     "- a@b.com IRegExp2", "True"}));
 }
@@ -66,7 +66,7 @@ TEST(ScriptObjectsTest, DictionaryKeepsOrderKeysAndObjects)
         "Set t = CreateObject(\"Scripting.Dictionary\") : t.CompareMode = vbTextCompare : t.Add \"Key\", d\n"
         "t.Add 1, \"one\" : WScript.Echo t.Exists(\"KEY\") & (t(\"key\") Is d) & t(1) & t.Exists(\"1\")");
     EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
-    EXPECT_EQ(run.host.messages.shown,
+    EXPECT_EQ(run.host.messages.Shown,
               (std::vector<QString>{"3True2b,a,c2,1,3Dictionary", "ac2", "TrueTrue", "z,c,new", "0", "TrueTrueoneFalse"}));
 }
 
@@ -97,7 +97,7 @@ TEST(ScriptObjectsTest, FileSystemObjectReadsWritesCopiesAndMoves)
         "rd.ReadAll : rd.ReadLine\nWScript.Echo Err.Number";
     run("VBScript", code);
     EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
-    EXPECT_EQ(run.host.messages.shown,
+    EXPECT_EQ(run.host.messages.Shown,
               (std::vector<QString>{"Truea.txttxtaTrueFalse", "[one][two]", "one\r\ntwo\r\nthree", "TrueTrue215subDateTrue",
                                     "a.txt,c.txt,", "FalseTrue", "53 File not found", "58", "58", "54", "62"}));
     EXPECT_EQ(ReadFileText(dir.str() + "/c.txt"), "one\r\ntwo\r\nthree");
@@ -112,7 +112,7 @@ TEST(ScriptObjectsTest, WScriptInBothEngines)
                    "WScript.Quit 3\nWScript.Echo \"not here\"");
     EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
     EXPECT_EQ(vb.exitCode, 3);
-    EXPECT_EQ(vb.host.messages.shown,
+    EXPECT_EQ(vb.host.messages.Shown,
               (std::vector<QString>{"a 1", "nightly.vbs|/home/u/jobs/nightly.vbs|2|second arg|first"}));
     EXPECT_EQ(vb.host.shell.Calls, (std::vector<std::pair<std::string, std::string>>{{"gedit", "x"}}));
 
@@ -130,7 +130,7 @@ TEST(ScriptObjectsTest, WScriptInBothEngines)
                   "WScript.Quit(4);\nWScript.Echo('not here');");
     EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
     EXPECT_EQ(js.exitCode, 4);
-    EXPECT_EQ(js.host.messages.shown,
+    EXPECT_EQ(js.host.messages.Shown,
               (std::vector<QString>{"a 1", "2 6 k,j a-c- 2 first nightly.vbs", "kj 2 4 bb", "True"}));
 }
 
@@ -173,7 +173,7 @@ TEST(ScriptObjectsTest, AnExceptionInsideAnEngineIsAScriptError)
             std::make_shared<ThrowingObject>());
         ASSERT_EQ(run.errors.size(), 1u) << language;
         EXPECT_TRUE(run.errors[0].contains("boom inside")) << run.errors[0].toStdString();
-        EXPECT_EQ(run.host.messages.shown, std::vector<QString>{"before"}) << language;
+        EXPECT_EQ(run.host.messages.Shown, std::vector<QString>{"before"}) << language;
     }
 }
 

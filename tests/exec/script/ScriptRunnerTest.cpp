@@ -55,7 +55,7 @@ protected:
 TEST_F(ScriptRunnerTest, ScriptShortcutsOfBothLanguagesRunOnTheMainThread)
 {
     bool onMain = false;
-    h.messages.whileShown = [&] { onMain = QThread::currentThread() == QCoreApplication::instance()->thread(); };
+    h.messages.WhileShown = [&] { onMain = QThread::currentThread() == QCoreApplication::instance()->thread(); };
     Outcome o = launch("hello", "App.ShowMessage \"hi\"\nApp.Execute \"notepad\", \"a.txt\"");
     EXPECT_TRUE(o.Succeeded);
     EXPECT_EQ(o.ResultCode, 33);
@@ -63,7 +63,7 @@ TEST_F(ScriptRunnerTest, ScriptShortcutsOfBothLanguagesRunOnTheMainThread)
     EXPECT_TRUE(onMain);
     o = launch("js", "App.ShowMessage('from ' + 'js');", 1);
     EXPECT_TRUE(o.Succeeded);
-    EXPECT_EQ(h.messages.shown, (std::vector<QString>{"hi", "from js"}));
+    EXPECT_EQ(h.messages.Shown, (std::vector<QString>{"hi", "from js"}));
     EXPECT_EQ(h.shell.Calls, (std::vector<std::pair<std::string, std::string>>{{"notepad", "a.txt"}}));
 }
 
@@ -85,7 +85,7 @@ TEST_F(ScriptRunnerTest, ScriptErrorsAndUnknownLanguagesFail)
         EXPECT_EQ(o.Status, "Command : bad - Failed");
         EXPECT_FALSE(runner.LastError.isEmpty());
     }
-    EXPECT_TRUE(h.messages.shown.empty());
+    EXPECT_TRUE(h.messages.Shown.empty());
 }
 
 TEST_F(ScriptRunnerTest, RunawayScriptIsStoppedAndFails)
@@ -100,10 +100,10 @@ TEST_F(ScriptRunnerTest, RunawayScriptIsStoppedAndFails)
 TEST_F(ScriptRunnerTest, TimeInMessageBoxesDoesNotCount)
 {
     // Each box stays open longer than the whole limit; the script itself is quick.
-    h.messages.whileShown = [] { QThread::msleep(300); };
+    h.messages.WhileShown = [] { QThread::msleep(300); };
     const Outcome o = launch("slowuser", "For i = 1 To 3 : MsgBox i : Next");
     EXPECT_TRUE(o.Succeeded) << runner.LastError.toStdString();
-    EXPECT_EQ(h.messages.shown.size(), 3u);
+    EXPECT_EQ(h.messages.Shown.size(), 3u);
 }
 
 } // namespace

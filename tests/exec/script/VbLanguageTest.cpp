@@ -29,7 +29,7 @@ VbRun runVb(const QString &code, HostDoubles &h)
             r.error = e;
         }
     }
-    r.out = h.messages.shown;
+    r.out = h.messages.Shown;
     return r;
 }
 
@@ -159,7 +159,7 @@ class VbLanguageTest : public ::testing::TestWithParam<Program> {};
 TEST_P(VbLanguageTest, ShowsItsLines)
 {
     HostDoubles h;
-    h.messages.inputs = {"typed", "<default>"};
+    h.messages.Inputs = {"typed", "<default>"};
     const VbRun r = runVb(QString::fromUtf8(GetParam().code), h);
     EXPECT_FALSE(r.error) << r.error->description.toStdString() << " at " << r.error->line << ":" << r.error->column;
     EXPECT_EQ(r.out, GetParam().out);
@@ -172,8 +172,8 @@ TEST(VbLanguageHostTest, MsgBoxWithAnOmittedButtonsArgumentKeepsItsTitle)
 {
     HostDoubles h;
     runVb("MsgBox \"Backup finished\", , \"Nightly backup\"", h);
-    ASSERT_EQ(h.messages.boxes.size(), 1u);
-    EXPECT_EQ(h.messages.boxes[0], std::make_pair(0, QString("Nightly backup")));
+    ASSERT_EQ(h.messages.Boxes.size(), 1u);
+    EXPECT_EQ(h.messages.Boxes[0], std::make_pair(0, QString("Nightly backup")));
 }
 
 struct Broken {

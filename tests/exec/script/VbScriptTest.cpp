@@ -25,7 +25,7 @@ VbRun runVb(const QString &code, HostDoubles &h)
     } catch (const vbs::VbError &e) {
         r.error = e;
     }
-    r.out = h.messages.shown;
+    r.out = h.messages.Shown;
     return r;
 }
 
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, VbErrorTest, ::testing::ValuesIn(kBroken));
 TEST(VbScriptHostTest, WScriptShellAndMsgBoxReachTheHost)
 {
     HostDoubles h;
-    h.messages.answer = 6;
+    h.messages.Answer = 6;
     const VbRun r = runVb("Set sh = CreateObject(\"wscript.shell\")\nsh.Run \"gedit /tmp/a b.txt\"\nsh.Run \"\"\"my prog\"\" x\", 1, True\n"
                           "sh.SendKeys \"hi{ENTER}\"\nanswer = MsgBox(\"Go?\", vbYesNo + vbQuestion, \"Title\")\n"
                           "MsgBox answer = vbYes",
@@ -206,8 +206,8 @@ TEST(VbScriptHostTest, WScriptShellAndMsgBoxReachTheHost)
     EXPECT_EQ(h.shell.Calls, (std::vector<std::pair<std::string, std::string>>{{"gedit", "/tmp/a b.txt"}, {"my prog", "x"}}));
     EXPECT_EQ(h.keys.Sent, std::vector<std::string>{"hi{ENTER}"});
     EXPECT_EQ(r.out, (std::vector<QString>{"Go?", "True"}));
-    ASSERT_EQ(h.messages.boxes.size(), 2u);
-    EXPECT_EQ(h.messages.boxes[0], std::make_pair(36, QString("Title")));
+    ASSERT_EQ(h.messages.Boxes.size(), 2u);
+    EXPECT_EQ(h.messages.Boxes[0], std::make_pair(36, QString("Title")));
 }
 
 TEST(VbScriptHostTest, DeepNestingIsAnErrorNotACrash)

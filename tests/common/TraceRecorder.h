@@ -1,0 +1,37 @@
+#pragma once
+// Receives the program's trace texts in a test: while it lives, $XDG_RUNTIME_DIR is a
+// private folder of its own in which it listens as the debug viewer does, on a thread of
+// its own (the socket queues only a few texts, and modal runs keep the test busy).
+#include "common/TempDir.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class TDebugViewListener;
+
+class TraceRecorder {
+public:
+    TraceRecorder();
+    ~TraceRecorder();
+    // Every text received so far, in order of arrival.
+    std::vector<std::string> Texts();
+    // True when some text received so far equals `text`.
+    bool Has(const std::string &text);
+    // The received texts that begin with `prefix`.
+    std::vector<std::string> StartingWith(const std::string &prefix);
+    void Clear();
+
+private:
+    TempDir FDir;
+    ScopedEnv FEnv;
+    void Receive();
+    std::unique_ptr<TDebugViewListener> FListener;
+    std::mutex FLock;
+    std::vector<std::string> FTexts;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
