@@ -1,16 +1,22 @@
 #!/usr/bin/python3
-"""Measures quorvane-ink on a labelled ink set (default: ../shared/inkdata/dev).
+"""Measures quorvane-ink on labelled ink sets (default: ../shared/inkdata/dev).
 
-Usage: bench/ink_accuracy.py [--bin DIR] [--engine NAME] [--errors] [--validation] [SETDIR...]
+Usage: bench/ink_accuracy.py [--bin DIR] [--engines LIST] [--errors] [--validation]
+                             [--nonword] [SETDIR...]
 
---validation adds the validation set, made afresh by tools/inkgen/make_ink.py (needs the
-package hershey-fonts-data): letter styles that the development set does not have.
+--validation adds the validation set of letter styles kept out of the trajectory engine's
+training, and --nonword a set of ink that is no word (scribbles, shapes, dots), both made
+afresh by tools/inkmodel/make_sets.py (needs Debian's python3 with PIL and skimage, the
+packages hershey-fonts-data and the handwriting fonts; see tools/inkmodel/README).
 
-Runs `quorvane-ink recognize --timing` once per set, pinned to one core, and prints per
-set: exact-word accuracy (letter case ignored) for the command words and for the other
-words, the share of other words recognized as a command word, and the median and 95th
-percentile time per word (wall clock, and the recognizing thread's CPU time, which a busy
-machine disturbs less). Build the tools first (ninja -C build quorvane-ink).
+Runs `quorvane-ink recognize --timing` once per set and engine (--engines, default
+"default,tesseract,trajectory": the combination, then each engine alone), pinned to one
+core, and prints: exact-word accuracy (letter case ignored) for the command words and for
+the other words, the share of other words recognized as a command word, by letter style,
+and the median and 95th percentile time per word (wall clock, and the recognizing
+thread's CPU time, which a busy machine disturbs less). For a set of ink that is no word
+(an empty word column) it prints the share read as a command word and as any word.
+Build the tools first (ninja -C build quorvane-ink).
 """
 import argparse
 import os
@@ -49,12 +55,10 @@ def percentile(values, q):
     return v[k]
 
 
-def measure(setdir, args, commands):
+def measure(setdir, args, commands, engine):
     rows = read_labels(setdir)
     files = [os.path.join(setdir, r["file"]) for r in rows]
-    cmd = [os.path.join(args.bin, "quorvane-ink"), "recognize", "--timing"]
-    if args.engine:
-        cmd += ["--engine", args.engine]
+    cmd = [os.path.join(args.bin, "quorvane-ink"), "recognize", "--timing", "--engine", engine]
     cmd = ["taskset", "-c", "0"] + cmd + files
     proc = subprocess.run(cmd, capture_output=True, text=True)
     got = {}
@@ -71,11 +75,19 @@ def measure(setdir, args, commands):
             except ValueError:
                 pass
     cmd_total = cmd_ok = other_total = other_ok = other_to_cmd = 0
+    nonword_total = nonword_cmd = nonword_word = 0
     errors = []
     by_font = {}
     for r, f in zip(rows, files):
         want = r["word"].lower()
         have = got.get(f, "").strip().lower()
+        if not want:
+            nonword_total += 1
+            nonword_cmd += have in commands
+            nonword_word += have not in ("", ".")
+            if have:
+                errors.append((r["file"], r.get("font", "?"), "(no word)", have))
+            continue
         ok = want == have
         font = r.get("font", "?")
         t = by_font.setdefault(font, [0, 0])
@@ -92,15 +104,21 @@ def measure(setdir, args, commands):
         if not ok:
             errors.append((r["file"], font, r["word"], got.get(f, "")))
     pct = lambda a, b: 100.0 * a / b if b else float("nan")
-    print(f"set {setdir}: {len(rows)} words ({cmd_total} command, {other_total} other)")
-    print(f"  command words exact            {pct(cmd_ok, cmd_total):6.1f} %  ({cmd_ok}/{cmd_total})")
-    print(f"  other words exact              {pct(other_ok, other_total):6.1f} %  ({other_ok}/{other_total})")
-    print(f"  other words read as a command  {pct(other_to_cmd, other_total):6.1f} %  ({other_to_cmd}/{other_total})")
+    print(f"set {setdir}, engine {engine}: {len(rows)} inks ({cmd_total} command words, {other_total} other,"
+          f" {nonword_total} no word)")
+    if cmd_total or other_total:
+        print(f"  command words exact            {pct(cmd_ok, cmd_total):6.1f} %  ({cmd_ok}/{cmd_total})")
+        print(f"  other words exact              {pct(other_ok, other_total):6.1f} %  ({other_ok}/{other_total})")
+        print(f"  other words read as a command  {pct(other_to_cmd, other_total):6.1f} %  ({other_to_cmd}/{other_total})")
+    if nonword_total:
+        print(f"  no word read as a command      {pct(nonword_cmd, nonword_total):6.1f} %  ({nonword_cmd}/{nonword_total})")
+        print(f"  no word read as any word       {pct(nonword_word, nonword_total):6.1f} %  ({nonword_word}/{nonword_total})")
     med = lambda v: statistics.median(v) if v else float("nan")
     print(f"  time per word, one core        median {med(times):.1f} ms, 95th percentile {percentile(times, 0.95):.1f} ms"
           f" (wall clock; load average {os.getloadavg()[0]:.1f})")
     print(f"  CPU time per word              median {med(cpu):.1f} ms, 95th percentile {percentile(cpu, 0.95):.1f} ms")
-    print("  by letter style: " + ", ".join(f"{k} {pct(v[1], v[0]):.0f}%" for k, v in sorted(by_font.items())))
+    if by_font:
+        print("  by letter style: " + ", ".join(f"{k} {pct(v[1], v[0]):.0f}%" for k, v in sorted(by_font.items())))
     if args.errors:
         for e in errors:
             print("    miss", *e, sep="\t")
@@ -110,20 +128,25 @@ def measure(setdir, args, commands):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", default=os.path.join(ROOT, "build/bin"))
-    ap.add_argument("--engine")
+    ap.add_argument("--engines", default="default,tesseract,trajectory")
     ap.add_argument("--errors", action="store_true")
     ap.add_argument("--validation", action="store_true")
+    ap.add_argument("--nonword", action="store_true")
     ap.add_argument("sets", nargs="*")
     args = ap.parse_args()
     sets = args.sets or [os.path.join(ROOT, "..", "shared", "inkdata", "dev")]
     commands = command_words()
     status = 0
     with tempfile.TemporaryDirectory() as tmp:
-        if args.validation:
-            subprocess.run([sys.executable, os.path.join(ROOT, "tools/inkgen/make_ink.py"), "validation", tmp], check=True)
-            sets.append(tmp)
+        make_sets = os.path.join(ROOT, "tools/inkmodel/make_sets.py")
+        for wanted, kind in ((args.validation, "validation"), (args.nonword, "nonword")):
+            if wanted:
+                d = os.path.join(tmp, kind)
+                subprocess.run(["/usr/bin/python3", make_sets, kind, d], check=True)
+                sets.append(d)
         for s in sets:
-            status |= measure(s, args, commands)
+            for engine in args.engines.split(","):
+                status |= measure(s, args, commands, engine)
     return status
 
 
