@@ -4,6 +4,8 @@
 #include "DesktopEntries.h"
 #include "ShellWords.h"
 #include "Spawn.h"
+#include "Terminal.h"
+#include "base/FailureReason.h"
 #include "base/StartResults.h"
 #include "base/StrUtil.h"
 
@@ -119,7 +121,7 @@ int TLinuxShell::Open(const std::string &rawTarget, const std::string &parameter
     std::string found;
     for (bool anyCase : {false, true}) {
         switch (searchPath(target, anyCase, found)) {
-        case PathHit::Executable: return start(found, args);
+        case PathHit::Executable: return startProgram(found, args);
         case PathHit::NotExecutable: return kStartAccessDenied;
         case PathHit::None: break;
         }
@@ -130,8 +132,8 @@ int TLinuxShell::Open(const std::string &rawTarget, const std::string &parameter
         std::vector<std::string> cmd = DesktopEntryCommand(*entry, args);
         const std::string program = cmd.front();
         cmd.erase(cmd.begin());
-        if (program.find('/') != std::string::npos) return start(program, cmd);
-        if (auto exe = FindExecutable(program)) return start(*exe, cmd);
+        std::optional<std::string> exe = program.find('/') != std::string::npos ? program : FindExecutable(program);
+        if (exe) return entry->Terminal ? startInTerminal(*exe, cmd) : start(*exe, cmd);
     }
     std::error_code ec;
     if (fs::exists(target, ec)) return openPath("./" + target, args);
@@ -146,7 +148,7 @@ int TLinuxShell::openPath(const std::string &path, const std::vector<std::string
         const fs::path parent = fs::absolute(path, ec).parent_path();
         return fs::is_directory(parent, ec) ? kStartFileNotFound : kStartPathNotFound;
     }
-    if (fs::is_regular_file(st) && access(path.c_str(), X_OK) == 0) return start(path, args);
+    if (fs::is_regular_file(st) && access(path.c_str(), X_OK) == 0) return startProgram(path, args);
     return openWithDesktop(fs::absolute(path, ec).lexically_normal().string());
 }
 
@@ -165,4 +167,25 @@ int TLinuxShell::start(const std::string &path, const std::vector<std::string> &
 {
     const int err = SpawnDetached(path, args);
     return err == 0 ? kStartStarted : StartErrnoToResult(err);
+}
+
+int TLinuxShell::startProgram(const std::string &path, const std::vector<std::string> &args)
+{
+    if (IsTerminalProgram(path)) {
+        // A desktop entry for it knows best; without one the list decides.
+        const auto entry = FindDesktopEntry(fs::path(path).filename().string());
+        if (!entry || entry->Terminal) return startInTerminal(path, args);
+    }
+    return start(path, args);
+}
+
+int TLinuxShell::startInTerminal(const std::string &program, const std::vector<std::string> &args)
+{
+    const auto cmd = TerminalCommand(program, args);
+    if (!cmd) {
+        NoteFailureReason("no terminal emulator is installed to run " + program +
+                          " in (x-terminal-emulator, or a program listed for cmd in AppPaths.conf)");
+        return kStartNoAssociation;
+    }
+    return start(cmd->front(), std::vector<std::string>(cmd->begin() + 1, cmd->end()));
 }
