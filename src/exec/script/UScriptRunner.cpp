@@ -5,6 +5,7 @@
 #include "UActiveAppInfo.h"
 #include "UActiveScriptWindow.h"
 #include "base/DataDir.h"
+#include "base/FailureReason.h"
 #include "store/UCmdProfiles.h"
 
 #include <exception>
@@ -39,6 +40,11 @@ private:
 };
 } // namespace
 
+QString ScriptErrorText(int line, int column, const QString &source, const QString &description)
+{
+    return QStringLiteral("Error : %1\nLine : %2 Column: %3\nSource: %4").arg(description).arg(line).arg(column).arg(source);
+}
+
 QString ScriptTimeLimitMessage(std::chrono::milliseconds limit)
 {
     return QStringLiteral("The script was stopped after running for %1 seconds")
@@ -61,14 +67,18 @@ bool TScriptRunner::RunScript(const TProgramProfile &profile)
 {
     bool ok = true;
     LastError.clear();
+    LastErrorText.clear();
     try {
         TActiveScriptWindow site;
         std::string language;
         ScriptLanguageName(profile.ScriptType, language);
         site.ScriptLanguage = QString::fromStdString(language);
-        site.OnError = [&](TActiveScriptSite &, int, int, const QString &, const QString &description) {
+        site.OnError = [&](TActiveScriptSite &, int line, int column, const QString &source, const QString &description) {
             ok = false;
-            if (LastError.isEmpty()) LastError = description;
+            if (LastError.isEmpty()) {
+                LastError = description;
+                LastErrorText = ScriptErrorText(line, column, source, description);
+            }
         };
         TScriptWatchdog dog(TimeLimit, [&site, this] { site.InterruptScript(ScriptTimeLimitMessage(TimeLimit)); });
         TPausingMessages messages(Services.Messages, dog);
@@ -79,7 +89,8 @@ bool TScriptRunner::RunScript(const TProgramProfile &profile)
         site.CloseEngine(); // before the watchdog and the messages it borrows go
     } catch (const std::exception &e) {
         ok = false;
-        if (LastError.isEmpty()) LastError = QString::fromStdString(e.what());
+        if (LastError.isEmpty()) LastError = LastErrorText = QString::fromStdString(e.what());
     }
+    if (!ok) NoteFailureReason((LastErrorText.isEmpty() ? QStringLiteral("the script failed") : LastErrorText).toStdString());
     return ok;
 }
