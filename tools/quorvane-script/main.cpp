@@ -6,6 +6,7 @@
 //   Exit status: 0 success, 1 script error, 2 usage error, unknown engine or unreadable
 //   file, 3 engine cannot be created.
 #include "app/ProgramServices.h"
+#include "base/CommandLine.h"
 #include "base/DataDir.h"
 #include "exec/script/ScriptMessages.h"
 #include "exec/script/UActiveAppInfo.h"
@@ -25,11 +26,23 @@
 
 namespace {
 
-int usage()
-{
-    std::fprintf(stderr, "usage: quorvane-script [--engine VBScript|JScript|JavaScript] [--console] FILE\n");
-    return 2;
-}
+const TProgramHelp kHelp{
+    "quorvane-script",
+    "usage: quorvane-script [--engine VBScript|JScript|JavaScript] [--console] [--] FILE\n",
+    "\nRuns a script file with the App object, as a Script shortcut runs. The engine\n"
+    "follows the file's extension (.vbs, .js) unless --engine names it.\n"
+    "\n"
+    "  --engine NAME  VBScript, JScript or JavaScript (any letter case)\n"
+    "  --console      messages and MsgBox print one line on standard output instead of\n"
+    "                 showing message boxes\n"
+    "  -h, --help     show this help and end\n"
+    "  --version      show the version and end\n"
+    "  --            the file follows, even one whose name begins with \"-\"\n"
+    "\n"
+    "Exit status: 0 success, 1 script error, 2 usage error, unknown engine or unreadable\n"
+    "file, 3 the engine cannot be created.\n"};
+
+int usage() { return UsageError(kHelp, "a script file, and only one, is needed"); }
 
 bool haveDisplay()
 {
@@ -53,18 +66,23 @@ int main(int argc, char **argv)
 {
     std::string engine;
     std::string file;
-    bool console = false;
+    bool console = false, options = true;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--console") == 0) {
-            console = true;
-        } else if (std::strcmp(argv[i], "--engine") == 0) {
-            if (++i >= argc) return usage();
-            engine = argv[i];
-        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            return usage();
-        } else {
+        const TArgKind kind = options ? ClassifyArg(argv[i]) : TArgKind::Operand;
+        if (kind == TArgKind::Help) return PrintHelp(kHelp);
+        if (kind == TArgKind::Version) return PrintVersion(kHelp);
+        if (kind == TArgKind::EndOfOptions) {
+            options = false;
+        } else if (kind == TArgKind::Operand) {
             if (!file.empty()) return usage();
             file = argv[i];
+        } else if (std::strcmp(argv[i], "--console") == 0) {
+            console = true;
+        } else if (std::strcmp(argv[i], "--engine") == 0) {
+            if (++i >= argc) return UsageError(kHelp, "--engine needs a name");
+            engine = argv[i];
+        } else {
+            return UnknownOption(kHelp, argv[i]);
         }
     }
     if (file.empty()) return usage();
