@@ -1,5 +1,7 @@
 #include "ScriptMessages.h"
 
+#include "exec/ModalHost.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,7 +17,7 @@ void TQtScriptMessages::ShowMessage(const QString &text)
 {
     if (!canShowBoxes()) return TConsoleScriptMessages().ShowMessage(text);
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text, QMessageBox::Ok);
-    box.exec();
+    ExecModal(box, Host);
 }
 
 int TQtScriptMessages::MsgBox(const QString &text, int buttons, const QString &title)
@@ -45,7 +47,7 @@ int TQtScriptMessages::MsgBox(const QString &text, int buttons, const QString &t
     QMessageBox::StandardButtons set;
     for (const Choice &c : choices) set |= c.button;
     box.setStandardButtons(set);
-    const int pressed = box.exec();
+    const int pressed = ExecModal(box, Host);
     for (const Choice &c : choices)
         if (pressed == c.button) return c.answer;
     // Closed without a button: Cancel where there is one, else the only answer.

@@ -16,8 +16,15 @@ public:
     virtual int MsgBox(const QString &text, int buttons, const QString &title) = 0;
 };
 
+class IModalHost;
+
+// Message boxes, shown through the modal protocol (exec/ModalHost.h) so that they open
+// above the ink window.
 class TQtScriptMessages : public IScriptMessages {
 public:
+    // The window the boxes make way for (borrowed, may be null); set by the program.
+    IModalHost *Host = nullptr;
+
     void ShowMessage(const QString &text) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
 };
