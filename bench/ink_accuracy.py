@@ -1,7 +1,13 @@
 #!/usr/bin/python3
 """Measures quorvane-ink on a labelled ink set (default: ../shared/inkdata/dev).
 
-Usage: bench/ink_accuracy.py [--bin DIR] [--engine NAME] [--errors] [--validation] [SETDIR...]
+Usage: bench/ink_accuracy.py [--bin DIR] [--engine NAME] [--errors] [--validation]
+                             [--commands FILE] [SETDIR...]
+
+--commands FILE adds the words of FILE (one a line) to the command words, as the ink
+window adds the installed applications' words while DirectlyExecute is on (for example
+bench/app_words.txt, the words of a few hundred typical desktop applications); they count
+as command words in the figures too.
 
 --validation adds the validation set, made afresh by tools/inkgen/make_ink.py (needs the
 package hershey-fonts-data): letter styles that the development set does not have.
@@ -55,7 +61,9 @@ def measure(setdir, args, commands):
     cmd = [os.path.join(args.bin, "quorvane-ink"), "recognize", "--timing"]
     if args.engine:
         cmd += ["--engine", args.engine]
-    cmd = ["taskset", "-c", "0"] + cmd + files
+    if args.commands:
+        cmd += ["--commands", args.commands]
+    cmd = ["taskset", "-c", "0"] + cmd + ["--"] + files
     proc = subprocess.run(cmd, capture_output=True, text=True)
     got = {}
     for line in proc.stdout.splitlines():
@@ -113,10 +121,16 @@ def main():
     ap.add_argument("--engine")
     ap.add_argument("--errors", action="store_true")
     ap.add_argument("--validation", action="store_true")
+    ap.add_argument("--commands")
     ap.add_argument("sets", nargs="*")
     args = ap.parse_args()
     sets = args.sets or [os.path.join(ROOT, "..", "shared", "inkdata", "dev")]
     commands = command_words()
+    if args.commands:
+        with open(args.commands, encoding="utf-8") as f:
+            extra = {w.strip().lower() for w in f if w.strip()}
+        print(f"command words: {len(commands)} built in and {len(extra - commands)} from {args.commands}")
+        commands |= extra
     status = 0
     with tempfile.TemporaryDirectory() as tmp:
         if args.validation:
