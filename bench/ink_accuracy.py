@@ -2,7 +2,12 @@
 """Measures quorvane-ink on labelled ink sets (default: ../shared/inkdata/dev).
 
 Usage: bench/ink_accuracy.py [--bin DIR] [--engines LIST] [--errors] [--validation]
-                             [--nonword] [SETDIR...]
+                             [--nonword] [--commands FILE] [SETDIR...]
+
+--commands FILE adds the words of FILE (one a line) to the command words, as the ink
+window adds the installed applications' words while DirectlyExecute is on (for example
+bench/app_words.txt, the words of a few hundred typical desktop applications); they count
+as command words in the figures too.
 
 --validation adds the validation set of letter styles kept out of the trajectory engine's
 training, and --nonword a set of ink that is no word (scribbles, shapes, dots), both made
@@ -59,7 +64,9 @@ def measure(setdir, args, commands, engine):
     rows = read_labels(setdir)
     files = [os.path.join(setdir, r["file"]) for r in rows]
     cmd = [os.path.join(args.bin, "quorvane-ink"), "recognize", "--timing", "--engine", engine]
-    cmd = ["taskset", "-c", "0"] + cmd + files
+    if args.commands:
+        cmd += ["--commands", args.commands]
+    cmd = ["taskset", "-c", "0"] + cmd + ["--"] + files
     proc = subprocess.run(cmd, capture_output=True, text=True)
     got = {}
     for line in proc.stdout.splitlines():
@@ -132,10 +139,16 @@ def main():
     ap.add_argument("--errors", action="store_true")
     ap.add_argument("--validation", action="store_true")
     ap.add_argument("--nonword", action="store_true")
+    ap.add_argument("--commands")
     ap.add_argument("sets", nargs="*")
     args = ap.parse_args()
     sets = args.sets or [os.path.join(ROOT, "..", "shared", "inkdata", "dev")]
     commands = command_words()
+    if args.commands:
+        with open(args.commands, encoding="utf-8") as f:
+            extra = {w.strip().lower() for w in f if w.strip()}
+        print(f"command words: {len(commands)} built in and {len(extra - commands)} from {args.commands}")
+        commands |= extra
     status = 0
     with tempfile.TemporaryDirectory() as tmp:
         make_sets = os.path.join(ROOT, "tools/inkmodel/make_sets.py")

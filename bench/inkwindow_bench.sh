@@ -4,7 +4,8 @@
 #  - resident memory once the window is up,
 #  - with recognition available: the time from the recognition timer's expiry until the
 #    status line shows " - Ok" for a word bound to a stand-in program (median of 20), and
-#    resident memory after 100 recognized words (bench/inkwindow_words.py).
+#    resident memory after every 100 of 300 recognized words (WORDS=N to change;
+#    bench/inkwindow_words.py).
 # Usage: bash bench/inkwindow_bench.sh [BUILD_DIR]   (configure BUILD_DIR with QV_BUILD_BENCH=ON)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -3,7 +3,9 @@
 under dbus-run-session):
  - the time from the recognition timer's expiry (last pen-up + Delay) until the status
    line shows " - Ok" for a word bound to a stand-in program, median of 20;
- - resident memory after start and after 100 recognized words.
+ - resident memory after start and after every 100 recognized words, up to WORDS (300
+   unless set in the environment), which shows whether it grows with the words or levels
+   off.
 Usage: inkwindow_words.py BIN_DIR
 """
 import os
@@ -16,6 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import inkwindow_e2e as e2e  # noqa: E402
 
 DELAY_MS = 1000  # the default delay: drawing under load never pauses that long
+WORDS = int(os.environ.get("WORDS", "300"))
 
 
 def rss_mb(pid):
@@ -68,21 +71,23 @@ def main():
             return None, None
 
         # Words alternate, so consecutive words end in different status lines.
-        words = [(samples[i % 2], ("MAIL", "WORD")[i % 2]) for i in range(100)]
+        words = [(samples[i % 2], ("MAIL", "WORD")[i % 2]) for i in range(WORDS)]
         write(words[0][0])  # the first recognition may still wait for the engine
-        times, misread = [], 0
-        for strokes, expect in words[1:]:
+        times, misread, rss = [], 0, []
+        for n, (strokes, expect) in enumerate(words[1:], 2):
             text, ms = write(strokes)
             if text == "Command : %s - Ok" % expect:
                 if len(times) < 20:
                     times.append(ms)
             else:
                 misread += 1
-        rss_after = rss_mb(p.pid)
+            if n % 100 == 0:
+                rss.append((n, rss_mb(p.pid)))
         print("timer expiry to ' - Ok' (ms, %d words): median %.1f, min %.1f, max %.1f"
               % (len(times), statistics.median(times), min(times), max(times)))
-        print("words read otherwise than written: %d of 99" % misread)
-        print("resident memory (MB): after start %.1f, after 100 recognized words %.1f" % (rss_start, rss_after))
+        print("words read otherwise than written: %d of %d" % (misread, WORDS - 1))
+        print("resident memory (MB): after start %.1f, " % rss_start
+              + ", ".join("after %d words %.1f" % (n, mb) for n, mb in rss))
     finally:
         s.close()
         a11y.close()

@@ -13,7 +13,11 @@ TProgramServices::TProgramServices(bool consoleMessages)
 {
     // The script runner borrows the executors made above: keep it last.
     if (consoleMessages) FMessages = std::make_unique<TConsoleScriptMessages>();
-    else FMessages = std::make_unique<TQtScriptMessages>();
+    else {
+        auto boxes = std::make_unique<TQtScriptMessages>();
+        FBoxes = boxes.get();
+        FMessages = std::move(boxes);
+    }
     TScriptHostServices host;
     host.Messages = FMessages.get();
     host.Shell = FShell.get();
@@ -25,6 +29,11 @@ TProgramServices::TProgramServices(bool consoleMessages)
 }
 
 void TProgramServices::SetMainForm(IMainForm *window) { FScriptRunner->Services.MainForm = window; }
+
+void TProgramServices::SetModalHost(IModalHost *host)
+{
+    if (FBoxes) FBoxes->Host = host;
+}
 
 TProgramServices::~TProgramServices() = default;
 

@@ -6,7 +6,9 @@
 
 #include <memory>
 
+class IModalHost;
 class IScriptMessages;
+class TQtScriptMessages;
 class TScriptRunner;
 
 class TProgramServices {
@@ -24,6 +26,8 @@ public:
     IScriptMessages &Messages() const { return *FMessages; }
     // The window whose application operations scripts reach through App (borrowed).
     void SetMainForm(IMainForm *window);
+    // The window that scripts' message boxes make way for (borrowed; see exec/ModalHost.h).
+    void SetModalHost(IModalHost *host);
 
 private:
     std::unique_ptr<IShell> FShell;
@@ -32,4 +36,5 @@ private:
     std::unique_ptr<IScriptMessages> FMessages;
     std::unique_ptr<IScriptRunner> FScripts;
     TScriptRunner *FScriptRunner = nullptr; // FScripts as what it is
+    TQtScriptMessages *FBoxes = nullptr;    // FMessages when it shows boxes
 };

@@ -2,6 +2,7 @@
 #include "app/EndSignals.h"
 #include "app/ProgramServices.h"
 #include "app/X11KeySender.h"
+#include "base/CommandLine.h"
 #include "base/DataDir.h"
 #include "diag/MemCheck.h"
 #include "exec/sndkey32.h"
@@ -24,14 +25,53 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
+
+const TProgramHelp kHelp{
+    "quorvane",
+    "usage: quorvane [--help | --version | /memcheck]\n",
+    "\nThe ink window: write a word on it with the pen or the mouse; when the pen rests,\n"
+    "the word is recognized and the program, document, address, keystrokes or script\n"
+    "bound to it run. One window runs per user and display: starting it again brings\n"
+    "the running window to the front. It needs an X display (XWayland on Wayland).\n"
+    "\n"
+    "  -h, --help   show this help and end\n"
+    "  --version    show the version and end\n"
+    "  /memcheck    write the memory blocks left at exit to quorvane-memcheck.log in the\n"
+    "               data folder (sanitizer builds; other builds say they cannot)\n"
+    "\n"
+    "The user's shortcuts and options are Profiles.plist and Options.ini in the\n"
+    "Quorvane folder of the documents folder, or of ~/.config (see the README).\n"
+    "Words can also be run from a terminal with quorvane-run WORD...\n"};
+
+// The window takes no arguments but the leak checker's switch "/memcheck"; answers the
+// exit status when the program is to end here (help, version, a usage error).
+std::optional<int> parseArguments(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "/memcheck") == 0) continue; // see StartMemCheck
+        switch (ClassifyArg(argv[i])) {
+        case TArgKind::Help: return PrintHelp(kHelp);
+        case TArgKind::Version: return PrintVersion(kHelp);
+        case TArgKind::Option: return UnknownOption(kHelp, argv[i]);
+        case TArgKind::EndOfOptions:
+            if (i + 1 == argc) return std::nullopt;
+            return UsageError(kHelp, std::string("takes no arguments: ") + argv[i + 1]);
+        case TArgKind::Operand: return UsageError(kHelp, std::string("takes no arguments: ") + argv[i]);
+        }
+    }
+    return std::nullopt;
+}
 
 int gSignalPipe[2] = {-1, -1};
 // How long the end of the program waits for a sequence being typed to let go of its keys.
@@ -71,7 +111,7 @@ bool chooseDisplay(bool &onWayland)
 }
 
 // Tells the user once that keystrokes cannot reach Wayland-native windows.
-void waylandNoticeOnce()
+void waylandNoticeOnce(IModalHost *host)
 {
     const QString folder = QString::fromStdString(QvConfigFolder());
     const QString marker = folder + QStringLiteral("/wayland-notice-shown");
@@ -85,15 +125,14 @@ void waylandNoticeOnce()
     std::fprintf(stderr, "%s: %s\n", kAppTitle, text);
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(kAppTitle), QString::fromLatin1(text),
                     QMessageBox::Ok, nullptr);
-    box.setWindowModality(Qt::WindowModal);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    box.exec();
+    ExecModal(box, host);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (const auto status = parseArguments(argc, argv)) return *status;
     PrepareInkProcess(argv);
     StartMemCheck(argc, argv); // "/memcheck"
     bool onWayland = false;
@@ -101,7 +140,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvane"));
-    QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
+    QApplication::setApplicationVersion(QString::fromLatin1(QvVersion()));
     // The window may be hidden in the tray; the program ends when the window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -122,8 +161,14 @@ int main(int argc, char **argv)
     services.CreateInk = [](QWidget *surface) -> std::unique_ptr<IInkPad> {
         return std::make_unique<TCollectorInkPad>(surface, DefaultInkRecognizers());
     };
+    services.FrameExtents = [](unsigned long window, int waitMs) -> std::optional<QMargins> {
+        const auto e = FrameExtents(window, std::chrono::milliseconds(waitMs));
+        if (!e) return std::nullopt;
+        return QMargins(e->Left, e->Top, e->Right, e->Bottom);
+    };
     TFrmMainForm window(services);
-    programServices.SetMainForm(&window); // scripts' App reaches the window's operations
+    programServices.SetMainForm(&window);  // scripts' App reaches the window's operations
+    programServices.SetModalHost(&window); // and their boxes open above it
 
     QObject::connect(&window, &TFrmMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &TInstanceServer::ShowRequested, &window, &TFrmMainForm::ShowQuorvane1Click,
@@ -153,7 +198,7 @@ int main(int argc, char **argv)
         Qt::DirectConnection);
 
     window.show();
-    if (onWayland) QTimer::singleShot(0, &window, [] { waylandNoticeOnce(); });
+    if (onWayland) QTimer::singleShot(0, &window, [&window] { waylandNoticeOnce(&window); });
     const int status = app.exec();
     // Launch threads may still be typing: whatever the way out, no key stays held.
     TX11KeySender::StopAndRelease(kKeyReleaseLimit);

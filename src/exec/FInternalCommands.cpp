@@ -1,6 +1,7 @@
 #include "FInternalCommands.h"
 
 #include "UInternalCommands.h"
+#include "exec/ModalHost.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -98,9 +99,9 @@ std::string TFrmInternalCommand::ChosenCommand() const
     return selected.isEmpty() ? std::string() : CommandOfNode(selected.front());
 }
 
-std::string PickInternalCommand()
+std::string PickInternalCommand(IModalHost *host)
 {
     TFrmInternalCommand dialog;
-    dialog.exec();
+    ExecModal(dialog, host);
     return dialog.ChosenCommand();
 }

@@ -33,6 +33,9 @@ public:
     void TreeView1DblClick();
 };
 
-// Shows the picker modally; answers the chosen command name, or an empty text when the
-// dialog was cancelled or no command node was chosen. Nothing is preselected.
-std::string PickInternalCommand();
+class IModalHost;
+
+// Shows the picker modally, above the ink window `host` (may be null; see
+// exec/ModalHost.h); answers the chosen command name, or an empty text when the dialog
+// was cancelled or no command node was chosen. Nothing is preselected.
+std::string PickInternalCommand(IModalHost *host = nullptr);

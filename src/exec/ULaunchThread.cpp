@@ -1,6 +1,7 @@
 #include "ULaunchThread.h"
 
 #include "InternalCommands.h"
+#include "base/FailureReason.h"
 #include "base/StrUtil.h"
 #include "platform/shell/IShell.h"
 #include "store/UCmdProfiles.h"
@@ -47,6 +48,8 @@ void TLaunchThread::Finished()
 
 void TLaunchThread::Execute()
 {
+    TakeFailureReason(); // nothing noted before this word counts
+    FailureReason.clear();
     try {
         ResultCode = kStartNotFound;
         MatchAndRun();
@@ -68,16 +71,38 @@ void TLaunchThread::Execute()
             if ((ResultCode >= kStartNothingDone && ResultCode < kStartDllNotFound) || ResultCode == kStartNotFound) {
                 ResultCode = kStartNotFound;
                 Succeeded = false;
+            } else if (!Succeeded) {
+                AddReason(CommandText, ResultCode);
             }
         } else if (ResultCode == kStartNotFound) {
             Succeeded = false; // nothing ran, whatever a pass of bars and blanks said
         }
-    } catch (const std::exception &) {
+        if (ResultCode == kStartNotFound) {
+            FailureReason = "\"" + Trim(RecognizedText) + "\" is no shortcut or built-in word" +
+                            (DirectlyExecute ? ", and no program, file, folder or address of that name was found"
+                                             : "; words that match nothing are not offered to the desktop "
+                                               "(DirectlyExecute is off)");
+        }
+    } catch (const std::exception &e) {
         // A word that was found but whose action raised (a bad repeat count in a key
         // sequence, say) failed; it must not be reported as not found.
         ResultCode = kStartFailed;
         Succeeded = false;
+        if (FailureReason.empty()) FailureReason = e.what();
     }
+    if (Succeeded) FailureReason.clear();
+}
+
+void TLaunchThread::AddReason(const std::string &target, std::int32_t code)
+{
+    std::string reason = TakeFailureReason();
+    if (reason.empty()) {
+        StartResultText(code, reason);
+        if (reason.empty()) reason = "error " + std::to_string(code);
+    }
+    reason = Trim(target) + ": " + reason;
+    if (!FailureReason.empty()) FailureReason += '\n';
+    FailureReason += reason;
 }
 
 void TLaunchThread::MatchAndRun()
@@ -104,24 +129,31 @@ void TLaunchThread::RunProcess(const TProgramProfile &p)
     if (p.ProgramName.find('|') != std::string::npos) {
         for (const std::string &piece : SplitByChar(p.ProgramName, '|')) {
             if (Trim(piece).empty()) continue;
+            TakeFailureReason();
             if (StartsWithTextAscii(piece, "Internal:")) ResultCode = RunInternal(piece);
             else ResultCode = ShellOpen(piece, p.Parameter);
             Succeeded = StartSucceeded(ResultCode);
             if (Succeeded) break;
+            AddReason(piece, ResultCode);
         }
         Succeeded = StartSucceeded(ResultCode);
         return;
     }
     const std::string target = Trim(p.ProgramName);
+    TakeFailureReason();
     if (!StartsWithTextAscii(target, "Internal:")) ResultCode = ShellOpen(target, p.Parameter);
     else ResultCode = RunInternal(target);
     Succeeded = StartSucceeded(ResultCode);
+    if (!Succeeded) AddReason(target.empty() ? p.HeaderName : target, ResultCode);
 }
 
 std::int32_t TLaunchThread::RunInternal(const std::string &target)
 {
     if (IsAppOperation(target)) {
-        if (!MainForm) return kStartFailed; // no window to carry out the operation
+        if (!MainForm) { // no window to carry out the operation
+            NoteFailureReason("no ink window is running to carry out " + Trim(target));
+            return kStartFailed;
+        }
         AppOperation = Trim(target);
         OnMainThread([this] { MainForm->RunAppOperation(AppOperation); });
         return kStartActionRan;
@@ -152,14 +184,23 @@ void TLaunchThread::RunScript(const TProgramProfile &p)
     if (MainForm && MainForm->IsForegroundWindow()) MainForm->ActivateNextWindow();
     ResultCode = kStartActionRan;
     bool ok = false;
+    std::string reason;
     if (FServices.Scripts) {
         try {
-            OnMainThread([&] { ok = FServices.Scripts->RunScript(p); });
-        } catch (const std::exception &) {
+            OnMainThread([&] {
+                TakeFailureReason();
+                ok = FServices.Scripts->RunScript(p);
+                reason = TakeFailureReason(); // noted on the main thread, where the script ran
+            });
+        } catch (const std::exception &e) {
             ok = false; // errors raised while the script runs are a failed script
+            if (reason.empty()) reason = e.what();
         }
+    } else {
+        reason = "scripts cannot run here";
     }
     Succeeded = ok;
+    if (!ok) FailureReason = reason.empty() ? "the script reported an error" : reason;
 }
 
 void TLaunchThread::OnMainThread(const std::function<void()> &fn)
@@ -176,6 +217,8 @@ void TLaunchThread::OnMainThread(const std::function<void()> &fn)
     else QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
     if (error) std::rethrow_exception(error);
 }
+
+std::string LaunchFailureReason(const TLaunchThread &t) { return t.Succeeded ? std::string() : t.FailureReason; }
 
 std::string CommandResultText(const TLaunchThread &t)
 {

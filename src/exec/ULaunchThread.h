@@ -45,6 +45,10 @@ public:
     // Offer a word that matched nothing to the desktop (IShell::OpenWord, with the word
     // trimmed but in its own letter case); on by default.
     bool DirectlyExecute = true;
+    // Why the word failed, in words for the user, one reason a line (each alternative
+    // tried, a script error's three lines); empty after a success. See
+    // LaunchFailureReason.
+    std::string FailureReason;
 
 protected:
     void run() override;
@@ -56,6 +60,9 @@ private:
     void RunScript(const TProgramProfile &p);
     std::int32_t RunInternal(const std::string &target);
     std::int32_t ShellOpen(const std::string &target, const std::string &parameter);
+    // Adds the reason a step on `target` failed with `code`: the one noted where the
+    // failure was found, else the start result's text.
+    void AddReason(const std::string &target, std::int32_t code);
     // Runs `fn` on the main thread and waits for it; exceptions come back to the caller.
     void OnMainThread(const std::function<void()> &fn);
     void Finished();
@@ -71,3 +78,7 @@ private:
 // word on success; otherwise the word as recognized with " - Not Found" (nothing
 // matched) or " - Failed".
 std::string CommandResultText(const TLaunchThread &t);
+// Why an ended thread's word did not succeed, for the places users look (the status
+// line's tooltip, quorvane-run's standard error, the trace): lines of text, empty after
+// a success.
+std::string LaunchFailureReason(const TLaunchThread &t);

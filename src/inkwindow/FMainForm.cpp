@@ -1,13 +1,16 @@
 #include "FMainForm.h"
 
 #include "BuiltInCommands.h"
+#include "CommandWordLists.h"
 #include "FallbackGlyphs.h"
 #include "base/DataDir.h"
 #include "base/StrUtil.h"
 #include "diag/DbugIntf.h"
+#include "diag/TraceTexts.h"
 #include "editor/FAddEditProgram.h"
 #include "editor/FCommands.h"
 #include "inkwindow/CommandWordLists.h"
+#include "platform/shell/DesktopEntries.h"
 #include "platform/shell/IShell.h"
 #include "settings/CommonPath.h"
 #include "settings/FOptions.h"
@@ -71,6 +74,12 @@ QPoint CentredOnScreen(const QRect &screen, const QSize &frame)
     return KeptInsideScreen(screen, QRect(centred, frame));
 }
 
+QSize SaneFrameSize(const QSize &stored, const QSize &screen)
+{
+    auto side = [](int v, int smallest, int screenSide) { return std::clamp(v, smallest, std::max(smallest, screenSide)); };
+    return QSize(side(stored.width(), kMinFrameWidth, screen.width()), side(stored.height(), kMinFrameHeight, screen.height()));
+}
+
 QPoint KeptInsideScreen(const QRect &screen, const QRect &frame)
 {
     int x = std::min(frame.left(), screen.left() + screen.width() - frame.width());
@@ -81,6 +90,15 @@ QPoint KeptInsideScreen(const QRect &screen, const QRect &frame)
 namespace {
 
 constexpr int kPanel2Width = 26;
+
+// Changes whenever the file is replaced or rewritten; empty when there is no file.
+std::string fileStamp(const std::string &file)
+{
+    struct stat st {};
+    if (file.empty() || ::stat(file.c_str(), &st) != 0) return std::string();
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
+           "." + std::to_string(st.st_mtim.tv_nsec);
+}
 
 } // namespace
 
@@ -162,14 +180,20 @@ TFrmMainForm::TFrmMainForm(const TMainFormServices &services, QWidget *parent)
     Exit1 = PopupMenu1->addAction(QStringLiteral("Exit"), this, [this] { btCloseClick(); });
 
     // The placement is in place before the window sets itself up. The stored size is
-    // the frame's; the client size follows once the frame is known (first show).
+    // the frame's (outer); the client size follows once the frame is known (first show).
+    // Only the four placement values are applied, and the size is kept on the screen.
     FNiceSettings = std::make_unique<TNiceSettings>(this);
     FNiceSettings->StoreTarget = TStoreTarget::stIniFile;
     FNiceSettings->IniFile = OptionsFilePath();
     FNiceSettings->StoredProps = {"Left", "Top", "Width", "Height"};
+    FNiceSettings->OuterGeometry = [this] { return OuterGeometry(); };
     const QSize designSize = size();
     FNiceSettings->LoadSettings();
-    if (size() != designSize && !size().isEmpty()) FRestored = size();
+    if (size() != designSize && !size().isEmpty()) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        FRestored = screen ? SaneFrameSize(size(), screen->availableGeometry().size()) : size();
+        resize(*FRestored); // never larger than the screen, even before the first show
+    }
 
     FormCreate();
 }
@@ -215,16 +239,41 @@ void TFrmMainForm::FormCreate()
 
     ReloadProfiles();
     if (FServices.WatchProfiles) {
-        // The folder is watched, not the file: a save replaces the file by renaming.
-        const std::string folder = std::filesystem::path(ProfilesFilePath()).parent_path().string();
-        if (!folder.empty()) {
-            FWatcher = new QFileSystemWatcher(this);
-            FWatcher->addPath(QString::fromStdString(folder));
-            connect(FWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { ProfilesFolderChanged(); });
-        }
+        // The file is watched for writes in place (an editor's save, ">", ">>"), and its
+        // folder for a save that replaces it by renaming, deletes it or creates it. A
+        // burst of changes is read once, when the writes have settled.
+        FWatcher = new QFileSystemWatcher(this);
+        FProfilesSettle = new QTimer(this);
+        FProfilesSettle->setSingleShot(true);
+        FProfilesSettle->setInterval(kProfilesSettleMs);
+        connect(FWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { ProfilesFileTouched(); });
+        connect(FWatcher, &QFileSystemWatcher::fileChanged, this, [this] { ProfilesFileTouched(); });
+        connect(FProfilesSettle, &QTimer::timeout, this, [this] {
+            WatchProfilesFile(); // a replaced or re-created file is watched anew
+            if (fileStamp(ProfilesFilePath()) != FProfilesStamp) ReloadProfiles();
+        });
+        WatchProfilesFile();
+    }
+    if (FServices.ReadApplications) {
+        FAppWatcher = new QFileSystemWatcher(this);
+        for (const std::string &folder : DesktopEntryFolders())
+            if (QFileInfo(QString::fromStdString(folder)).isDir()) FAppWatcher->addPath(QString::fromStdString(folder));
+        FAppSettle = new QTimer(this);
+        FAppSettle->setSingleShot(true);
+        FAppSettle->setInterval(kApplicationsSettleMs);
+        connect(FAppWatcher, &QFileSystemWatcher::directoryChanged, FAppSettle, qOverload<>(&QTimer::start));
+        connect(FAppSettle, &QTimer::timeout, this, [this] { ReloadApplicationWords(); });
     }
 
     ApplyOptions();
+}
+
+void TFrmMainForm::ReloadApplicationWords()
+{
+    FApplicationWordsFor = FOptions.DirectlyExecute;
+    if (!FInk) return;
+    FInk->SetApplicationWords(FOptions.DirectlyExecute ? InstalledApplicationWords() : std::vector<std::string>());
+    emit ApplicationWordsReloaded();
 }
 
 // ---- recognition ----------------------------------------------------------------
@@ -299,6 +348,13 @@ void TFrmMainForm::StartLaunch(const std::string &text)
 
 void TFrmMainForm::ShowCommandResult(TLaunchThread &thread, bool typedAsText)
 {
+    // The status line keeps its fixed texts; why a word failed is in its tooltip and goes
+    // to the debug viewer.
+    const std::string reason = LaunchFailureReason(thread);
+    sbMain->setToolTip(QString::fromStdString(reason));
+    if (!thread.Succeeded)
+        TraceMessage(reason.empty() ? CommandOutcomeTrace(thread)
+                                    : CommandFailureTrace(thread.RecognizedText, thread.ResultCode == kStartNotFound, reason));
     if (thread.Succeeded) {
         SetStatus(typedAsText ? "Command : " + thread.RecognizedText + " - Ok" : CommandResultText(thread));
     } else {
@@ -338,25 +394,12 @@ void TFrmMainForm::SetTipMode(bool on)
     if (!btToggle) return;
     btToggle->setChecked(on);
     const char *hint = on ? "Cancel Tablet PC Input Panel mode" : "Enable Tablet PC Input Panel mode";
-    btToggle->setIcon(on ? DrawnIcon(TGlyph::Stop) : DrawnIcon(TGlyph::Write));
+    btToggle->setIcon(on ? DrawnIcon(TGlyph::Stop, FToggleInk) : DrawnIcon(TGlyph::Write, FToggleInk));
     btToggle->setToolTip(QString::fromLatin1(hint));
     btToggle->setAccessibleName(QString::fromLatin1(hint));
 }
 
 // ---- the user's shortcuts -------------------------------------------------------
-
-namespace {
-
-// Changes whenever the file is replaced or rewritten; empty when there is no file.
-std::string fileStamp(const std::string &file)
-{
-    struct stat st {};
-    if (file.empty() || ::stat(file.c_str(), &st) != 0) return std::string();
-    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
-           "." + std::to_string(st.st_mtim.tv_nsec);
-}
-
-} // namespace
 
 void TFrmMainForm::ReloadProfiles()
 {
@@ -367,22 +410,74 @@ void TFrmMainForm::ReloadProfiles()
     list->LoadFromFile(file);
     FProfiles = std::move(list);
     if (FInk) FInk->SetUserShortcuts(FProfiles.get());
+    emit ProfilesReloaded();
 }
 
-void TFrmMainForm::ProfilesFolderChanged()
+void TFrmMainForm::ProfilesFileTouched() { FProfilesSettle->start(); }
+
+void TFrmMainForm::WatchProfilesFile()
 {
-    if (fileStamp(ProfilesFilePath()) != FProfilesStamp) ReloadProfiles();
+    const QString file = QString::fromStdString(ProfilesFilePath());
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!FWatcher->directories().contains(folder)) FWatcher->addPath(folder);
+    if (QFileInfo::exists(file) && !FWatcher->files().contains(file)) FWatcher->addPath(file);
 }
 
 // ---- appearance -----------------------------------------------------------------
 
 void TFrmMainForm::ApplyOptions()
 {
-    SetWindowTopMost(FOptions.StayOnTop, true);
+    // While a box or dialog is open the window stays out of the topmost band.
+    SetWindowTopMost(FOptions.StayOnTop && FModalDepth == 0, true);
     FTransparent.ApplyToOwner(static_cast<std::uint8_t>(FOptions.Transparency & 0xFF));
     Timer1->setInterval(FOptions.Delay);
     FGradientHue = FOptions.EnableGradient ? GradientValues().GetValue(FOptions.GradientNumber) : -1;
     repaint();
+    ApplyInkColours();
+    // The applications' words follow DirectlyExecute; the first reading waits until the
+    // window is up, so that it does not delay the start.
+    if (FServices.ReadApplications && FApplicationWordsFor != FOptions.DirectlyExecute) {
+        if (!FApplicationWordsFor) {
+            FApplicationWordsFor = FOptions.DirectlyExecute;
+            QTimer::singleShot(0, this, [this] { ReloadApplicationWords(); });
+        } else {
+            ReloadApplicationWords();
+        }
+    }
+}
+
+void TFrmMainForm::ApplyInkColours()
+{
+    const bool painted = FGradientHue != -1 && FGradientImageHue == FGradientHue && !FGradientImage.isNull();
+    auto inkFor = [&](const QRect &area) {
+        return painted ? ReadableInkOn(FGradientImage, area) : palette().color(QPalette::ButtonText);
+    };
+    const QColor status = inkFor(sbMain->geometry());
+    const QColor toggle = inkFor(btToggle->geometry().translated(Panel2->pos()));
+    const QColor minimize = inkFor(btMinimize->geometry().translated(Panel2->pos()));
+    const QColor help = inkFor(btHelp->geometry().translated(Panel2->pos()));
+    const QString applied = QStringLiteral("%1 %2 %3 %4 %5")
+                                .arg(painted)
+                                .arg(status.rgb())
+                                .arg(toggle.rgb())
+                                .arg(minimize.rgb())
+                                .arg(help.rgb());
+    if (applied == FInkApplied) return;
+    FInkApplied = applied;
+    if (painted) {
+        QPalette p = sbMain->palette();
+        p.setColor(QPalette::WindowText, status);
+        sbMain->setPalette(p);
+        btMinimize->setIcon(DrawnIcon(TGlyph::Minimize, minimize));
+        btHelp->setIcon(DrawnIcon(TGlyph::Help, help));
+    } else {
+        // The plain background: the palette's colours and the icon theme's glyphs.
+        sbMain->setPalette(QPalette());
+        btMinimize->setIcon(ThemedIcon("go-down", TGlyph::Minimize, minimize));
+        btHelp->setIcon(ThemedIcon("help-contents", TGlyph::Help, help));
+    }
+    FToggleInk = toggle;
+    SetTipMode(FTipMode);
 }
 
 void TFrmMainForm::ReloadOptions()
@@ -438,6 +533,7 @@ void TFrmMainForm::paintEvent(QPaintEvent *)
         HueTBChange(FGradientImage, PointsChange(frame.width(), frame.height()), FGradientHue);
         FGradientFrame = frame;
         FGradientImageHue = FGradientHue;
+        ApplyInkColours(); // the children paint after this, with the new colours
     }
     painter.drawImage(0, 0, FGradientImage);
 }
@@ -456,28 +552,60 @@ void TFrmMainForm::showEvent(QShowEvent *event)
 
 void TFrmMainForm::FirstShow()
 {
-    PlaceAtFirstShow(QGuiApplication::platformName() == QLatin1String("xcb") ? 20 : 0);
+    // The window is not mapped yet: the window manager's estimate of its frame lets the
+    // stored outer size become the client size exactly, with no visible correction.
+    if (FServices.FrameExtents) FFrame = FServices.FrameExtents(static_cast<unsigned long>(winId()), 250);
+    const bool learnLater = !FFrame && QGuiApplication::platformName() == QLatin1String("xcb");
+    PlaceAtFirstShow(learnLater ? 20 : 0);
+}
+
+std::optional<QMargins> TFrmMainForm::FrameMarginsNow() const
+{
+    if (FServices.FrameExtents && FShownOnce)
+        if (auto m = FServices.FrameExtents(static_cast<unsigned long>(winId()), 0)) return m;
+    const QRect outer = frameGeometry(), inner = geometry();
+    const QMargins qt(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                      outer.bottom() - inner.bottom());
+    if (!qt.isNull()) return qt;
+    return FFrame;
+}
+
+QRect TFrmMainForm::OuterGeometry() const
+{
+    const QMargins m = FrameMarginsNow().value_or(QMargins());
+    return geometry().marginsAdded(m);
 }
 
 void TFrmMainForm::PlaceAtFirstShow(int triesLeft)
 {
-    // Centred on the primary screen at the first show, with the restored size; the
-    // restored position does not survive. The frame's margins are known only once the
-    // window manager has framed the window, so this is repeated briefly until they are,
-    // unless the window has been moved meanwhile by someone else.
-    if (FPlacedAt && pos() != *FPlacedAt) return;
-    const QRect outer = frameGeometry(), inner = geometry();
-    const QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                           outer.bottom() - inner.bottom());
-    const bool framed = !margins.isNull();
-    if (FRestored && framed) {
-        const QSize client = FRestored->shrunkBy(margins);
-        if (client.width() > 0 && client.height() > 0) resize(client);
+    // Centred on the primary screen at the first show, with the restored outer size; the
+    // restored position does not survive. Without the window manager's estimate the
+    // frame is known only once the window has been framed, so this is repeated briefly
+    // until it is, unless the window has been moved or resized meanwhile by someone else.
+    if (FPlacedClient && geometry() != *FPlacedClient) return;
+    const std::optional<QMargins> known = FFrame ? FFrame : FrameMarginsNow();
+    const QMargins margins = known.value_or(QMargins());
+    QSize client = size();
+    if (FRestored && known) {
+        const QSize shrunk = FRestored->shrunkBy(margins);
+        if (shrunk.width() > 0 && shrunk.height() > 0) client = shrunk;
     }
+    QPoint at = pos();
     if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(CentredOnScreen(screen->availableGeometry(), size().grownBy(margins)));
-    FPlacedAt = pos();
-    if (!framed && triesLeft > 0) QTimer::singleShot(25, this, [this, triesLeft] { PlaceAtFirstShow(triesLeft - 1); });
+        at = CentredOnScreen(screen->availableGeometry(), client.grownBy(margins)) + QPoint(margins.left(), margins.top());
+    // The client area's own place: the frame goes around it.
+    setGeometry(QRect(at, client));
+    FPlacedClient = geometry();
+    if (!known && triesLeft > 0) QTimer::singleShot(25, this, [this, triesLeft] { PlaceAtFirstShow(triesLeft - 1); });
+}
+
+void TFrmMainForm::RefuseMaximized()
+{
+    // The window has no maximize button; a window manager that offers one anyway (or a
+    // tool asking for the state) does not get a topmost window covering the screen.
+    const Qt::WindowStates state = windowState();
+    if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
 void TFrmMainForm::changeEvent(QEvent *event)
@@ -485,6 +613,10 @@ void TFrmMainForm::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) {
         FIsActive.store(isActiveWindow());
+    } else if (event->type() == QEvent::PaletteChange && sbMain) {
+        ApplyInkColours();
+    } else if (event->type() == QEvent::WindowStateChange && (isMaximized() || isFullScreen())) {
+        QTimer::singleShot(0, this, [this] { RefuseMaximized(); });
     } else if (event->type() == QEvent::WindowStateChange && isMinimized() && TrayUsable() && !MinimizingByClose) {
         // The title bar's minimize button goes to the tray as well.
         QTimer::singleShot(0, this, [this] {
@@ -535,23 +667,17 @@ void TFrmMainForm::btHelpClick()
     if (FServices.Shell) FServices.Shell->Open(QvDataFile("QvrnDeza.html"), std::string());
 }
 
-namespace {
-
-// The program's own dialogs block no other window, so the ink window stays usable
-// while one is open; they stay above the topmost ink window.
-void prepareDialog(QDialog &dialog)
+void TFrmMainForm::EnterModal()
 {
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (FModalDepth++ == 0) SetWindowTopMost(false, false);
 }
 
-int runDialog(QDialog &dialog)
+void TFrmMainForm::LeaveModal(bool handForeground)
 {
-    prepareDialog(dialog);
-    return dialog.exec();
+    if (FModalDepth == 0 || --FModalDepth > 0) return;
+    ApplyOptions();
+    if (handForeground) ActivateNextWindow();
 }
-
-} // namespace
 
 void TFrmMainForm::About1Click()
 {
@@ -562,7 +688,7 @@ void TFrmMainForm::About1Click()
                         .arg(QString::fromLatin1(kAppTitle), QCoreApplication::applicationVersion()),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::RichText);
-    runDialog(box);
+    ExecModal(box, this);
 }
 
 // ---- dialogs of the buttons, the menu and the application operations ---------------
@@ -578,19 +704,18 @@ bool TFrmMainForm::DialogFree()
 void TFrmMainForm::btOptionsClick()
 {
     if (!DialogFree()) return;
-    SetWindowTopMost(false, false);
-    {
-        TFrmOptions dialog;
-        FOpenDialog = &dialog;
-        dialog.ShowOptions(FOptions);
-        if (runDialog(dialog) == mrOk) {
-            dialog.ReadOptions(FOptions);
-            SaveOptions(FOptions);
-        }
-        LoadOptions(FOptions); // the file is the truth, also after Cancel
+    // Out of the topmost band while the dialog is open; afterwards the options are applied
+    // and the foreground goes to the window below.
+    TModalScope scope(this, true);
+    TFrmOptions dialog;
+    FOpenDialog = &dialog;
+    dialog.ShowOptions(FOptions);
+    TModalScope::Prepare(dialog);
+    if (dialog.exec() == mrOk) {
+        dialog.ReadOptions(FOptions);
+        SaveOptions(FOptions);
     }
-    ApplyOptions();
-    ActivateNextWindow();
+    LoadOptions(FOptions); // the file is the truth, also after Cancel
 }
 
 TEditorServices TFrmMainForm::EditorServices()
@@ -610,7 +735,7 @@ TEditorServices TFrmMainForm::EditorServices()
 void TFrmMainForm::btAddClick()
 {
     if (!DialogFree()) return;
-    SetWindowTopMost(false, false);
+    TModalScope scope(this, true);
     {
         // A copy of the list: launch threads may be reading the current one.
         std::unique_ptr<TProgramProfileList> list =
@@ -618,7 +743,7 @@ void TFrmMainForm::btAddClick()
         auto record = TProgramProfile::CreateNew("", TProgramType::ptUnknown, "");
         TFrmAddEditProgram dialog(EditorServices());
         FOpenDialog = &dialog;
-        prepareDialog(dialog);
+        TModalScope::Prepare(dialog);
         if (dialog.ShowModalAndAdd(*record, *list)) {
             list->Add(std::move(record));
             const std::string file = ProfilesFilePath();
@@ -631,27 +756,23 @@ void TFrmMainForm::btAddClick()
             TraceMessage("Profile Add - Cancelled - Count = " + std::to_string(list->Count()));
         }
     }
-    ApplyOptions();
-    ActivateNextWindow();
 }
 
 void TFrmMainForm::btOpenClick()
 {
     if (!DialogFree()) return;
-    SetWindowTopMost(false, false);
-    {
-        TFrmCommandEditor editor(EditorServices());
-        FOpenDialog = &editor;
-        runDialog(editor);
-        ReloadProfiles(); // what the editor saved
-    }
-    ApplyOptions();
-    ActivateNextWindow();
+    TModalScope scope(this, true);
+    TFrmCommandEditor editor(EditorServices());
+    FOpenDialog = &editor;
+    TModalScope::Prepare(editor);
+    editor.exec();
+    ReloadProfiles(); // what the editor saved
 }
 
 void TFrmMainForm::AddanewShortcut1Click()
 {
     if (!DialogFree()) return;
+    TModalScope scope(this, true);
     // Owned by the ink window, so that the add dialog stays above it.
     TFrmCommandEditor editor(EditorServices(), this);
     FOpenDialog = &editor;
@@ -661,6 +782,7 @@ void TFrmMainForm::AddanewShortcut1Click()
 void TFrmMainForm::CheckforUpdate1Click()
 {
     if (!DialogFree()) return;
+    TModalScope scope(this, true);
     TFrmCommandEditor editor(EditorServices(), this);
     FOpenDialog = &editor;
     editor.actCheckForUpdates->trigger();
@@ -673,7 +795,7 @@ bool TFrmMainForm::FormCloseQuery()
                     QStringLiteral("Do you want to close %1?").arg(QString::fromLatin1(kAppTitle)),
                     QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
-    return runDialog(box) == QMessageBox::Yes;
+    return ExecModal(box, this) == QMessageBox::Yes;
 }
 
 void TFrmMainForm::FormClose()

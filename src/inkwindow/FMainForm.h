@@ -6,12 +6,15 @@
 #include "TransparentWnd.h"
 #include "base/AppTitle.h"
 #include "exec/LaunchServices.h"
+#include "exec/ModalHost.h"
 #include "exec/ULaunchThread.h"
 #include "platform/sound/IErrorSound.h"
 #include "platform/window/IWindowOrder.h"
 #include "settings/UOptions.h"
 
+#include <QColor>
 #include <QImage>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -49,6 +52,11 @@ QPoint CentredOnScreen(const QRect &screen, const QSize &frame);
 // Moves the frame the smallest distance that puts it inside the screen area (its
 // top-left corner first when it is larger than the area).
 QPoint KeptInsideScreen(const QRect &screen, const QRect &frame);
+// The smallest outer size the window is restored at.
+inline constexpr int kMinFrameWidth = 160, kMinFrameHeight = 120;
+// A stored outer size made sane for a screen area of `screen`: each side at least the
+// smallest size and at most the screen's (the smallest size where the screen is smaller).
+QSize SaneFrameSize(const QSize &stored, const QSize &screen);
 
 // What the window is built with; every pointer is borrowed and may be null.
 struct TMainFormServices {
@@ -62,9 +70,16 @@ struct TMainFormServices {
     // The update dialog over a parent window (the real one when empty; tests put a
     // stand-in here, since the real one asks the product's servers).
     std::function<void(QWidget *parent)> CheckForUpdates;
+    // Give command recognition the installed applications' words while DirectlyExecute
+    // is on: read after the window is up and again when the applications folders change.
+    bool ReadApplications = true;
+    // The window manager's frame around the window with this X id, waiting up to
+    // `waitMs` for the window manager's estimate when it has set none yet; nothing when
+    // unknown. Without it, the frame is learned from the toolkit once the window is shown.
+    std::function<std::optional<QMargins>(unsigned long window, int waitMs)> FrameExtents;
 };
 
-class TFrmMainForm : public QWidget, public IMainForm {
+class TFrmMainForm : public QWidget, public IMainForm, public IModalHost {
     Q_OBJECT
 public:
     explicit TFrmMainForm(const TMainFormServices &services, QWidget *parent = nullptr);
@@ -74,6 +89,13 @@ public:
     void RunAppOperation(const std::string &operation) override;
     bool IsForegroundWindow() override { return FIsActive.load(); }
     void ActivateNextWindow() override;
+
+    // IModalHost: every box and dialog the program shows runs inside a TModalScope on
+    // this window (exec/ModalHost.h), which takes the window out of the topmost band
+    // while one is open.
+    void EnterModal() override;
+    void LeaveModal(bool handForeground) override;
+    bool InModal() const { return FModalDepth > 0; }
 
     // Pipeline of the recognition.
     void Panel1MouseDown();
@@ -128,6 +150,13 @@ public:
     const TOptions &Options() const { return FOptions; }
     TProfileSnapshot Profiles() const { return FProfiles; }
     void ReloadProfiles();
+    // How long the shortcut file must stay unchanged before a change is read.
+    static constexpr int kProfilesSettleMs = 250;
+    // How long the applications folders must stay unchanged before they are read again.
+    static constexpr int kApplicationsSettleMs = 1000;
+    // Reads the installed applications' words again and hands them to the ink (none while
+    // DirectlyExecute is off).
+    void ReloadApplicationWords();
 
     // Controls, named as in the window's design.
     QWidget *Panel1 = nullptr;
@@ -154,6 +183,10 @@ public:
 signals:
     // The window has closed for good; the program ends.
     void Closed();
+    // The shortcut list was read from the file again.
+    void ProfilesReloaded();
+    // The installed applications' words were handed to the ink again.
+    void ApplicationWordsReloaded();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -171,7 +204,8 @@ private:
     void MinimizeToTray();
     bool TrayUsable() const;
     void StartLaunch(const std::string &text);
-    void ProfilesFolderChanged();
+    void ProfilesFileTouched();
+    void WatchProfilesFile();
     void FirstShow();
     void PlaceAtFirstShow(int triesLeft);
     // False while one of the dialogs of the window's buttons, menu items and operations
@@ -182,6 +216,15 @@ private:
     TEditorServices EditorServices();
 
     QPointer<QWidget> FOpenDialog;
+    // The frame around the client area as best known now; nothing when unknown.
+    std::optional<QMargins> FrameMarginsNow() const;
+    // The outer frame in screen coordinates, as the placement store saves it.
+    QRect OuterGeometry() const;
+    // Undoes a maximized or full-screen state that the window manager applied.
+    void RefuseMaximized();
+    // Gives the status text and the side buttons' glyphs colours that read on what is
+    // behind them: the painted gradient's, or the palette's on the plain background.
+    void ApplyInkColours();
 
     TMainFormServices FServices;
     TOptions FOptions;
@@ -190,12 +233,18 @@ private:
     std::unique_ptr<IInkPad> FInk;
     TProfileSnapshot FProfiles;
     QFileSystemWatcher *FWatcher = nullptr;
+    QTimer *FProfilesSettle = nullptr;
+    QFileSystemWatcher *FAppWatcher = nullptr;
+    QTimer *FAppSettle = nullptr;
+    std::optional<bool> FApplicationWordsFor; // the DirectlyExecute the words were last given for
     std::string FProfilesStamp;
 
     int FGradientHue = -1;
     QImage FGradientImage;
     QSize FGradientFrame;
     int FGradientImageHue = -2;
+    QString FInkApplied;          // what ApplyInkColours last applied
+    QColor FToggleInk{60, 60, 60}; // the toggle button's glyph colour
 
     bool FTipMode = false;
     bool SessionEnding = false;
@@ -203,8 +252,10 @@ private:
     bool FShownOnce = false;
     bool FClosed = false;
     bool FCloseByCommand = false;
-    std::optional<QSize> FRestored; // the stored frame size
-    std::optional<QPoint> FPlacedAt; // where the first show put the window
+    int FModalDepth = 0;
+    std::optional<QSize> FRestored; // the stored outer size, made sane
+    std::optional<QMargins> FFrame;  // the frame asked of the window manager before the first show
+    std::optional<QRect> FPlacedClient; // where the first show put the client area
     std::atomic<bool> FIsActive{false};
     std::atomic<unsigned long> FWinId{0};
 };

@@ -5,8 +5,10 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-QIcon DrawnIcon(TGlyph glyph)
+QIcon DrawnIcon(TGlyph glyph, const QColor &ink)
 {
+    // What is drawn inside a disc of ink: the other end of the scale.
+    const QColor onInk = qGray(ink.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
     QIcon icon;
     for (int size : {16, 22, 32}) {
         QPixmap pm(size, size);
@@ -14,7 +16,7 @@ QIcon DrawnIcon(TGlyph glyph)
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(size / 16.0, size / 16.0);
-        QPen pen(QColor(60, 60, 60), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        QPen pen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         switch (glyph) {
         case TGlyph::Write: {
             p.setPen(pen);
@@ -24,7 +26,7 @@ QIcon DrawnIcon(TGlyph glyph)
             break;
         }
         case TGlyph::Stop:
-            p.setPen(QPen(QColor(140, 20, 20), 1.2));
+            p.setPen(QPen(ink, 1.2));
             p.setBrush(QColor(210, 40, 40));
             p.drawRoundedRect(QRectF(3, 3, 10, 10), 2, 2);
             break;
@@ -37,13 +39,13 @@ QIcon DrawnIcon(TGlyph glyph)
             break;
         case TGlyph::Help: {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(40, 100, 190));
+            p.setBrush(ink);
             p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
             QFont f = p.font();
             f.setPixelSize(11);
             f.setBold(true);
             p.setFont(f);
-            p.setPen(Qt::white);
+            p.setPen(onInk);
             p.drawText(QRectF(1.5, 1.5, 13, 13), Qt::AlignCenter, QStringLiteral("?"));
             break;
         }
@@ -88,7 +90,7 @@ QIcon DrawnIcon(TGlyph glyph)
     return icon;
 }
 
-QIcon ThemedIcon(const char *themeName, TGlyph fallback)
+QIcon ThemedIcon(const char *themeName, TGlyph fallback, const QColor &ink)
 {
-    return QIcon::fromTheme(QString::fromLatin1(themeName), DrawnIcon(fallback));
+    return QIcon::fromTheme(QString::fromLatin1(themeName), DrawnIcon(fallback, ink));
 }

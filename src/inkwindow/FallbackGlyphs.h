@@ -5,7 +5,8 @@
 
 enum class TGlyph { Write, Stop, Minimize, Help, App, Add, Options, Open };
 
-// The glyph drawn at 16, 22 and 32 pixels.
-QIcon DrawnIcon(TGlyph glyph);
-// The icon theme's icon of that name, else the drawn glyph.
-QIcon ThemedIcon(const char *themeName, TGlyph fallback);
+// The glyph drawn at 16, 22 and 32 pixels; its lines (and the help glyph's disc) in
+// `ink`, so that it reads on what it is drawn over.
+QIcon DrawnIcon(TGlyph glyph, const QColor &ink = QColor(60, 60, 60));
+// The icon theme's icon of that name, else the drawn glyph in `ink`.
+QIcon ThemedIcon(const char *themeName, TGlyph fallback, const QColor &ink = QColor(60, 60, 60));

@@ -229,3 +229,36 @@ void HueTBChange(QImage &image, const TGradientGeometry &g, int hue)
         FillPathGradient(image, brush, g.EdgeRects[edge]);
     }
 }
+
+namespace {
+
+double channelLinear(int v)
+{
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double relativeLuminance(QRgb c)
+{
+    return 0.2126 * channelLinear(qRed(c)) + 0.7152 * channelLinear(qGreen(c)) + 0.0722 * channelLinear(qBlue(c));
+}
+
+double contrastOf(double la, double lb) { return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05); }
+
+} // namespace
+
+double ContrastRatio(const QColor &a, const QColor &b) { return contrastOf(relativeLuminance(a.rgb()), relativeLuminance(b.rgb())); }
+
+QColor ReadableInkOn(const QImage &image, const QRect &area)
+{
+    const QRect r = area.intersected(image.rect());
+    double worstOnBlack = 21, worstOnWhite = 21;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const double l = relativeLuminance(image.pixel(x, y));
+            worstOnBlack = std::min(worstOnBlack, contrastOf(l, 0.0));
+            worstOnWhite = std::min(worstOnWhite, contrastOf(l, 1.0));
+        }
+    }
+    return worstOnWhite > worstOnBlack ? QColor(Qt::white) : QColor(Qt::black);
+}

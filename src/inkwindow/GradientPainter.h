@@ -61,3 +61,10 @@ TGradientGeometry PointsChange(int w, int h);
 // Paints the bands and edges for `hue` over the image (client coordinates). A hue of -1
 // paints nothing.
 void HueTBChange(QImage &image, const TGradientGeometry &g, int hue);
+
+// The contrast ratio of two colours, 1 to 21, from their relative luminance (sRGB).
+double ContrastRatio(const QColor &a, const QColor &b);
+// Black or white, whichever has the higher lowest contrast against the pixels of `area`
+// in the image: the colour for text and glyphs drawn over that part of the gradient
+// (dark on light bands, light on dark ones). Black for an empty area.
+QColor ReadableInkOn(const QImage &image, const QRect &area);

@@ -36,5 +36,12 @@ void TCollectorInkPad::DeleteStrokes() { FCollector.Ink().DeleteStrokes(FCollect
 
 void TCollectorInkPad::SetUserShortcuts(const TProgramProfileList *user)
 {
-    FCommandLists = CommandDispatchWordLists(user);
+    FUser = user;
+    FCommandLists = CommandDispatchWordLists(FUser, &FApplications);
+}
+
+void TCollectorInkPad::SetApplicationWords(std::vector<std::string> words)
+{
+    FApplications = std::move(words);
+    FCommandLists = CommandDispatchWordLists(FUser, &FApplications);
 }

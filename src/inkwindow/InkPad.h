@@ -21,6 +21,7 @@ public:
     bool CollectingInk() override;
     void DeleteStrokes() override;
     void SetUserShortcuts(const TProgramProfileList *user) override;
+    void SetApplicationWords(std::vector<std::string> words) override;
 
     // The number of strokes collected so far.
     int StrokeCount() { return FCollector.Ink().StrokeCount(); }
@@ -28,5 +29,7 @@ public:
 private:
     TInkRecognizers &FRecognizers;
     TInkCollector FCollector;
+    const TProgramProfileList *FUser = nullptr;
+    std::vector<std::string> FApplications;
     TWordLists FCommandLists;
 };

@@ -3,6 +3,7 @@
 // tests against a double.
 #include <memory>
 #include <string>
+#include <vector>
 
 class TProgramProfileList;
 
@@ -29,4 +30,7 @@ public:
     // The user's shortcuts whose words command recognition prefers (borrowed until the
     // next call; may be null).
     virtual void SetUserShortcuts(const TProgramProfileList *) {}
+    // The installed applications' words that command recognition prefers as well
+    // (empty: none).
+    virtual void SetApplicationWords(std::vector<std::string>) {}
 };

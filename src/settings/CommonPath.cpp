@@ -22,11 +22,27 @@ std::string documentsFolder()
     return bare(*dir) == bare(XdgHome()) ? std::string() : *dir;
 }
 
+constexpr const char *kProfilesName = "Quorvane/Profiles.plist";
+constexpr const char *kOptionsName = "Quorvane/Options.ini";
+
+std::string withSlash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// True when the folder's Quorvane folder holds the shortcut file or the options file.
+bool holdsDataFiles(const std::string &folder)
+{
+    std::error_code ec;
+    for (const char *name : {kProfilesName, kOptionsName})
+        if (std::filesystem::exists(withSlash(folder) + name, ec)) return true;
+    return false;
+}
+
 std::string dataFile(const std::string &relative)
 {
-    std::string folder = GetDataFolder();
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    const std::string path = folder + relative;
+    const std::string path = withSlash(GetDataFolder()) + relative;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     return path;
@@ -37,10 +53,13 @@ std::string dataFile(const std::string &relative)
 std::string GetDataFolder()
 {
     const std::string docs = documentsFolder();
-    if (!Trim(docs).empty()) return docs;
-    return XdgConfigHome();
+    const std::string config = XdgConfigHome();
+    if (Trim(docs).empty()) return config;
+    // The user's files stay where they are: an empty documents folder does not take over.
+    if (!holdsDataFiles(docs) && holdsDataFiles(config)) return config;
+    return docs;
 }
 
-std::string ProfilesFilePath() { return dataFile("Quorvane/Profiles.plist"); }
+std::string ProfilesFilePath() { return dataFile(kProfilesName); }
 
-std::string OptionsFilePath() { return dataFile("Quorvane/Options.ini"); }
+std::string OptionsFilePath() { return dataFile(kOptionsName); }

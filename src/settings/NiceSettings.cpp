@@ -24,10 +24,18 @@ QObject *target(QWidget *owner, const std::string &name, std::string &prop)
     return owner->findChild<QObject *>(QString::fromStdString(name.substr(0, dot)));
 }
 
-std::optional<std::string> getProperty(QObject *obj, const std::string &prop)
+// X11 window coordinates are 16-bit.
+constexpr std::int32_t kMinCoordinate = -32768, kMaxCoordinate = 32767;
+
+bool isPlacement(const std::string &prop)
+{
+    return prop == "Left" || prop == "Top" || prop == "Width" || prop == "Height";
+}
+
+std::optional<std::string> getProperty(QObject *obj, const std::string &prop, const std::function<QRect()> &outer)
 {
     if (auto *w = qobject_cast<QWidget *>(obj)) {
-        const QRect frame = w->frameGeometry();
+        const QRect frame = outer ? outer() : w->frameGeometry();
         if (prop == "Left") return std::to_string(frame.x());
         if (prop == "Top") return std::to_string(frame.y());
         if (prop == "Width") return std::to_string(frame.width());
@@ -41,9 +49,11 @@ std::optional<std::string> getProperty(QObject *obj, const std::string &prop)
 void setProperty(QObject *obj, const std::string &prop, const std::string &text)
 {
     if (auto *w = qobject_cast<QWidget *>(obj)) {
-        if (prop == "Left" || prop == "Top" || prop == "Width" || prop == "Height") {
+        if (isPlacement(prop)) {
             std::int32_t v = 0;
             if (!TryParseInt32(text, v)) return;
+            const bool size = prop == "Width" || prop == "Height";
+            if (v < (size ? 1 : kMinCoordinate) || v > kMaxCoordinate) return;
             const QRect frame = w->frameGeometry();
             // The frame's extra size over the client area, to turn outer sizes into client sizes.
             const int dw = frame.width() - w->width(), dh = frame.height() - w->height();
@@ -81,7 +91,14 @@ void TNiceSettings::LoadSettings()
         for (const auto &name : reg.ValueNames(key))
             if (auto v = reg.ReadString(key, name)) values.emplace_back(name, *v);
     }
-    for (const auto &[name, text] : values) {
+    // The listed spelling of a stored name, or empty when the name is not listed.
+    auto listed = [this](const std::string &name) {
+        for (const auto &entry : StoredProps)
+            if (SameTextAscii(Trim(entry), name)) return Trim(entry);
+        return std::string();
+    };
+    for (const auto &[stored, text] : values) {
+        const std::string name = listed(stored);
         if (name.empty() || text.empty()) continue;
         std::string prop;
         if (QObject *obj = target(FOwner, name, prop)) setProperty(obj, prop, text);
@@ -98,7 +115,7 @@ void TNiceSettings::SaveSettings()
         std::string prop;
         QObject *obj = target(FOwner, name, prop);
         if (!obj) continue;
-        if (auto v = getProperty(obj, prop)) values.emplace_back(name, *v);
+        if (auto v = getProperty(obj, prop, obj == FOwner ? OuterGeometry : nullptr)) values.emplace_back(name, *v);
     }
     if (StoreTarget == TStoreTarget::stIniFile) {
         TIniFile ini(IniFile);

@@ -1,5 +1,6 @@
 #include "common/Doubles.h"
 
+#include "base/FailureReason.h"
 #include "platform/keyboard/VirtualKeys.h"
 #include "store/UCmdProfiles.h"
 
@@ -44,6 +45,7 @@ int TInternalCommandsDouble::ExecuteInternalCommand(const std::string &name)
 {
     std::lock_guard<std::mutex> lock(M);
     Names.push_back(name);
+    if (!StartSucceeded(Answer) && !Reason.empty()) NoteFailureReason(Reason);
     return Answer;
 }
 
@@ -60,6 +62,7 @@ bool TScriptRunnerDouble::RunScript(const TProgramProfile &profile)
 {
     RanOnMainThread = onMainThread();
     FirstLines.push_back(profile.Script.empty() ? "" : profile.Script.front());
+    if (!Answer && !Reason.empty()) NoteFailureReason(Reason);
     return Answer;
 }
 

@@ -7,6 +7,7 @@
 #include "exec/InternalCommands.h"
 #include "exec/LaunchServices.h"
 #include "exec/script/ScriptMessages.h"
+#include "exec/ModalHost.h"
 #include "platform/folders/IKnownFolders.h"
 #include "platform/keyboard/IKeyboard.h"
 #include "platform/session/ISessionEnd.h"
@@ -38,8 +39,11 @@ struct TShellDouble : IShell {
     std::vector<std::string> Targets();
 };
 
+// A failing answer notes Reason (when set) as the failure reason, as the real executor
+// notes why a folder could not be opened.
 struct TInternalCommandsDouble : IInternalCommands {
     TStartResult Answer = kStartActionRan;
+    std::string Reason;
     std::vector<std::string> Names;
     std::mutex M;
     int ExecuteInternalCommand(const std::string &name) override;
@@ -57,11 +61,31 @@ struct TKeySenderDouble : IKeySender {
 
 // Records the first line of every script it is asked to run and whether it ran on the
 // main thread.
+// A failing run notes Reason (when set) as the failure reason, as the real runner notes
+// the script error.
 struct TScriptRunnerDouble : IScriptRunner {
     bool Answer = true;
+    std::string Reason;
     bool RanOnMainThread = false;
     std::vector<std::string> FirstLines;
     bool RunScript(const TProgramProfile &profile) override;
+};
+
+// Records the modal protocol: how deep the scopes are and how often each end was asked
+// for; WhileEntered runs after each EnterModal.
+struct TModalHostDouble : IModalHost {
+    int Depth = 0, Entered = 0, Left = 0, HandedForeground = 0;
+    void EnterModal() override
+    {
+        ++Depth;
+        ++Entered;
+    }
+    void LeaveModal(bool handForeground) override
+    {
+        --Depth;
+        ++Left;
+        if (handForeground) ++HandedForeground;
+    }
 };
 
 struct TMainFormDouble : IMainForm {

@@ -121,11 +121,90 @@ def visible_windows(pid):
             if subprocess.run(["xdotool", "getwindowname", w], capture_output=True, text=True).stdout.strip() == TITLE]
 
 
+def named_windows(pid, name):
+    """Visible windows of the process whose title is exactly `name`."""
+    r = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % re.escape(name)],
+                       capture_output=True, text=True)
+    return [int(w) for w in r.stdout.split()
+            if subprocess.run(["xdotool", "getwindowname", w], capture_output=True, text=True).stdout.strip() == name]
+
+
 def wait_shown(proc):
     wins = wait_for(lambda: visible_windows(proc.pid) or (proc.poll() is not None and ["gone"]), 15)
     if not wins or wins == ["gone"]:
         fail("the window was not shown (exit status %s)" % proc.poll())
     return wins[0]
+
+
+# ---- X properties ------------------------------------------------------------------
+
+def xprop(args):
+    r = subprocess.run(["xprop"] + args, capture_output=True, text=True)
+    return r.stdout.split("=", 1)[1] if "=" in r.stdout else ""
+
+
+def atoms(win, prop):
+    return [a.strip() for a in xprop(["-id", str(win), prop]).split(",") if a.strip()]
+
+
+def numbers(args):
+    return [int(v, 0) for v in re.findall(r"0x[0-9a-fA-F]+|\d+", xprop(args))]
+
+
+def stacking():
+    """Client windows bottom to top."""
+    r = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], capture_output=True, text=True)
+    return [int(v, 16) for v in re.findall(r"0x[0-9a-fA-F]+", r.stdout)]
+
+
+def client_size(win):
+    r = subprocess.run(["xwininfo", "-id", str(win)], capture_output=True, text=True).stdout
+    return int(re.search(r"Width: (\d+)", r).group(1)), int(re.search(r"Height: (\d+)", r).group(1))
+
+
+def client_origin(win):
+    r = subprocess.run(["xwininfo", "-id", str(win)], capture_output=True, text=True).stdout
+    return (int(re.search(r"Absolute upper-left X: +(-?\d+)", r).group(1)),
+            int(re.search(r"Absolute upper-left Y: +(-?\d+)", r).group(1)))
+
+
+def send_wm_state(win, add, *names):
+    """Asks the window manager to change the window's state, as a pager or a title bar's
+    button does (an EWMH _NET_WM_STATE client message)."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    dpy = x11.XOpenDisplay(None)
+    if not dpy:
+        fail("cannot open the display")
+    ev = Event()
+    ev.xclient.type = 33  # ClientMessage
+    ev.xclient.window = win
+    ev.xclient.message_type = x11.XInternAtom(dpy, b"_NET_WM_STATE", 0)
+    ev.xclient.format = 32
+    ev.xclient.data[0] = 1 if add else 0
+    for i, name in enumerate(names[:2]):
+        ev.xclient.data[1 + i] = x11.XInternAtom(dpy, name.encode(), 0)
+    ev.xclient.data[3] = 2  # a pager or similar tool
+    x11.XSendEvent(dpy, x11.XDefaultRootWindow(dpy), 0, (1 << 19) | (1 << 20), ctypes.byref(ev))
+    x11.XFlush(dpy)
+    x11.XCloseDisplay(dpy)
 
 
 # ---- accessibility -----------------------------------------------------------------
@@ -592,6 +671,131 @@ def case_tray(s, a11y):
         tray.wait()
 
 
+def case_placement(s, a11y):
+    """The window keeps its size over restarts (the saved frame is restored exactly), and a
+    damaged placement neither makes a giant window nor sets other properties."""
+    sizes, saved = [], []
+    for _ in range(3):
+        p = s.start()
+        win = wait_shown(p)
+        time.sleep(0.5)  # a late correction would show by now
+        sizes.append(client_size(win))
+        extents = numbers(["-id", str(win), "_NET_FRAME_EXTENTS"])
+        p.send_signal(signal.SIGTERM)
+        if p.wait(timeout=5) != 0:
+            fail("unclean end")
+        saved.append(read_ini_section(s.options_file(), "FrmMainForm"))
+    if sizes != [(430, 156)] * 3:
+        fail("client sizes over three starts: %r" % sizes)
+    if any(v != saved[0] for v in saved):
+        fail("saved placements differ: %r" % saved)
+    left, right, top, bottom = extents
+    if (int(saved[0]["Width"]), int(saved[0]["Height"])) != (430 + left + right, 156 + top + bottom):
+        fail("saved size is not the frame's: %r with frame %r" % (saved[0], extents))
+
+    s.write_options("[FrmMainForm]\nLeft=-40000\nTop=5\nWidth=32767\nHeight=32767\nenabled=false\n"
+                    "windowOpacity=0.05\n[Options]\nTransparency=10\n")
+    p = s.start()
+    win = wait_shown(p)
+    time.sleep(0.5)
+    w, h = client_size(win)
+    x, y = client_origin(win)
+    left, right, top, bottom = numbers(["-id", str(win), "_NET_FRAME_EXTENTS"])
+    if x - left < 0 or y - top < 0 or x + w + right > 1280 or y + h + bottom > 800:
+        fail("the window is not on its screen: %dx%d at %d,%d" % (w, h, x, y))
+    opacity = numbers(["-id", str(win), "_NET_WM_WINDOW_OPACITY"])
+    if not opacity or abs(opacity[0] / 0xFFFFFFFF - 229 / 255) > 0.01:
+        fail("opacity is not the option's: %r" % opacity)
+    app = a11y.app(p.pid)
+    button = wait_for(lambda: a11y.find(app, Atspi.Role.PUSH_BUTTON, "Minimize to Tray"), 10)
+    if not button or not button.get_state_set().contains(Atspi.StateType.ENABLED):
+        fail("the window's controls are not enabled")
+    p.send_signal(signal.SIGTERM)
+    try:
+        p.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        fail("no answer to SIGTERM")
+
+
+def case_no_maximize(s, a11y):
+    """The frame offers no maximize; asked to maximize anyway, the window stays as it is."""
+    p = s.start()
+    win = wait_shown(p)
+    time.sleep(0.3)
+    before = client_size(win)
+    hints = numbers(["-id", str(win), "_MOTIF_WM_HINTS"])
+    if len(hints) < 3 or hints[1] & 0x10 or hints[2] & 0x40 or not hints[1] & 0x08 or not hints[2] & 0x20:
+        fail("window hints offer maximize or no minimize: %r" % hints)
+    send_wm_state(win, True, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
+    time.sleep(1.0)
+    state = atoms(win, "_NET_WM_STATE")
+    if client_size(win) != before or any("MAXIMIZED" in a for a in state):
+        fail("the window was maximized: %r, %r" % (client_size(win), state))
+    send_wm_state(win, True, "_NET_WM_STATE_FULLSCREEN")
+    time.sleep(1.0)
+    if client_size(win) != before:
+        fail("the window went full screen: %r" % (client_size(win),))
+
+
+def case_script_box(s, a11y):
+    """A Script shortcut's message box opens above the topmost ink window, written on the
+    window or run by quorvane-run; the window comes back to the topmost band afterwards."""
+    s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B31}]\nHeaderName=mail\nProgramType=3\nScriptType=0\n"
+                     "ScriptLineCount=1\nScriptLine0=MsgBox \"budget\", 0, \"Budget box\"\n")
+    s.write_options("[Options]\nDelay=1500\n")
+    p = s.start()
+    win = wait_shown(p)
+    app = a11y.app(p.pid)
+    if not app:
+        fail("no accessible application")
+    if "_NET_WM_STATE_ABOVE" not in atoms(win, "_NET_WM_STATE"):
+        fail("the window does not start topmost")
+
+    def box_above(owner):
+        boxes = named_windows(owner.pid, "Budget box")
+        if not boxes:
+            return None
+        order = stacking()
+        if boxes[0] in order and win in order and order.index(boxes[0]) > order.index(win):
+            return boxes[0]
+        return None
+
+    def answer(owner_app, owner):
+        ok = wait_for(lambda: a11y.find(owner_app, Atspi.Role.PUSH_BUTTON, "OK")
+                      or a11y.find(owner_app, Atspi.Role.PUSH_BUTTON, "&OK"), 10)
+        if not ok:
+            fail("no OK button")
+        Atspi.Action.do_action(ok, 0)
+        if not wait_for(lambda: not named_windows(owner.pid, "Budget box"), 10):
+            fail("the box did not close")
+
+    draw(win, read_inkml(os.path.join(DATA, "ink", "mail-printed.inkml")))
+    box = wait_for(lambda: box_above(p), 20)
+    if not box:
+        fail("the box is not above the ink window: stacking %r, ink window %d, boxes %r"
+             % (stacking(), win, named_windows(p.pid, "Budget box")))
+    if "_NET_WM_STATE_ABOVE" in atoms(win, "_NET_WM_STATE"):
+        fail("the ink window stayed topmost while its box was open")
+    answer(app, p)
+    status = wait_status(a11y, app, lambda t: t.endswith((" - Ok", " - Failed", " - Not Found")))
+    if status != "Command : MAIL - Ok":
+        fail("status line: %r" % status)
+    if not wait_for(lambda: "_NET_WM_STATE_ABOVE" in atoms(win, "_NET_WM_STATE"), 5):
+        fail("the ink window did not come back to the topmost band")
+
+    # From quorvane-run, another process: its box still opens above the topmost window.
+    run = subprocess.Popen([os.path.join(BIN, "quorvane-run"), "mail"], env=s.env, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, text=True, preexec_fn=die_with_parent)
+    s.procs.append(run)
+    if not wait_for(lambda: box_above(run), 20):
+        fail("quorvane-run's box is not above the ink window: stacking %r, ink window %d, boxes %r"
+             % (stacking(), win, named_windows(run.pid, "Budget box")))
+    answer(a11y.app(run.pid), run)
+    out, _ = run.communicate(timeout=10)
+    if out.strip() != "Command : MAIL - Ok":
+        fail("quorvane-run: %r" % out)
+
+
 CASES = {
     "sigterm": case_sigterm,
     "second_start": case_second_start,
@@ -601,6 +805,9 @@ CASES = {
     "text_shortcut": case_text_shortcut,
     "text_shortcut_signal": case_text_shortcut_signal,
     "add_button": case_add_button,
+    "placement": case_placement,
+    "no_maximize": case_no_maximize,
+    "script_box": case_script_box,
 }
 
 

@@ -1,5 +1,7 @@
 #include "exec/FInternalCommands.h"
 
+#include "common/Doubles.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -107,8 +109,15 @@ TEST(PickInternalCommandTest, ShowsThePickerModallyAndAnswersTheChoice)
     EXPECT_EQ(PickInternalCommand(), "Internal:Open_Disk_Manager");
     EXPECT_TRUE(sawPicker);
 
-    QTimer::singleShot(0, [] {
+    // Above the ink window: the host makes way while the picker is open, and only then.
+    TModalHostDouble host;
+    int depthWhileOpen = 0;
+    QTimer::singleShot(0, [&] {
+        depthWhileOpen = host.Depth;
         if (auto *f = qobject_cast<TFrmInternalCommand *>(QApplication::activeModalWidget())) f->btCancel->click();
     });
-    EXPECT_EQ(PickInternalCommand(), "");
+    EXPECT_EQ(PickInternalCommand(&host), "");
+    EXPECT_EQ(depthWhileOpen, 1);
+    EXPECT_EQ(host.Depth, 0);
+    EXPECT_EQ(host.Entered, 1);
 }

@@ -20,7 +20,7 @@ namespace {
 struct Outcome {
     bool Succeeded = false;
     int ResultCode = -1;
-    std::string CommandText, RecognizedText, Status;
+    std::string CommandText, RecognizedText, Status, Reason;
     bool endOnMainThread = false;
 };
 
@@ -68,6 +68,7 @@ protected:
             o.CommandText = done.CommandText;
             o.RecognizedText = done.RecognizedText;
             o.Status = CommandResultText(done);
+            o.Reason = LaunchFailureReason(done);
             o.endOnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
             loop.quit();
         };
@@ -297,4 +298,40 @@ TEST_F(LaunchThreadTest, SnapshotOutlivesTheOwnersCopy)
     TProfileSnapshot snapshot = list;
     list.reset(); // the main thread drops its copy while the thread still holds one
     EXPECT_TRUE(run("w", {snapshot}).Succeeded);
+}
+
+TEST_F(LaunchThreadTest, TheFailureReasonSaysWhyForEveryStepTried)
+{
+    add("mail", TProgramType::ptProcess, "outlook|WinMail|oexpress");
+    add("desk", TProgramType::ptProcess, "Internal:open_DESKTOP");
+    add("broken", TProgramType::ptScript, "x = ");
+    add("bad", TProgramType::ptText, "{bad count}");
+    add("fine", TProgramType::ptProcess, "goodprog");
+    shell.Answers = {{"outlook", 2}, {"WinMail", 5}, {"oexpress", 31}, {"goodprog", 42}};
+    internal.Answer = kStartFailed;
+    internal.Reason = "the folder /home/ann/Desktop does not exist";
+    scripts.Answer = false;
+    scripts.Reason = "Error : Syntax error\nLine : 0 Column: 4\nSource: x = ";
+    struct Case {
+        std::string word, status, reason;
+    } cases[] = {
+        {"mail", "Command : mail - Failed",
+         "outlook: file not found\nWinMail: access denied\n"
+         "oexpress: no application associated with the given filename extension"},
+        {"desk", "Command : desk - Failed", "Internal:open_DESKTOP: the folder /home/ann/Desktop does not exist"},
+        {"broken", "Command : broken - Failed", "Error : Syntax error\nLine : 0 Column: 4\nSource: x = "},
+        {"bad", "Command : bad - Failed", "bad repeat count"},
+        {"zzqx", "Command : zzqx - Not Found",
+         "\"zzqx\" is no shortcut or built-in word, and no program, file, folder or address of that name was found"},
+        {"fine", "Command : FINE - Ok", ""},
+    };
+    for (const Case &c : cases) {
+        const Outcome o = run(c.word);
+        EXPECT_EQ(o.Status, c.status);
+        EXPECT_EQ(o.Reason, c.reason) << c.word;
+    }
+    // A note left by a step that did not fail never becomes a later word's reason.
+    internal.Answer = kStartActionRan;
+    EXPECT_EQ(run("desk").Reason, "");
+    EXPECT_NE(run("zzqx", {}, false).Reason.find("DirectlyExecute is off"), std::string::npos);
 }

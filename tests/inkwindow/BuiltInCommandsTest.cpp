@@ -1,9 +1,13 @@
 #include "inkwindow/BuiltInCommands.h"
+#include "base/DataDir.h"
+#include "base/StrUtil.h"
 #include "inkwindow/FDezaCommandList.h"
 #include "store/UCmdProfiles.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -83,4 +87,21 @@ TEST(CommandListWindow, LayoutAndText)
     w.show();
     w.Close->click();
     EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+TEST(BuiltInCommands, EveryWordTheHelpPageNamesAsBuiltInIsBuiltIn)
+{
+    QFile page(QString::fromStdString(QvDataFile("QvrnDeza.html")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    const QRegularExpression word(QStringLiteral("<code class=\"word\">([^<]+)</code>"));
+    int named = 0;
+    for (auto it = word.globalMatch(html); it.hasNext(); ++named) {
+        const std::string w = it.next().captured(1).toStdString();
+        bool builtIn = false;
+        for (int i = 0; i < BuiltInCommands()->Count(); ++i)
+            builtIn = builtIn || SameTextAscii(BuiltInCommands()->Items(i)->HeaderName, w);
+        EXPECT_TRUE(builtIn) << w << " is named as a built-in word";
+    }
+    EXPECT_GE(named, 5);
 }

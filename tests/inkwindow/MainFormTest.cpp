@@ -7,6 +7,8 @@
 #include "editor/FAddEditProgram.h"
 #include "editor/FCommands.h"
 #include "common/TempDir.h"
+#include "exec/ModalHost.h"
+#include "exec/script/ScriptMessages.h"
 #include "platform/shell/IShell.h"
 #include "settings/CommonPath.h"
 #include "settings/FOptions.h"
@@ -22,15 +24,20 @@
 
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -45,6 +52,8 @@ public:
     bool FailRead = false; // an engine failure, as the ink pad reports it
     int Reads = 0, Deletes = 0;
     TRecognitionMode LastMode = TRecognitionMode::Commands;
+    std::vector<std::string> Applications; // the last application words handed over
+    int ApplicationCalls = 0;
 
     int RecognizerCount() override { return Recognizers; }
     std::string RecognizeStrokes(TRecognitionMode mode) override
@@ -59,6 +68,11 @@ public:
     }
     bool CollectingInk() override { return Collecting; }
     void DeleteStrokes() override { ++Deletes; }
+    void SetApplicationWords(std::vector<std::string> words) override
+    {
+        Applications = std::move(words);
+        ++ApplicationCalls;
+    }
 };
 
 // Every window gets a user of its own: options, placement and shortcuts in a
@@ -73,11 +87,15 @@ struct Fixture {
     std::vector<QWidget *> UpdateParents; // where the update dialog was asked to show
     std::unique_ptr<TFrmMainForm> Form;
 
-    explicit Fixture(bool withInk = true, const std::string &optionsIni = std::string(), bool watch = false)
+    // `before` runs when the user's folder is set up, before the window is made.
+    explicit Fixture(bool withInk = true, const std::string &optionsIni = std::string(), bool watch = false,
+                     const std::function<void(Fixture &, TMainFormServices &)> &before = nullptr)
     {
         Shell.Answer = kStartFileNotFound;
         Env.set("HOME", Home.str());
         Env.set("XDG_CONFIG_HOME", Home.str() + "/.config");
+        Env.set("XDG_DATA_HOME", Home.str() + "/.local/share");
+        Env.set("XDG_DATA_DIRS", Home.str() + "/system");
         if (!optionsIni.empty()) Home.write(".config/Quorvane/Options.ini", optionsIni);
         TMainFormServices s;
         s.Launch.Shell = &Shell;
@@ -92,6 +110,7 @@ struct Fixture {
                 Ink = ink.get();
                 return ink;
             };
+        if (before) before(*this, s);
         Form = std::make_unique<TFrmMainForm>(s);
         if (optionsIni.empty()) {
             TOptions o = Form->Options();
@@ -241,14 +260,21 @@ TEST(MainForm, CommandResultTextsAndErrorSound)
         EXPECT_EQ(f.Sound.Played, c.sound ? std::vector<std::string>{wave} : std::vector<std::string>{});
     }
 
-    // A word found whose action fails: " - Failed" with the word as recognized.
+    // A word found whose action fails: " - Failed" with the word as recognized, and the
+    // reason goes to the debug viewer.
+    TraceRecorder traces;
     TLaunchThread failed("note ", {}, TLaunchServices());
     failed.ResultCode = 2;
+    failed.FailureReason = "notepad: file not found";
     f.set([](TOptions &o) { o.PlaySound = true; });
     f.Sound.Played.clear();
     f.Form->ShowCommandResult(failed, false);
     EXPECT_EQ(f.status(), "Command : note  - Failed");
     EXPECT_EQ(f.Sound.Played.size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return !traces.StartingWith("Command : note  - Failed - ").empty(); }));
+    const auto traced = traces.StartingWith("Command : note  - Failed - ");
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_NE(traced[0].find("notepad: file not found"), std::string::npos) << traced[0];
 }
 
 TEST(MainForm, DirectlyExecuteOffOffersNothingToTheDesktop)
@@ -604,4 +630,334 @@ TEST(MainFormHelpers, PlacementStaysOnTheScreen)
     EXPECT_EQ(KeptInsideScreen(primary, QRect(1200, 750, 440, 190)), QPoint(840, 610));
     EXPECT_EQ(KeptInsideScreen(primary, QRect(-50, -20, 440, 190)), QPoint(0, 0));
     EXPECT_EQ(KeptInsideScreen(primary, QRect(100, 100, 440, 190)), QPoint(100, 100));
+}
+
+// ---- placement --------------------------------------------------------------------
+
+namespace {
+
+bool topmost(const TFrmMainForm &form) { return form.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+} // namespace
+
+TEST(MainForm, TheStoredOuterSizeIsRestoredExactlyAtEveryStart)
+{
+    // A window manager whose frame is 1 pixel at the sides, 20 above and 5 below.
+    const QMargins frame(1, 20, 1, 5);
+    auto framed = [frame](Fixture &, TMainFormServices &s) {
+        s.FrameExtents = [frame](unsigned long, int) { return std::optional<QMargins>(frame); };
+    };
+    std::string ini = "[FrmMainForm]\nLeft=10\nTop=10\nWidth=432\nHeight=181\n[Options]\nConfirmOnExit=0\n";
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        Fixture f(true, ini, false, framed);
+        f.Form->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.Form->size(), QSize(430, 156)) << "the client area is the stored outer size less the frame";
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect outer = f.Form->geometry().marginsAdded(frame);
+        EXPECT_EQ(outer.topLeft(), CentredOnScreen(screen, outer.size())) << "the frame is centred";
+        f.Form->btCloseClick();
+        ini = ReadFileText(OptionsFilePath());
+        EXPECT_NE(ini.find("Width=432\nHeight=181\n"), std::string::npos) << ini;
+    }
+}
+
+namespace {
+// Checks one damaged placement before the window is shown (a huge window would take
+// gigabytes to paint), then shows it.
+void expectSanePlacement(const std::string &section)
+{
+    SCOPED_TRACE(section);
+    Fixture f(true, "[FrmMainForm]\n" + section + "[Options]\nTransparency=10\n");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LE(f.Form->width(), screen.width());
+    ASSERT_LE(f.Form->height(), screen.height());
+    EXPECT_GE(f.Form->width(), kMinFrameWidth);
+    EXPECT_GE(f.Form->height(), kMinFrameHeight);
+    f.Form->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen.contains(f.Form->frameGeometry())) << "kept on its screen";
+    // Only the placement values are applied: other keys of the section are not
+    // properties to set.
+    EXPECT_TRUE(f.Form->isEnabled());
+    EXPECT_NEAR(f.Form->windowOpacity(), 229 / 255.0, 0.01);
+    EXPECT_EQ(f.Form->toolTip(), "");
+}
+} // namespace
+
+TEST(MainForm, DamagedPlacementValuesAreClampedAndOnlyPlacementIsApplied)
+{
+    expectSanePlacement("Width=32767\nHeight=32767\n");
+    expectSanePlacement("Width=2147483647\nHeight=-2147483648\nLeft=2147483647\nTop=-99999\n");
+    expectSanePlacement("Width=1\nHeight=1\n");
+    expectSanePlacement("Left=-40000\nTop=99999\nenabled=false\nwindowOpacity=0.1\ntoolTip=planted\n");
+}
+
+TEST(MainForm, HasNoMaximizeButtonAndDoesNotStayMaximized)
+{
+    Fixture f;
+    EXPECT_FALSE(f.Form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(f.Form->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(f.Form->windowFlags().testFlag(Qt::WindowSystemMenuHint));
+    f.Form->show();
+    QCoreApplication::processEvents();
+    for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        // What a window manager's own maximize button or a tool would ask for.
+        f.Form->setWindowState(state);
+        EXPECT_TRUE(WaitUntil([&] { return f.Form->windowState() == Qt::WindowNoState; })) << state;
+        EXPECT_TRUE(f.Form->isVisible());
+    }
+}
+
+// ---- boxes above the window -------------------------------------------------------
+
+TEST(MainForm, BoxesOpenAboveTheWindowWhichReturnsToTheTopmostBandAfterwards)
+{
+    Fixture f;
+    f.Form->show();
+    ASSERT_TRUE(topmost(*f.Form));
+    {
+        TModalScope outer(f.Form.get());
+        EXPECT_FALSE(topmost(*f.Form));
+        {
+            TModalScope inner(f.Form.get());
+        }
+        EXPECT_FALSE(topmost(*f.Form)) << "back only when the last box has closed";
+        f.Form->ReloadOptions(); // options applied meanwhile do not bring it back early
+        EXPECT_FALSE(topmost(*f.Form));
+    }
+    EXPECT_TRUE(topmost(*f.Form));
+
+    // The exit question and a script's message box, as they are shown.
+    struct Seen {
+        bool box = false, boxOnTop = false, windowOnTop = true, windowUsable = false;
+    } seen;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (!m || seen.box) return;
+        seen.box = true;
+        seen.boxOnTop = m->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.windowOnTop = topmost(*f.Form);
+        // Window-modal and transient for no window of the program: it blocks none.
+        seen.windowUsable = m->windowModality() == Qt::WindowModal && m->parentWidget() == nullptr &&
+                            (!m->windowHandle() || !m->windowHandle()->transientParent());
+        m->close();
+    });
+    guard.start(20);
+    f.set([](TOptions &o) { o.ConfirmOnExit = true; o.MinimizeToTray = false; });
+    f.Form->btCloseClick(); // answered No by closing the box
+    EXPECT_TRUE(seen.box);
+    EXPECT_TRUE(seen.boxOnTop);
+    EXPECT_FALSE(seen.windowOnTop);
+    EXPECT_TRUE(seen.windowUsable) << "the ink window stays usable while a box is open";
+    EXPECT_TRUE(topmost(*f.Form));
+    EXPECT_TRUE(f.Form->isVisible());
+
+    seen = Seen();
+    TQtScriptMessages boxes;
+    boxes.Host = f.Form.get();
+    EXPECT_EQ(boxes.MsgBox("budget", 0, QString()), 1);
+    EXPECT_TRUE(seen.box);
+    EXPECT_TRUE(seen.boxOnTop);
+    EXPECT_FALSE(seen.windowOnTop);
+    EXPECT_TRUE(topmost(*f.Form));
+
+    // With StayOnTop off the window stays in the normal band after a box.
+    f.set([](TOptions &o) { o.StayOnTop = false; });
+    seen = Seen();
+    boxes.ShowMessage("budget");
+    EXPECT_TRUE(seen.box);
+    EXPECT_FALSE(topmost(*f.Form));
+}
+
+// ---- the shortcut file ------------------------------------------------------------
+
+namespace {
+std::string profilesText(const std::vector<std::string> &words)
+{
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i)
+        text += "[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B" + std::to_string(10 + i) + "}]\nHeaderName=" + words[i] +
+                "\nProgramType=1\nProgramName=" + words[i] + "prog\n";
+    return text;
+}
+void writeInPlace(const std::string &path, const std::string &text, std::ios::openmode mode = std::ios::trunc)
+{
+    std::ofstream out(path, std::ios::out | mode);
+    out << text;
+}
+} // namespace
+
+TEST(MainForm, ShortcutFileChangesAreReadOnceTheWritesSettle)
+{
+    Fixture f(true, std::string(), true, [](Fixture &fx, TMainFormServices &) {
+        fx.Home.write(".config/Quorvane/Profiles.plist", profilesText({"garden"}));
+    });
+    const std::string file = ProfilesFilePath();
+    ASSERT_EQ(f.Form->Profiles()->Count(), 1);
+    QSignalSpy reloads(f.Form.get(), &TFrmMainForm::ProfilesReloaded);
+    auto countIs = [&](int n) { return WaitUntil([&] { return f.Form->Profiles()->Count() == n; }); };
+
+    // Rewritten in place, as an editor saves or ">" writes: a burst is read once.
+    for (const auto &words : {std::vector<std::string>{"garden"}, {"garden", "budget"}, {"garden", "budget", "tea"}}) {
+        writeInPlace(file, profilesText(words));
+        QTest::qWait(30);
+    }
+    EXPECT_TRUE(countIs(3));
+    QTest::qWait(TFrmMainForm::kProfilesSettleMs * 2);
+    EXPECT_EQ(reloads.count(), 1);
+
+    // Appended to (">>").
+    writeInPlace(file, "[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B99}]\nHeaderName=more\nProgramType=1\nProgramName=x\n",
+                 std::ios::app);
+    EXPECT_TRUE(countIs(4));
+
+    // Replaced by a rename, then written in place again: the new file is watched.
+    TProgramProfileList list;
+    list.Add(TProgramProfile::CreateNew("one", TProgramType::ptProcess, ""));
+    ASSERT_TRUE(list.SaveToFile(file));
+    EXPECT_TRUE(countIs(1));
+    writeInPlace(file, profilesText({"a", "b"}));
+    EXPECT_TRUE(countIs(2));
+
+    // Deleted, then made again.
+    std::filesystem::remove(file);
+    EXPECT_TRUE(countIs(0));
+    writeInPlace(file, profilesText({"a", "b", "c"}));
+    EXPECT_TRUE(countIs(3));
+    writeInPlace(file, profilesText({"a"}));
+    EXPECT_TRUE(countIs(1));
+}
+
+// ---- why a word failed ------------------------------------------------------------
+
+TEST(MainForm, TheStatusLinesTooltipSaysWhyTheLastWordFailed)
+{
+    Fixture f;
+    f.Home.write(".config/Quorvane/Profiles.plist", profilesText({"ghost", "fine"}));
+    f.Form->ReloadProfiles();
+    f.Shell.Answers = {{"fineprog", kStartStarted}};
+    f.Ink->Texts = {"ghost"};
+    f.Form->RecognizeInk();
+    EXPECT_TRUE(f.waitStatus("Command : ghost - Failed")) << f.status();
+    EXPECT_EQ(f.Form->sbMain->toolTip(), "ghostprog: file not found");
+
+    f.Ink->Texts = {"zzqx"};
+    f.Form->RecognizeInk();
+    EXPECT_TRUE(f.waitStatus("Command : zzqx - Not Found"));
+    EXPECT_TRUE(f.Form->sbMain->toolTip().startsWith("\"zzqx\" is no shortcut or built-in word"));
+
+    f.Ink->Texts = {"fine"};
+    f.Form->RecognizeInk();
+    EXPECT_TRUE(f.waitStatus("Command : FINE - Ok"));
+    EXPECT_EQ(f.Form->sbMain->toolTip(), "") << "no stale reason next to a success";
+}
+
+// ---- installed applications as command words --------------------------------------
+
+TEST(MainForm, InstalledApplicationsAreCommandWordsWhileUnmatchedWordsAreOffered)
+{
+    Fixture f(true, std::string(), false, [](Fixture &fx, TMainFormServices &) {
+        fx.Home.write(".local/share/applications/org.gnome.gedit.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Text Editor\nExec=gedit %U\n");
+    });
+    using Words = std::vector<std::string>;
+    ASSERT_TRUE(WaitUntil([&] { return f.Ink->ApplicationCalls > 0; })) << "read once the window is up";
+    EXPECT_EQ(f.Ink->Applications, Words{"gedit"});
+
+    f.set([](TOptions &o) { o.DirectlyExecute = false; });
+    EXPECT_EQ(f.Ink->Applications, Words{});
+    f.set([](TOptions &o) { o.DirectlyExecute = true; });
+    EXPECT_EQ(f.Ink->Applications, Words{"gedit"});
+
+    // An application installed later is read again when the folder has settled.
+    f.Home.write(".local/share/applications/firefox.desktop",
+                 "[Desktop Entry]\nType=Application\nName=Firefox\nExec=/usr/lib/firefox/firefox %u\n");
+    ASSERT_TRUE(WaitUntil([&] { return f.Ink->Applications.size() == 2; }, 5000));
+    Words got = f.Ink->Applications;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (Words{"firefox", "gedit"}));
+}
+
+// ---- looks ------------------------------------------------------------------------
+
+namespace {
+
+double luminance(QRgb c)
+{
+    auto lin = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of what was drawn in `area` against what is behind it: the highest over
+// the pixels where the two images differ (the solid middle of a letter or a line).
+double drawnContrast(const QImage &with, const QImage &without, const QRect &area)
+{
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) best = std::max(best, contrast(with.pixel(x, y), without.pixel(x, y)));
+    return best;
+}
+
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(53, 53, 53), base(35, 35, 35), text(240, 240, 240);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::Button, window);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+        p.setColor(role, text);
+    return p;
+}
+
+} // namespace
+
+TEST(MainFormLooks, StatusTextAndGlyphsReadOnEveryGradientInLightAndDarkThemes)
+{
+    const QPalette saved = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        for (int gradient = -1; gradient < GradientValues().Count(); ++gradient) { // -1: switched off
+            for (const int transparency : {0, 90}) {
+                SCOPED_TRACE(testing::Message() << (dark ? "dark" : "light") << " theme, gradient " << gradient
+                                                << ", transparency " << transparency);
+                Fixture f;
+                f.set([&](TOptions &o) {
+                    o.EnableGradient = gradient >= 0;
+                    o.GradientNumber = std::max(gradient, 0);
+                    o.Transparency = transparency;
+                });
+                f.Form->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(f.Form.get()));
+                f.Form->sbMain->showMessage("Command : budget - Not Found");
+                QCoreApplication::processEvents(); // the status bar lays itself out
+                f.Form->grab();                    // the first paint settles the colours
+                const QImage with = f.Form->grab().toImage();
+                f.Form->sbMain->clearMessage();
+                f.Form->btMinimize->hide();
+                f.Form->btHelp->hide();
+                const QImage without = f.Form->grab().toImage();
+                const QPoint panel = f.Form->Panel2->pos();
+                EXPECT_GE(drawnContrast(with, without, f.Form->sbMain->geometry()), 4.5) << "status text";
+                EXPECT_GE(drawnContrast(with, without, f.Form->btMinimize->geometry().translated(panel)), 4.5)
+                    << "arrow glyph";
+                EXPECT_GE(drawnContrast(with, without, f.Form->btHelp->geometry().translated(panel)), 4.5)
+                    << "help glyph";
+            }
+        }
+    }
+    QApplication::setPalette(saved);
 }

@@ -56,3 +56,35 @@ TEST_F(PathsTest, FilePathsCreateTheirFolderOnly)
     EXPECT_TRUE(fs::is_directory(tmp.path() / "home/Docs/Deep/Quorvane"));
     EXPECT_FALSE(fs::exists(tmp.path() / "home/Docs/Deep/Quorvane/Options.ini"));
 }
+
+TEST_F(PathsTest, ADocumentsFolderThatAppearsLaterDoesNotHideTheFilesInUse)
+{
+    // The files live in the configuration folder; then a desktop writes user-dirs.dirs.
+    tmp.write("cfg/Quorvane/Profiles.plist", "[{A}]\nHeaderName=garden\n");
+    userDirs("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"");
+    const std::string docs = tmp.str() + "/home/Documents", cfg = tmp.str() + "/cfg";
+    struct Case {
+        const char *docsFile; // written below the documents folder's Quorvane folder, or none
+        std::string expected;
+    } cases[] = {
+        {nullptr, cfg},                              // an empty documents folder does not take over
+        {"Quorvane/Options.ini", docs},              // the documents folder holds data: it wins
+        {"Quorvane/Profiles.plist", docs},
+    };
+    for (const auto &c : cases) {
+        fs::remove_all(docs);
+        fs::create_directories(docs + "/Quorvane");
+        if (c.docsFile) tmp.write(std::string("home/Documents/") + c.docsFile, "[Options]\n");
+        EXPECT_EQ(GetDataFolder(), c.expected) << (c.docsFile ? c.docsFile : "no file");
+    }
+    fs::remove_all(docs);
+    EXPECT_EQ(ProfilesFilePath(), cfg + "/Quorvane/Profiles.plist");
+    EXPECT_FALSE(fs::exists(docs + "/Quorvane")) << "nothing is created in the folder not chosen";
+    // The options file alone also keeps the configuration folder in use.
+    fs::remove(cfg + "/Quorvane/Profiles.plist");
+    tmp.write("cfg/Quorvane/Options.ini", "[Options]\n");
+    EXPECT_EQ(GetDataFolder(), cfg);
+    // Nothing anywhere: the documents folder, as always.
+    fs::remove(cfg + "/Quorvane/Options.ini");
+    EXPECT_EQ(GetDataFolder(), docs);
+}

@@ -54,7 +54,10 @@ TEST(QuorvaneKeysTest, ExitStatusIsThatOfTheFirstSequenceThatFailed)
         {{"--print", ""}, 1, ""},
         {{"--print", "{TAB 2x}", "b{"}, 2, "quorvane-keys: '2X' is not a valid integer value\nquorvane-keys: No Close\n"},
         {{"abc"}, 3, "quorvane-keys: Cannot send keys: no X display (DISPLAY is not set)\n"},
-        {{"--print"}, 64, "usage: quorvane-keys [--print] [--wait] SEQUENCE...\n"},
+        {{"--print"}, 2,
+         "quorvane-keys: no key sequence to send\nusage: quorvane-keys [--print] [--wait] [--] SEQUENCE...\n"
+         "Try 'quorvane-keys --help' for more information.\n"},
+        {{"--print", "--", "-x"}, 0, ""}, // a sequence that begins with "-"
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

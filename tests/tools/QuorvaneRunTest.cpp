@@ -14,6 +14,7 @@ namespace {
 struct RunResult {
     int exitCode = -1;
     QStringList lines;
+    QStringList errors; // standard error's lines
 };
 
 class QuorvaneRunTest : public ::testing::Test {
@@ -45,6 +46,7 @@ protected:
         RunResult r;
         r.exitCode = p.exitCode();
         r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        r.errors = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
         return r;
     }
 };
@@ -67,6 +69,11 @@ TEST_F(QuorvaneRunTest, StatusOfTheFirstWordThatDidNotSucceed)
     const RunResult r = run({"ff", "zzz", "Mail"});
     EXPECT_EQ(r.lines, (QStringList{"Command : FF - Ok", "Command : zzz - Not Found", "Command : Mail - Failed"}));
     EXPECT_EQ(r.exitCode, 2);
+    // The status lines keep their texts; why each word failed goes to standard error.
+    EXPECT_EQ(r.errors, (QStringList{"quorvane-run: \"zzz\" is no shortcut or built-in word, and no program, file, "
+                                     "folder or address of that name was found",
+                                     "quorvane-run: outlook: file not found", "quorvane-run: WinMail: file not found",
+                                     "quorvane-run: oexpress: access denied"}));
     EXPECT_EQ(run({"mail", "zzz"}).exitCode, 1);
 }
 
@@ -107,6 +114,11 @@ TEST_F(QuorvaneRunTest, ScriptShortcutsShowTheirMessagesOnTheConsole)
     EXPECT_EQ(r.lines, (QStringList{"hi", "there", "Command : HELLO - Ok", "from js", "Command : JSHELLO - Ok",
                                     "Command : broken - Failed"}));
     EXPECT_EQ(r.exitCode, 1);
+    // Why it failed: the script error's three lines on standard error.
+    ASSERT_EQ(r.errors.size(), 3) << r.errors.join('\n').toStdString();
+    EXPECT_TRUE(r.errors[0].startsWith("quorvane-run: Error : "));
+    EXPECT_TRUE(r.errors[1].startsWith("quorvane-run: Line : 1 Column: "));
+    EXPECT_EQ(r.errors[2], "quorvane-run: Source: If Then");
 }
 
 TEST_F(QuorvaneRunTest, ListPrintsTheCommandList)
@@ -128,6 +140,9 @@ TEST_F(QuorvaneRunTest, InternalWordsOpenTheirLinuxCounterparts)
 
     const RunResult r = run({"desktop", "power", "date"});
     EXPECT_EQ(r.lines, (QStringList{"Command : DESKTOP - Ok", "Command : POWER - Ok", "Command : date - Failed"}));
+    ASSERT_EQ(r.errors.size(), 1);
+    EXPECT_TRUE(r.errors[0].startsWith("quorvane-run: Internal:DateTime_Settings: none of its programs is installed ("))
+        << r.errors[0].toStdString();
     ASSERT_TRUE(WaitForFile(rec + "/xdg-open.args"));
     EXPECT_EQ(ReadLines(rec + "/xdg-open.args").back(), tmp.str() + "/home/Desk");
     EXPECT_TRUE(WaitForFile(rec + "/power.args"));

@@ -1,8 +1,9 @@
 // quorvane-ink: the program's handwriting recognition from the command line.
-//   quorvane-ink recognize [--engine NAME] [--words FILE] [--text] FILE.inkml...
+//   quorvane-ink recognize [--engine NAME] [--words FILE] [--commands FILE] [--text] FILE.inkml...
 //       prints "FILE<TAB>TEXT" per file (empty text when nothing was recognized);
 //       command-dispatch lists (built-in vocabulary and common words) unless --text
-//       (common words only); --words adds the words of FILE (one per line). The user's
+//       (common words only); --words adds the words of FILE (one per line) to prefer,
+//       --commands as command words (as the installed applications are). The user's
 //       shortcut file is not read. A malformed file gets its error on standard error and
 //       an empty text; the exit status is then 1.
 //       --timing writes "FILE<TAB>WALL_MS<TAB>CPU_MS" per word to standard error (benchmarks).
@@ -12,6 +13,7 @@
 //       engine's score; for tuning the combination (tools/inkmodel/tune.py)
 //   quorvane-ink engines        lists the recognizers that can run here, the default first
 //   quorvane-ink render FILE.inkml OUT.png
+#include "base/CommandLine.h"
 #include "ink/InkML.h"
 #include "ink/InkProcess.h"
 #include "ink/InkRender.h"
@@ -40,13 +42,35 @@ double ThreadCpuMs()
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-int Usage()
+const TProgramHelp kHelp{
+    "quorvane-ink",
+    "usage: quorvane-ink recognize [--engine NAME] [--words FILE] [--commands FILE] [--text] [--timing]\n"
+    "                              [--] FILE.inkml...\n"
+    "       quorvane-ink analyze [--text] FILE.inkml...\n"
+    "       quorvane-ink engines\n"
+    "       quorvane-ink render [--] FILE.inkml OUT.png\n",
+    "\nThe ink window's handwriting recognition from the command line.\n"
+    "\n"
+    "  recognize    print \"FILE<TAB>TEXT\" for each ink file (W3C InkML), read as the\n"
+    "               window reads a command word (the built-in words and common words)\n"
+    "    --engine NAME  use that recognizer (see engines)\n"
+    "    --words FILE   prefer the words of FILE too (one a line)\n"
+    "    --commands FILE  command words too (as installed applications' are)\n"
+    "    --text         common words only, as for text input\n"
+    "    --timing       \"FILE<TAB>WALL_MS<TAB>CPU_MS\" per word on standard error\n"
+    "  analyze      one line of JSON per ink file: what each engine read (for tuning)\n"
+    "  engines      list the recognizers that can run here, the default first\n"
+    "  render       draw the ink of FILE.inkml into OUT.png\n"
+    "  -h, --help   show this help and end\n"
+    "  --version    show the version and end\n"
+    "  --           the files follow, even one whose name begins with \"-\"\n"
+    "\n"
+    "Exit status: 0 success, 1 a file could not be read or drawn, 2 a usage error or no\n"
+    "recognizer.\n"};
+
+int Usage(const std::string &problem = "a command is needed: recognize, analyze, engines or render")
 {
-    std::cerr << "usage: quorvane-ink recognize [--engine NAME] [--words FILE] [--text] [--timing] FILE.inkml...\n"
-                 "       quorvane-ink analyze [--text] FILE.inkml...\n"
-                 "       quorvane-ink engines\n"
-                 "       quorvane-ink render FILE.inkml OUT.png\n";
-    return 2;
+    return UsageError(kHelp, problem);
 }
 
 int Recognize(const std::vector<std::string> &args)
@@ -54,34 +78,44 @@ int Recognize(const std::vector<std::string> &args)
     std::string engine = "default";
     bool text = false;
     bool timing = false;
-    std::vector<std::string> files, wordFiles;
+    std::vector<std::string> files, wordFiles, commandFiles;
+    bool options = true;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
-        if ((a == "--engine" || a == "--words") && i + 1 < args.size()) {
-            (a == "--engine" ? engine : (wordFiles.emplace_back(), wordFiles.back())) = args[++i];
+        const TArgKind kind = options ? ClassifyArg(a.c_str()) : TArgKind::Operand;
+        if (kind == TArgKind::Help) return PrintHelp(kHelp);
+        if (kind == TArgKind::Version) return PrintVersion(kHelp);
+        if (kind == TArgKind::EndOfOptions) {
+            options = false;
+        } else if (kind == TArgKind::Operand) {
+            files.push_back(a);
+        } else if ((a == "--engine" || a == "--words" || a == "--commands") && i + 1 < args.size()) {
+            if (a == "--engine") engine = args[++i];
+            else if (a == "--words") wordFiles.push_back(args[++i]);
+            else commandFiles.push_back(args[++i]);
         } else if (a == "--text") {
             text = true;
         } else if (a == "--timing") {
             timing = true;
-        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            return Usage();
         } else {
-            files.push_back(a);
+            return UnknownOption(kHelp, a);
         }
     }
-    if (files.empty()) return Usage();
+    if (files.empty()) return Usage("no ink file to recognize");
 
     TWordLists lists = text ? TextInputWordLists() : CommandDispatchWordLists(nullptr);
-    for (const std::string &wf : wordFiles) {
-        std::ifstream in(wf);
-        if (!in) {
-            std::cerr << "quorvane-ink: cannot read the word list " << wf << "\n";
-            return 2;
-        }
-        std::string line;
-        while (std::getline(in, line)) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-            if (!line.empty()) lists.Extra.push_back(line);
+    for (const bool commands : {false, true}) {
+        for (const std::string &wf : commands ? commandFiles : wordFiles) {
+            std::ifstream in(wf);
+            if (!in) {
+                std::cerr << "quorvane-ink: cannot read the word list " << wf << "\n";
+                return 2;
+            }
+            std::string line;
+            while (std::getline(in, line)) {
+                while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+                if (!line.empty()) (commands ? lists.Commands : lists.Extra).push_back(line);
+            }
         }
     }
 
@@ -181,9 +215,13 @@ int Engines()
     return 0;
 }
 
-int Render(const std::vector<std::string> &args)
+int Render(std::vector<std::string> args)
 {
-    if (args.size() != 2) return Usage();
+    if (!args.empty() && args[0] == "--") args.erase(args.begin());
+    else
+        for (const std::string &a : args)
+            if (ClassifyArg(a.c_str()) != TArgKind::Operand) return Usage("render takes FILE.inkml OUT.png");
+    if (args.size() != 2) return Usage("render takes FILE.inkml OUT.png");
     try {
         const QImage img = RenderInk(ReadInkMLFile(args[0]));
         if (!img.save(QString::fromStdString(args[1]), "PNG")) {
@@ -201,14 +239,20 @@ int Render(const std::vector<std::string> &args)
 
 int main(int argc, char **argv)
 {
+    if (argc < 2) return Usage();
+    switch (ClassifyArg(argv[1])) {
+    case TArgKind::Help: return PrintHelp(kHelp);
+    case TArgKind::Version: return PrintVersion(kHelp);
+    case TArgKind::Option: return UnknownOption(kHelp, argv[1]);
+    default: break;
+    }
     PrepareInkProcess(argv);
     QCoreApplication app(argc, argv);
-    if (argc < 2) return Usage();
     const std::string cmd = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
     if (cmd == "recognize") return Recognize(args);
-    if (cmd == "engines") return Engines();
+    if (cmd == "engines") return args.empty() ? Engines() : Usage("engines takes no arguments");
     if (cmd == "analyze") return Analyze(args);
     if (cmd == "render") return Render(args);
-    return Usage();
+    return Usage("unknown command " + cmd);
 }

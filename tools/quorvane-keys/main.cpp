@@ -15,6 +15,7 @@
 // program ends by the signal.
 #include "app/EndSignals.h"
 #include "app/X11KeySender.h"
+#include "base/CommandLine.h"
 #include "exec/sndkey32.h"
 #include "platform/keyboard/VirtualKeys.h"
 
@@ -26,11 +27,21 @@
 
 namespace {
 
-int usage()
-{
-    std::fprintf(stderr, "usage: quorvane-keys [--print] [--wait] SEQUENCE...\n");
-    return 64;
-}
+const TProgramHelp kHelp{
+    "quorvane-keys",
+    "usage: quorvane-keys [--print] [--wait] [--] SEQUENCE...\n",
+    "\nTypes each key sequence, in the language of Text shortcuts (Dear {{}Ann{}},~+(abc)\n"
+    "{LEFT 3}), into the window that has the keyboard focus.\n"
+    "\n"
+    "  --print      send nothing: print each key event instead (US layout), no display\n"
+    "               needed\n"
+    "  --wait       let the display take up each event before the next one is sent\n"
+    "  -h, --help   show this help and end\n"
+    "  --version    show the version and end\n"
+    "  --          the sequences follow, even one that begins with \"-\"\n"
+    "\n"
+    "Exit status: 0 every sequence was sent; 1 a sequence was cut short; 2 a repeat\n"
+    "count is not a number (or a usage error); 3 keys cannot be sent (no X display).\n"};
 
 void PrintKeyError(const std::string &message) { std::fprintf(stderr, "quorvane-keys: %s\n", message.c_str()); }
 
@@ -55,13 +66,23 @@ int main(int argc, char **argv)
     std::vector<std::string> sequences;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
-        if (options && std::strcmp(argv[i], "--print") == 0) print = true;
-        else if (options && std::strcmp(argv[i], "--wait") == 0) wait = true;
-        else if (options && std::strcmp(argv[i], "--") == 0) options = false;
-        else if (options && argv[i][0] == '-' && argv[i][1] == '-') return usage();
-        else sequences.emplace_back(argv[i]);
+        if (!options) {
+            sequences.emplace_back(argv[i]);
+            continue;
+        }
+        switch (ClassifyArg(argv[i])) {
+        case TArgKind::Help: return PrintHelp(kHelp);
+        case TArgKind::Version: return PrintVersion(kHelp);
+        case TArgKind::EndOfOptions: options = false; break;
+        case TArgKind::Operand: sequences.emplace_back(argv[i]); break;
+        case TArgKind::Option:
+            if (std::strcmp(argv[i], "--print") == 0) print = true;
+            else if (std::strcmp(argv[i], "--wait") == 0) wait = true;
+            else return UnknownOption(kHelp, argv[i]);
+            break;
+        }
     }
-    if (sequences.empty()) return usage();
+    if (sequences.empty()) return UsageError(kHelp, "no key sequence to send");
     SetKeyErrorHandler(PrintKeyError);
     CatchEndSignals();
 

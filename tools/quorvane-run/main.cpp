@@ -1,5 +1,6 @@
 // quorvane-run WORD...   runs each word as if it had been written on the ink window and
-//                        prints the status line the window would show.
+//                        prints the status line the window would show; why a word
+//                        failed goes to standard error.
 // quorvane-run --list    prints the list of built-in words.
 // A word is matched against the user's shortcuts (the shortcut file) first and the
 // built-in words second.
@@ -9,6 +10,8 @@
 // end the program by the signal once the word's outcome is printed.
 #include "app/EndSignals.h"
 #include "app/ProgramServices.h"
+#include "base/CommandLine.h"
+#include "base/StrUtil.h"
 #include "exec/ULaunchThread.h"
 #include "inkwindow/BuiltInCommands.h"
 #include "inkwindow/InstanceChannel.h"
@@ -25,16 +28,32 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <sys/socket.h>
 
 namespace {
 
-int usage()
-{
-    std::fprintf(stderr, "usage: quorvane-run [--console] WORD...\n       quorvane-run --list\n");
-    return 64;
-}
+const TProgramHelp kHelp{
+    "quorvane-run",
+    "usage: quorvane-run [--console] [--] WORD...\n"
+    "       quorvane-run --list\n",
+    "\nRuns each word as if it had been written on the ink window and prints the status\n"
+    "line the window would show (\"Command : MAIL - Ok\"). Why a word failed goes to\n"
+    "standard error. Words are matched against the user's shortcuts first, then the\n"
+    "built-in words; a word that matches nothing is offered to the desktop (unless\n"
+    "DirectlyExecute is off in Options.ini). Operations of the ink window itself\n"
+    "(Internal:Quorvane_Exit...) go to the running window.\n"
+    "\n"
+    "  --console    scripts print their messages on standard output, no message boxes\n"
+    "  --list       print the built-in words and what they run\n"
+    "  -h, --help   show this help and end\n"
+    "  --version    show the version and end\n"
+    "  --          the words follow, even one that begins with \"-\"\n"
+    "\n"
+    "Exit status: 0 every word ran, 1 a word failed, 2 a word was not found (or a\n"
+    "usage error); the first word that did not succeed decides.\n"};
 
 // Exit status of one word: 0 ok, 1 failed, 2 not found.
 int runWord(const std::string &word, const TProfileSnapshot &userList, const TLaunchServices &services,
@@ -48,6 +67,8 @@ int runWord(const std::string &word, const TProfileSnapshot &userList, const TLa
     t->OnTerminate = [&](TLaunchThread &done) {
         std::printf("%s\n", CommandResultText(done).c_str());
         std::fflush(stdout);
+        for (const std::string &line : SplitByChar(LaunchFailureReason(done), '\n'))
+            if (!line.empty()) std::fprintf(stderr, "quorvane-run: %s\n", line.c_str());
         status = done.Succeeded ? 0 : (done.ResultCode == kStartNotFound ? 2 : 1);
         loop.quit();
     };
@@ -60,19 +81,37 @@ int runWord(const std::string &word, const TProfileSnapshot &userList, const TLa
 
 int main(int argc, char **argv)
 {
-    const bool console = argc > 1 && std::strcmp(argv[1], "--console") == 0;
+    bool console = false, list = false, optionsEnd = false;
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i) {
+        if (optionsEnd) {
+            words.emplace_back(argv[i]);
+            continue;
+        }
+        switch (ClassifyArg(argv[i])) {
+        case TArgKind::Help: return PrintHelp(kHelp);
+        case TArgKind::Version: return PrintVersion(kHelp);
+        case TArgKind::EndOfOptions: optionsEnd = true; break;
+        case TArgKind::Operand: words.emplace_back(argv[i]); break;
+        case TArgKind::Option:
+            if (std::strcmp(argv[i], "--console") == 0) console = true;
+            else if (std::strcmp(argv[i], "--list") == 0) list = true;
+            else return UnknownOption(kHelp, argv[i]);
+            break;
+        }
+    }
+    if (list) {
+        if (!words.empty() || console) return UsageError(kHelp, "--list takes nothing else");
+        for (const auto &line : CommandListLines()) std::printf("%s\n", line.c_str());
+        return 0;
+    }
+    if (words.empty()) return UsageError(kHelp, "no word to run");
+
     const char *display = std::getenv("DISPLAY");
     // Message boxes need a widget application, and that a display.
     std::unique_ptr<QCoreApplication> app;
     if (!console && display && *display) app = std::make_unique<QApplication>(argc, argv);
     else app = std::make_unique<QCoreApplication>(argc, argv);
-    const int first = console ? 2 : 1;
-    if (argc <= first) return usage();
-    if (std::strcmp(argv[1], "--list") == 0) {
-        if (argc != 2) return usage();
-        for (const auto &line : CommandListLines()) std::printf("%s\n", line.c_str());
-        return 0;
-    }
 
     TProgramServices programServices(console);
     const TLaunchServices services = programServices.Launch();
@@ -95,8 +134,8 @@ int main(int argc, char **argv)
     }
     CatchEndSignals(signalPipe[1]);
     int result = 0;
-    for (int i = first; i < argc; ++i) {
-        const int status = runWord(argv[i], userList, services, window, options.DirectlyExecute);
+    for (const std::string &word : words) {
+        const int status = runWord(word, userList, services, window, options.DirectlyExecute);
         if (const int signal = EndSignalReceived()) EndAsSignalled(signal);
         if (status != 0 && result == 0) result = status;
     }

@@ -9,6 +9,7 @@
 //   Exit status: 0 success (or WScript.Quit's code), 1 script error or time limit,
 //   2 usage error, unknown engine or unreadable file, 3 engine cannot be created.
 #include "app/ProgramServices.h"
+#include "base/CommandLine.h"
 #include "base/DataDir.h"
 #include "exec/script/ScriptMessages.h"
 #include "exec/script/UScriptRunner.h"
@@ -28,11 +29,11 @@
 
 namespace {
 
-const char *kUsage =
+const TProgramHelp kHelp{
+    "quorvane-script",
     "usage: quorvane-script [--engine VBScript|JScript|JavaScript] [--console]\n"
-    "                       [--time-limit SECONDS | --no-time-limit] FILE [ARGUMENT...]\n"
-    "\n"
-    "Runs a VBScript (.vbs) or JScript (.js) file as a Script shortcut runs: with the App\n"
+    "                       [--time-limit SECONDS | --no-time-limit] [--] FILE [ARGUMENT...]\n",
+    "\nRuns a VBScript (.vbs) or JScript (.js) file as a Script shortcut runs: with the App\n"
     "and WScript objects, stopped with an error after 10 seconds of running (time spent in\n"
     "its message boxes does not count).\n"
     "\n"
@@ -41,18 +42,15 @@ const char *kUsage =
     "                       output; InputBox reads a line from standard input\n"
     "  --time-limit SECONDS stop the script after this many seconds instead of 10\n"
     "  --no-time-limit      let a long script run until it ends\n"
-    "  --help               this text\n"
+    "  -h, --help           show this help and end\n"
+    "  --version            show the version and end\n"
     "\n"
     "The arguments after FILE are the script's (WScript.Arguments), but for the options\n"
     "above; after -- all of them are the script's. Exit status: 0 success\n"
     "(or the code of WScript.Quit), 1 script error or time limit, 2 usage error, unknown\n"
-    "engine or unreadable file, 3 engine cannot be created.\n";
+    "engine or unreadable file, 3 engine cannot be created.\n"};
 
-int usage()
-{
-    std::fputs(kUsage, stderr);
-    return 2;
-}
+int usage() { return UsageError(kHelp, "a script file is needed"); }
 
 bool haveDisplay()
 {
@@ -83,35 +81,35 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (onlyArguments) {
             scriptArguments << QString::fromLocal8Bit(argv[i]);
-        } else if (std::strcmp(argv[i], "--") == 0) {
+            continue;
+        }
+        const TArgKind kind = ClassifyArg(argv[i]);
+        if (kind == TArgKind::Help) return PrintHelp(kHelp);
+        if (kind == TArgKind::Version) return PrintVersion(kHelp);
+        if (kind == TArgKind::EndOfOptions) {
             if (file.empty()) {
                 if (++i >= argc) return usage();
                 file = argv[i];
             }
             onlyArguments = true;
-        } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
         } else if (std::strcmp(argv[i], "--console") == 0) {
             console = true;
         } else if (std::strcmp(argv[i], "--no-time-limit") == 0) {
             limit = std::chrono::milliseconds(0);
         } else if (std::strcmp(argv[i], "--time-limit") == 0) {
-            if (++i >= argc) return usage();
+            if (++i >= argc) return UsageError(kHelp, "--time-limit needs a number of seconds");
             char *end = nullptr;
             const double seconds = std::strtod(argv[i], &end);
-            if (!end || *end || !(seconds > 0) || seconds > 1e9) {
-                std::fprintf(stderr, "quorvane-script: the time limit must be a positive number of seconds\n");
-                return 2;
-            }
+            if (!end || *end || !(seconds > 0) || seconds > 1e9)
+                return UsageError(kHelp, "the time limit must be a positive number of seconds");
             limit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0));
         } else if (std::strcmp(argv[i], "--engine") == 0) {
-            if (++i >= argc) return usage();
+            if (++i >= argc) return UsageError(kHelp, "--engine needs a name");
             engine = argv[i];
         } else if (!file.empty()) {
             scriptArguments << QString::fromLocal8Bit(argv[i]);
-        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            return usage();
+        } else if (kind == TArgKind::Option) {
+            return UnknownOption(kHelp, argv[i]);
         } else {
             file = argv[i];
         }

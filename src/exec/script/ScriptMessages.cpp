@@ -1,5 +1,7 @@
 #include "ScriptMessages.h"
 
+#include "exec/ModalHost.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -21,7 +23,7 @@ void TQtScriptMessages::ShowMessage(const QString &text)
 {
     if (!canShowBoxes()) return TConsoleScriptMessages().ShowMessage(text);
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text, QMessageBox::Ok);
-    box.exec();
+    ExecModal(box, Host);
 }
 
 int TQtScriptMessages::MsgBox(const QString &text, int buttons, const QString &title)
@@ -51,7 +53,7 @@ int TQtScriptMessages::MsgBox(const QString &text, int buttons, const QString &t
     QMessageBox::StandardButtons set;
     for (const Choice &c : choices) set |= c.button;
     box.setStandardButtons(set);
-    const int pressed = box.exec();
+    const int pressed = ExecModal(box, Host);
     for (const Choice &c : choices)
         if (pressed == c.button) return c.answer;
     // Closed without a button: Cancel where there is one, else the only answer.
@@ -86,7 +88,6 @@ bool TQtScriptMessages::InputBox(const QString &prompt, const QString &title, co
     if (!canShowBoxes()) return TConsoleScriptMessages().InputBox(prompt, title, byDefault, text);
     QDialog dialog;
     dialog.setWindowTitle(title.isEmpty() ? QString::fromUtf8(kAppTitle) : title);
-    dialog.setModal(true);
     auto *layout = new QVBoxLayout(&dialog);
     auto *label = new QLabel(prompt, &dialog);
     label->setWordWrap(true);
@@ -98,7 +99,7 @@ bool TQtScriptMessages::InputBox(const QString &prompt, const QString &title, co
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (ExecModal(dialog, Host) != QDialog::Accepted) return false;
     text = edit->text();
     return true;
 }

@@ -19,8 +19,15 @@ public:
     virtual bool InputBox(const QString &prompt, const QString &title, const QString &byDefault, QString &text) = 0;
 };
 
+class IModalHost;
+
+// Message boxes, shown through the modal protocol (exec/ModalHost.h) so that they open
+// above the ink window.
 class TQtScriptMessages : public IScriptMessages {
 public:
+    // The window the boxes make way for (borrowed, may be null); set by the program.
+    IModalHost *Host = nullptr;
+
     void ShowMessage(const QString &text) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
     // A modal dialog (without a widget application: the console's way).

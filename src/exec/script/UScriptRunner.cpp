@@ -5,6 +5,7 @@
 #include "UActiveAppInfo.h"
 #include "UActiveScriptWindow.h"
 #include "base/DataDir.h"
+#include "base/FailureReason.h"
 #include "store/UCmdProfiles.h"
 
 #include <exception>
@@ -49,6 +50,11 @@ private:
 };
 } // namespace
 
+QString ScriptErrorText(int line, int column, const QString &source, const QString &description)
+{
+    return QStringLiteral("Error : %1\nLine : %2 Column: %3\nSource: %4").arg(description).arg(line).arg(column).arg(source);
+}
+
 QString ScriptTimeLimitMessage(std::chrono::milliseconds limit)
 {
     return QStringLiteral("The script was stopped after running for %1 seconds")
@@ -78,6 +84,7 @@ bool TScriptRunner::RunCode(const QString &language, const QString &code, const 
 {
     bool ok = true;
     LastError.clear();
+    LastErrorText.clear();
     try {
         TActiveScriptWindow site;
         site.ScriptLanguage = language;
@@ -86,7 +93,10 @@ bool TScriptRunner::RunCode(const QString &language, const QString &code, const 
             dog = std::make_unique<TScriptWatchdog>(TimeLimit, [&site, this] { site.InterruptScript(ScriptTimeLimitMessage(TimeLimit)); });
         site.OnError = [&](TActiveScriptSite &sender, int line, int pos, const QString &src, const QString &description) {
             ok = false;
-            if (LastError.isEmpty()) LastError = description;
+            if (LastError.isEmpty()) {
+                LastError = description;
+                LastErrorText = ScriptErrorText(line, pos, src, description);
+            }
             if (!onError) return;
             // The time limit stands still while the caller shows the error.
             if (dog) dog->Pause();
@@ -107,7 +117,8 @@ bool TScriptRunner::RunCode(const QString &language, const QString &code, const 
         site.CloseEngine(); // before the watchdog and the messages it borrows go
     } catch (const std::exception &e) {
         ok = false;
-        if (LastError.isEmpty()) LastError = QString::fromStdString(e.what());
+        if (LastError.isEmpty()) LastError = LastErrorText = QString::fromStdString(e.what());
     }
+    if (!ok) NoteFailureReason((LastErrorText.isEmpty() ? QStringLiteral("the script failed") : LastErrorText).toStdString());
     return ok;
 }

@@ -33,7 +33,14 @@ public:
 
     // The description of the last error of the last run (empty when it succeeded).
     QString LastError;
+    // The same error as the three lines a user is shown: "Error : ...", "Line : N
+    // Column: M", "Source: ..." (ScriptErrorText). It is also noted as the run's failure
+    // reason (base/FailureReason.h).
+    QString LastErrorText;
 };
+
+// The three lines that describe a script error, separated by line feeds.
+QString ScriptErrorText(int line, int column, const QString &source, const QString &description);
 
 // The description of the error that stops a runaway script.
 QString ScriptTimeLimitMessage(std::chrono::milliseconds limit);

@@ -2,6 +2,7 @@
 
 #include "XdgDirs.h"
 #include "base/DataDir.h"
+#include "base/FailureReason.h"
 
 #include <filesystem>
 #include <optional>
@@ -19,7 +20,13 @@ bool isFolder(const std::string &p)
     return !p.empty() && fs::is_directory(p, ec);
 }
 
-std::string existing(const std::string &p) { return isFolder(p) ? p : std::string(); }
+// The folder when it exists; otherwise nothing, with the reason noted.
+std::string existing(const std::string &p)
+{
+    if (isFolder(p)) return p;
+    NoteFailureReason("the folder " + p + " does not exist");
+    return std::string();
+}
 
 std::string withoutTrailingSlash(std::string p)
 {
@@ -35,15 +42,22 @@ std::string userDir(const std::string &key)
     std::optional<std::string> dir = XdgUserDir(key);
     const std::string home = XdgHome();
     if (key == "DESKTOP") return existing(dir ? *dir : home + "/Desktop");
-    if (!dir || withoutTrailingSlash(*dir) == withoutTrailingSlash(home)) return std::string();
+    if (!dir || withoutTrailingSlash(*dir) == withoutTrailingSlash(home)) {
+        NoteFailureReason("no XDG_" + key + "_DIR folder is set in " + XdgConfigHome() + "/user-dirs.dirs");
+        return std::string();
+    }
     return existing(*dir);
 }
 
 // The first existing <dir>/<sub> of a list of base folders.
 std::string firstIn(const std::vector<std::string> &dirs, const std::string &sub)
 {
-    for (const auto &d : dirs)
+    std::string tried;
+    for (const auto &d : dirs) {
         if (isFolder(d + sub)) return d + sub;
+        tried += (tried.empty() ? "" : ", ") + d + sub;
+    }
+    NoteFailureReason("none of the folders " + tried + " exists");
     return std::string();
 }
 
@@ -119,5 +133,6 @@ std::string TXdgKnownFolders::Locate(TKnownFolder folder)
     case F::Playlists:
     case F::PrintHood: break;
     }
+    NoteFailureReason("this folder has no counterpart on this system");
     return std::string();
 }

@@ -1,5 +1,6 @@
 #include "SettingsTools.h"
 
+#include "base/FailureReason.h"
 #include "base/StartResults.h"
 #include "base/StrUtil.h"
 #include "platform/shell/IShell.h"
@@ -232,5 +233,10 @@ bool TDesktopSettingsTools::Start(TSettingsTool tool)
         tried.push_back(key);
         if (StartSucceeded(FShell.Open(*program, c.Arguments))) return true;
     }
+    std::string names;
+    for (const auto &c : SettingsToolCandidates(tool, desktops ? desktops : ""))
+        if (names.find(c.Program) == std::string::npos) names += (names.empty() ? "" : ", ") + std::string(c.Program);
+    NoteFailureReason(tried.empty() ? "none of its programs is installed (" + names + ")"
+                                    : "its program could not be started (" + tried.front() + ")");
     return false;
 }

@@ -92,6 +92,8 @@ std::optional<TDesktopEntry> ReadDesktopEntry(const std::string &path)
         else if (key == "NoDisplay") e.NoDisplay = value == "true";
         else if (key == "Name") e.Name = unescapeValue(value);
         else if (key == "Icon") e.Icon = unescapeValue(value);
+        else if (key == "Terminal") e.Terminal = value == "true";
+        else if (key == "NoDisplay") e.NoDisplay = value == "true";
     }
     if (type != "Application" || hidden || exec.empty()) return std::nullopt;
     e.Exec = SplitDesktopExec(exec);
@@ -124,6 +126,32 @@ std::optional<TDesktopEntry> FindDesktopEntry(const std::string &name, bool show
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::string> DesktopEntryFolders()
+{
+    std::vector<std::string> out;
+    for (const auto &dir : dataDirs()) out.push_back((fs::path(dir) / "applications").string());
+    return out;
+}
+
+std::vector<TDesktopEntry> ListDesktopEntries()
+{
+    std::vector<TDesktopEntry> out;
+    std::set<std::string> seen;
+    for (const auto &folder : DesktopEntryFolders()) {
+        const fs::path apps(folder);
+        std::error_code ec;
+        if (!fs::is_directory(apps, ec)) continue;
+        for (fs::recursive_directory_iterator it(apps, fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end; it.increment(ec)) {
+            const fs::path &p = it->path();
+            if (p.extension() != ".desktop") continue;
+            if (!seen.insert(fs::relative(p, apps, ec).string()).second) continue;
+            if (auto e = ReadDesktopEntry(p.string())) out.push_back(std::move(*e));
+        }
+    }
+    return out;
 }
 
 std::vector<std::string> DesktopEntryCommand(const TDesktopEntry &e, const std::vector<std::string> &params)

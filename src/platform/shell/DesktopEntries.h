@@ -9,7 +9,8 @@ struct TDesktopEntry {
     std::vector<std::string> Exec; // program and arguments, field codes still in place
     std::string Name;
     std::string Icon;
-    bool NoDisplay = false;        // NoDisplay=true: not shown in menus
+    bool Terminal = false;  // Terminal=true: the program runs inside a terminal emulator
+    bool NoDisplay = false; // NoDisplay=true: not shown in menus (a helper, not an application)
 };
 
 // Reads one desktop entry file. Empty when it is not a usable application entry
@@ -23,6 +24,13 @@ std::optional<TDesktopEntry> ReadDesktopEntry(const std::string &path);
 // regard to ASCII letter case. With `shownOnly`, entries marked NoDisplay are passed
 // over (they still hide entries of the same id in later folders).
 std::optional<TDesktopEntry> FindDesktopEntry(const std::string &name, bool shownOnly = false);
+
+// Every application entry of the XDG data directories, each desktop id once (the one of
+// highest precedence), in precedence order.
+std::vector<TDesktopEntry> ListDesktopEntries();
+// The folders desktop entries are read from: <dir>/applications for $XDG_DATA_HOME and
+// each of $XDG_DATA_DIRS, whether or not they exist.
+std::vector<std::string> DesktopEntryFolders();
 
 // The argument list to start an entry with: field codes expanded or removed as the
 // Desktop Entry rules say, the parameter words put in place of the first file or URL

@@ -4,6 +4,8 @@
 #include "DesktopEntries.h"
 #include "ShellWords.h"
 #include "Spawn.h"
+#include "Terminal.h"
+#include "base/FailureReason.h"
 #include "base/StartResults.h"
 #include "base/StrUtil.h"
 
@@ -154,7 +156,7 @@ int TLinuxShell::Open(const std::string &rawTarget, const std::string &parameter
     std::string found;
     for (bool anyCase : {false, true}) {
         switch (searchPath(target, anyCase, found)) {
-        case PathHit::Executable: return start(found, args);
+        case PathHit::Executable: return startProgram(found, args);
         case PathHit::NotExecutable: return kStartAccessDenied;
         case PathHit::None: break;
         }
@@ -200,12 +202,10 @@ int TLinuxShell::startEntry(const TDesktopEntry &entry, const std::vector<std::s
     if (restricted && endsTheSession(cmd)) return kStartAccessDenied;
     const std::string program = cmd.front();
     cmd.erase(cmd.begin());
-    if (program.find('/') != std::string::npos) return start(program, cmd);
-    if (auto exe = FindExecutable(program)) {
-        if (restricted && endsTheSession({*exe})) return kStartAccessDenied;
-        return start(*exe, cmd);
-    }
-    return kStartFileNotFound;
+    std::optional<std::string> exe = program.find('/') != std::string::npos ? program : FindExecutable(program);
+    if (!exe) return kStartFileNotFound;
+    if (restricted && endsTheSession({*exe})) return kStartAccessDenied;
+    return entry.Terminal ? startInTerminal(*exe, cmd) : start(*exe, cmd);
 }
 
 int TLinuxShell::openPath(const std::string &path, const std::vector<std::string> &args, bool restricted)
@@ -218,7 +218,7 @@ int TLinuxShell::openPath(const std::string &path, const std::vector<std::string
     }
     if (fs::is_regular_file(st) && access(path.c_str(), X_OK) == 0) {
         if (restricted && endsTheSession({fs::absolute(path, ec).string()})) return kStartAccessDenied;
-        return start(path, args);
+        return startProgram(path, args);
     }
     if (restricted && fs::path(path).extension() == ".desktop") {
         // Some desktops start an entry that is opened.
@@ -243,4 +243,25 @@ int TLinuxShell::start(const std::string &path, const std::vector<std::string> &
 {
     const int err = SpawnDetached(path, args);
     return err == 0 ? kStartStarted : StartErrnoToResult(err);
+}
+
+int TLinuxShell::startProgram(const std::string &path, const std::vector<std::string> &args)
+{
+    if (IsTerminalProgram(path)) {
+        // A desktop entry for it knows best; without one the list decides.
+        const auto entry = FindDesktopEntry(fs::path(path).filename().string());
+        if (!entry || entry->Terminal) return startInTerminal(path, args);
+    }
+    return start(path, args);
+}
+
+int TLinuxShell::startInTerminal(const std::string &program, const std::vector<std::string> &args)
+{
+    const auto cmd = TerminalCommand(program, args);
+    if (!cmd) {
+        NoteFailureReason("no terminal emulator is installed to run " + program +
+                          " in (x-terminal-emulator, or a program listed for cmd in AppPaths.conf)");
+        return kStartNoAssociation;
+    }
+    return start(cmd->front(), std::vector<std::string>(cmd->begin() + 1, cmd->end()));
 }

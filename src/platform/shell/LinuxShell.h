@@ -19,7 +19,9 @@ struct TDesktopEntry;
 //     the current folder (as in 2); else 2. A match on PATH that is not executable
 //     gives 5.
 // Programs start detached with the parameter text split into arguments by shell-like
-// quoting, never through a shell. xdg-open is awaited for a few seconds at most: it can
+// quoting, never through a shell. A program that needs a terminal (a desktop entry with
+// Terminal=true, a shell, top... see Terminal.h) starts inside the user's terminal
+// emulator; without one installed the result is 31. xdg-open is awaited for a few seconds at most: it can
 // block until the application it started ends, and still running counts as started.
 //
 // OpenWord is the narrow form for a word that named no shortcut, in this order:
@@ -47,6 +49,9 @@ private:
     int startEntry(const TDesktopEntry &entry, const std::vector<std::string> &args, bool restricted);
     int openWithDesktop(const std::string &target);
     int start(const std::string &path, const std::vector<std::string> &args);
+    // start(), or inside a terminal for a terminal program no desktop entry describes otherwise.
+    int startProgram(const std::string &path, const std::vector<std::string> &args);
+    int startInTerminal(const std::string &program, const std::vector<std::string> &args);
 };
 
 // True when the text begins with a URL scheme: a letter, then letters, digits, "+", "-"

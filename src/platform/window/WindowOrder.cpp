@@ -133,3 +133,43 @@ TWindowId ActiveWindow()
     const auto connection = TryConnect();
     return connection ? ActiveWindowOn(connection->get()) : 0;
 }
+
+namespace {
+
+constexpr int kMaxFrameSide = 500; // a larger side is taken as a bad value, not a frame
+
+std::optional<TFrameExtents> ReadFrameExtents(Display *dpy, Window w)
+{
+    const auto v = CardinalProperty(dpy, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (v.size() != 4) return std::nullopt;
+    for (unsigned long side : v)
+        if (side > static_cast<unsigned long>(kMaxFrameSide)) return std::nullopt;
+    // The property's order is left, right, top, bottom.
+    return TFrameExtents{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                         static_cast<int>(v[3])};
+}
+
+} // namespace
+
+std::optional<TFrameExtents> FrameExtents(TWindowId window, std::chrono::milliseconds wait)
+{
+    if (!window) return std::nullopt;
+    const auto connection = TryConnect();
+    if (!connection) return std::nullopt;
+    Display *dpy = connection->get();
+    if (auto known = ReadFrameExtents(dpy, window)) return known;
+    if (wait.count() <= 0) return std::nullopt;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
+    ev.xclient.format = 32;
+    XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XFlush(dpy);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (auto answered = ReadFrameExtents(dpy, window)) return answered;
+    }
+    return std::nullopt;
+}

@@ -3,6 +3,8 @@
 // extended hints (_NET_CLIENT_LIST_STACKING, _NET_ACTIVE_WINDOW).
 #include "platform/window/IWindowOrder.h"
 
+#include <chrono>
+#include <optional>
 #include <vector>
 
 using TWindowId = unsigned long; // an X window id
@@ -22,6 +24,17 @@ TWindowId ActivatePreviousWindow(const std::vector<TWindowId> &ownWindows);
 bool ForceForegroundWindow(TWindowId window);
 // The window the window manager reports as active; 0 when none or no display.
 TWindowId ActiveWindow();
+
+// The window manager's frame around a top-level window, in pixels on each side.
+struct TFrameExtents {
+    int Left = 0, Right = 0, Top = 0, Bottom = 0;
+};
+// The frame the window manager puts around `window` (_NET_FRAME_EXTENTS). When the
+// window has none yet (not mapped, or not framed yet), asks the window manager for its
+// estimate (_NET_REQUEST_FRAME_EXTENTS, which it answers for a window not yet mapped)
+// and waits up to `wait` for it. Nothing when there is no display, the window manager
+// does not answer in time, or the values are not plausible.
+std::optional<TFrameExtents> FrameExtents(TWindowId window, std::chrono::milliseconds wait);
 
 // IWindowOrder through the functions above.
 class TX11WindowOrder : public IWindowOrder {

@@ -88,6 +88,31 @@ TEST_F(ScriptRunnerTest, ScriptErrorsAndUnknownLanguagesFail)
     EXPECT_TRUE(h.messages.Shown.empty());
 }
 
+TEST_F(ScriptRunnerTest, AScriptErrorIsTheWordsFailureReasonInThreeLines)
+{
+    auto list = std::make_shared<TProgramProfileList>();
+    auto p = TProgramProfile::CreateNew("App.ShowMessage \"x\"\nIf Then", TProgramType::ptScript, "");
+    p->HeaderName = "broken";
+    list->Add(std::move(p));
+    TLaunchServices services;
+    services.Scripts = &runner;
+    auto *t = new TLaunchThread("broken", {list}, services);
+    std::string reason;
+    QEventLoop loop;
+    t->OnTerminate = [&](TLaunchThread &done) {
+        reason = LaunchFailureReason(done);
+        loop.quit();
+    };
+    t->start();
+    loop.exec();
+    const QStringList lines = QString::fromStdString(reason).split('\n');
+    ASSERT_EQ(lines.size(), 3) << reason;
+    EXPECT_EQ(lines[0], QStringLiteral("Error : ") + runner.LastError);
+    EXPECT_TRUE(lines[1].startsWith("Line : 1 Column: ")) << reason;
+    EXPECT_EQ(lines[2], "Source: If Then");
+    EXPECT_EQ(runner.LastErrorText.toStdString(), reason);
+}
+
 TEST_F(ScriptRunnerTest, RunawayScriptIsStoppedAndFails)
 {
     for (int type : {0, 1}) {

@@ -1,5 +1,6 @@
 // The folder table and the program-start layer for real, reached through the
 // internal-command executor, with a stand-in xdg-open recording what it was asked to open.
+#include "base/FailureReason.h"
 #include "common/TempDir.h"
 #include "exec/UInternalCommands.h"
 #include "platform/folders/KnownFolders.h"
@@ -92,3 +93,21 @@ TEST_F(KnownFoldersTest, AFileManagerThatFailsGivesNine)
 }
 
 } // namespace
+
+TEST_F(KnownFoldersTest, AFolderThatCannotBeOpenedLeavesItsReason)
+{
+    struct Case {
+        TKnownFolder folder;
+        std::string reason;
+    } cases[] = {
+        {TKnownFolder::Desktop, "the folder " + home + "/Desktop does not exist"},
+        {TKnownFolder::MyMusic, "no XDG_MUSIC_DIR folder is set in " + home + "/.config/user-dirs.dirs"},
+        {TKnownFolder::CommonStartup, "none of the folders " + tmp.str() + "/etc/xdg/autostart exists"},
+        {TKnownFolder::Cookies, "this folder has no counterpart on this system"},
+    };
+    for (const Case &c : cases) {
+        TakeFailureReason();
+        EXPECT_EQ(folders.Locate(c.folder), "");
+        EXPECT_EQ(TakeFailureReason(), c.reason);
+    }
+}

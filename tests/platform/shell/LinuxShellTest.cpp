@@ -1,5 +1,6 @@
 // The program-start layer against real processes: PATH, HOME and the XDG folders point
 // into a temporary folder holding stand-in programs that record their arguments.
+#include "base/FailureReason.h"
 #include "base/StartResults.h"
 #include "common/TempDir.h"
 #include "platform/shell/DesktopEntries.h"
@@ -243,4 +244,60 @@ TEST_F(LinuxShellTest, EntriesWithAPlaceholderForTheProgramAreSkipped)
     const std::string path = tmp.write("data/applications/pct.desktop", "[Desktop Entry]\nType=Application\nExec=100%%prog\n");
     ASSERT_TRUE(ReadDesktopEntry(path).has_value());
     EXPECT_EQ(ReadDesktopEntry(path)->Exec.front(), "100%%prog");
+}
+
+TEST_F(LinuxShellTest, ProgramsThatNeedATerminalStartInsideOne)
+{
+    const std::string bin = tmp.str() + "/bin/";
+    for (const char *p : {"top", "bash", "vim", "tool", "emacs"}) standIn(p);
+    standIn("x-terminal-emulator");
+    tmp.write("data/applications/editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Editor\nTerminal=true\nExec=tool --edit %F\n");
+    // A desktop entry for a listed program decides: this one has a window of its own.
+    tmp.write("data/applications/emacs.desktop", "[Desktop Entry]\nType=Application\nName=Emacs\nExec=emacs %F\n");
+    struct Case {
+        std::string target, params;
+        Args terminalArgs; // empty: started directly
+    } cases[] = {
+        {"top", "", {"-e", bin + "top"}},
+        {"bash", "-l", {"-e", bin + "bash", "-l"}},
+        {bin + "vim", "notes.txt", {"-e", bin + "vim", "notes.txt"}},
+        {"editor", "a.txt", {"-e", bin + "tool", "--edit", "a.txt"}},
+        {"tool", "x", {}},
+        {"emacs", "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        std::filesystem::remove_all(rec);
+        std::filesystem::create_directories(rec);
+        EXPECT_EQ(shell.Open(c.target, c.params), kStartStarted);
+        if (c.terminalArgs.empty()) {
+            EXPECT_NE(argsOf(std::filesystem::path(c.target).filename().string()), Args{"<not started>"});
+            EXPECT_FALSE(started("x-terminal-emulator"));
+        } else {
+            EXPECT_EQ(argsOf("x-terminal-emulator"), c.terminalArgs);
+        }
+    }
+}
+
+TEST_F(LinuxShellTest, TheTerminalIsTheDesktopsOwnOrNoneIsThere)
+{
+    standIn("top");
+    // No x-terminal-emulator: the first installed program the table lists for "cmd", with
+    // that terminal's own option for the command.
+    standIn("xfce4-terminal");
+    EXPECT_EQ(shell.Open("top", ""), kStartStarted);
+    EXPECT_EQ(argsOf("xfce4-terminal"), (Args{"-x", tmp.str() + "/bin/top"}));
+    tmp.write("config/Quorvane/AppPaths.conf", "cmd = gnome-terminal\n");
+    standIn("gnome-terminal");
+    EXPECT_EQ(shell.Open("top", ""), kStartStarted);
+    EXPECT_EQ(argsOf("gnome-terminal"), (Args{"--", tmp.str() + "/bin/top"}));
+
+    // None at all: nothing starts, and the reason says so.
+    tmp.write("config/Quorvane/AppPaths.conf", "cmd = nosuchterminal\n");
+    std::filesystem::remove(tmp.path() / "bin/xfce4-terminal");
+    TakeFailureReason();
+    EXPECT_EQ(shell.Open("top", ""), kStartNoAssociation);
+    EXPECT_NE(TakeFailureReason().find("no terminal emulator"), std::string::npos);
+    EXPECT_FALSE(started("top"));
 }

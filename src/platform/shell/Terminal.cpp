@@ -1,0 +1,49 @@
+#include "Terminal.h"
+
+#include "AppPaths.h"
+#include "LinuxShell.h"
+
+#include <cstring>
+
+namespace {
+
+std::string baseName(const std::string &p)
+{
+    const auto slash = p.rfind('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// The option after which a terminal emulator takes the command to run.
+const char *commandOption(const std::string &terminal)
+{
+    const std::string name = baseName(terminal);
+    if (name == "gnome-terminal" || name == "kgx") return "--";
+    if (name == "xfce4-terminal" || name == "mate-terminal" || name == "terminator") return "-x";
+    return "-e";
+}
+
+} // namespace
+
+bool IsTerminalProgram(const std::string &program)
+{
+    static const char *const kPrograms[] = {
+        "sh",  "bash", "dash", "zsh",  "fish", "ksh",   "mksh", "tcsh", "csh",  // shells
+        "top", "htop", "btop", "atop", "vi",   "vim",   "nvim", "nano", "emacs", "mc", "less", "man", "tmux", "screen",
+    };
+    const std::string name = baseName(program);
+    for (const char *p : kPrograms)
+        if (name == p) return true;
+    return false;
+}
+
+std::optional<std::vector<std::string>> TerminalCommand(const std::string &program, const std::vector<std::string> &args)
+{
+    std::optional<std::string> terminal = TLinuxShell::FindExecutable("x-terminal-emulator");
+    if (!terminal)
+        for (const std::string &candidate : TAppPaths::Load().Candidates("cmd"))
+            if ((terminal = TLinuxShell::FindExecutable(candidate))) break;
+    if (!terminal) return std::nullopt;
+    std::vector<std::string> cmd{*terminal, commandOption(*terminal), program};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    return cmd;
+}

@@ -1,0 +1,43 @@
+#include "inkwindow/CommandWordLists.h"
+
+#include "common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+TEST(CommandWordLists, InstalledApplicationsGiveTheirProgramAndOneWordName)
+{
+    TempDir tmp;
+    ScopedEnv env;
+    env.set("HOME", tmp.str());
+    env.set("XDG_DATA_HOME", tmp.str() + "/user");
+    env.set("XDG_DATA_DIRS", tmp.str() + "/system");
+    auto entry = [&](const std::string &file, const std::string &body) {
+        tmp.write(file, "[Desktop Entry]\nType=Application\n" + body);
+    };
+    entry("system/applications/org.gnome.gedit.desktop", "Name=Text Editor\nExec=/usr/bin/gedit --new-window %U\n");
+    entry("system/applications/firefox-esr.desktop", "Name=Firefox\nExec=/usr/lib/firefox-esr/firefox-esr %u\n");
+    entry("system/applications/gimp.desktop", "Name=GIMP\nExec=gimp-2.10 %U\n");
+    entry("system/applications/themed.desktop", "Name=Themed\nExec=env GTK_THEME=Adwaita:dark themedapp\n");
+    entry("system/applications/script.desktop", "Name=Notes\nExec=sh -c \"notes --x\"\n");
+    entry("system/applications/helper.desktop", "Name=Helper\nNoDisplay=true\nExec=helperd\n");
+    entry("system/applications/gone.desktop", "Name=Gone\nHidden=true\nExec=goneapp\n");
+    entry("system/applications/off.desktop", "Name=Power Off\nExec=poweroff\n");
+    entry("system/applications/restart.desktop", "Name=Reboot\nExec=/usr/bin/systemctl reboot\n");
+    // The user's entry of the same desktop id hides the system's.
+    entry("system/applications/mail.desktop", "Name=Mail\nExec=sysmail\n");
+    entry("user/applications/mail.desktop", "Name=Mail\nExec=mymail\n");
+
+    std::vector<std::string> words = InstalledApplicationWords();
+    std::sort(words.begin(), words.end());
+    EXPECT_EQ(words, (std::vector<std::string>{"Firefox", "GIMP", "Mail", "Notes", "Themed", "firefox-esr", "gedit",
+                                               "gimp-2.10", "mymail", "themedapp"}));
+
+    // They join the command words only when given.
+    const std::vector<std::string> apps{"gedit"};
+    const TWordLists with = CommandDispatchWordLists(nullptr, &apps), without = CommandDispatchWordLists(nullptr);
+    EXPECT_EQ(with.Commands.size(), without.Commands.size() + 1);
+    EXPECT_EQ(with.Commands.back(), "gedit");
+    EXPECT_EQ(with.SessionEnding, without.SessionEnding);
+}
