@@ -125,10 +125,18 @@ std::string DecideWord(const TInkAnalysis &a, const TRecognizerTuning &t)
     for (size_t e = 0; e < a.OwnScores.size(); ++e) own += weight[e] * a.OwnScores[e];
     const double letters = static_cast<double>(std::max<size_t>(1, best->Word.size()));
     const double fit = (combined(*best) - own) / letters;
+    double worst = 0; // the engine the word fits worst, per letter
+    bool anyEngine = false;
+    for (size_t e = 0; e < a.OwnScores.size() && e < best->Scores.size(); ++e) {
+        if (weight[e] <= 0) continue;
+        const double f = (best->Scores[e] - a.OwnScores[e]) / letters;
+        worst = anyEngine ? std::min(worst, f) : f;
+        anyEngine = true;
+    }
     if (!unanimous(best->Word)) {
         if (fit < t.RejectFit) return "";
         if (best->Command) {
-            if (fit < t.RejectCommandFit) return "";
+            if (fit < t.RejectCommandFit || worst < t.RejectCommandWorst) return "";
             const double lead = second != nullptr ? bestScore - secondScore : 1e9;
             if (lead < t.RejectCommandLead && fit < t.RejectCommandFit + t.RejectCommandLead) return "";
         }

@@ -23,22 +23,24 @@
 struct TRecognizerTuning {
     // Weight of each engine's scores in the sum, by engine name (1 when not listed).
     // Tuned on the validation ink of letter styles kept out of training (bench/).
-    std::map<std::string, double> EngineWeights = {{"tesseract", 1.0}, {"trajectory", 1.0}};
+    std::map<std::string, double> EngineWeights = {{"tesseract", 0.5}, {"trajectory", 1.0}};
     // How much better (weighted log-likelihood) an unlisted reading must score than the
     // best listed word to be taken instead: lower values let misread listed words through
     // as unlisted readings, higher ones lose clearly written program names.
-    double UnlistedMargin = 8.0;
-    // Score bonus for the caller's command words over common words; above about 1 it
-    // starts to turn ordinary words into commands.
-    double CommandBonus = 0.5;
+    double UnlistedMargin = 16.0;
+    // Score bonus for the caller's command words over common words (in weighted
+    // log-likelihood); too large a bonus turns ordinary words into commands.
+    double CommandBonus = 2.0;
     // Rejection. The fit of the chosen word is its weighted score minus the weighted
     // scores of the engines' own readings, per letter of the word. A word whose fit is
     // below RejectFit is no word, unless every engine read exactly it on its own.
     // Command words must fit at least RejectCommandFit (a stray mark must not start a
-    // program), and their lead over the best other candidate must be RejectCommandLead
-    // or more unless the fit alone clears RejectCommandFit by that much.
-    double RejectFit = -1e9;
+    // program), fit each engine's own reading at least RejectCommandWorst (every engine
+    // must find the word plausible), and lead the best other candidate by
+    // RejectCommandLead or more unless the fit alone clears RejectCommandFit by that much.
+    double RejectFit = -3.0;
     double RejectCommandFit = -1e9;
+    double RejectCommandWorst = -1e9;
     double RejectCommandLead = 0.0;
 };
 

@@ -64,6 +64,21 @@ TEST(InkRecognitionTest, RobotAndReportNeverBecomeReboot)
     EXPECT_EQ(LowerWord(r.Recognize(ReadInkMLFile(kDir + "/s0097.inkml"), dispatch)), "reboot");
 }
 
+// Ink that is no word (a zigzag, a spiral, a scrawl, hatching, a crossing, loops, a line,
+// dots) reads as nothing: no program starts for a scribble or a stray mark.
+TEST(InkRecognitionTest, ScribblesAndShapesAreNoWord)
+{
+    TInkRecognizers &r = Recognizers();
+    ASSERT_EQ(r.Count(), 2);
+    const TWordLists dispatch = CommandDispatchWordLists();
+    int n = 0;
+    for (const auto &e : std::filesystem::directory_iterator(kDir + "/nonword")) {
+        EXPECT_EQ(r.Recognize(ReadInkMLFile(e.path().string()), dispatch), "") << e.path();
+        ++n;
+    }
+    EXPECT_EQ(n, 8);
+}
+
 TEST(InkRecognitionTest, TextInputDoesNotPullOntoCommandWords)
 {
     TInkRecognizers &r = Recognizers();

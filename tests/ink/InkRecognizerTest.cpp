@@ -47,6 +47,19 @@ public:
     }
 };
 
+// The tuning these cases were written for: every engine heard alike, a small command
+// bonus, no rejection (the rejection has its own case).
+TRecognizerTuning NeutralTuning()
+{
+    TRecognizerTuning t;
+    t.EngineWeights.clear();
+    t.CommandBonus = 0.5;
+    t.UnlistedMargin = 8.0;
+    t.RejectFit = t.RejectCommandFit = t.RejectCommandWorst = -1e9;
+    t.RejectCommandLead = 0.0;
+    return t;
+}
+
 TInkStrokeList Word()
 {
     TInkStrokeList s(1);
@@ -82,6 +95,7 @@ TEST(InkRecognizerTest, SessionEndingWordsOnlyWhenEveryEngineReadsThem)
         b.Reading.Raw = c.rawB;
         b.Reading.Scores = {{"reboot", -2.0}, {"robot", -3.0}, {"report", -12.0}};
         TInkRecognizer r("default");
+        r.Tuning = NeutralTuning();
         r.AddEngine(&a);
         r.AddEngine(&b);
         EXPECT_EQ(r.Recognize(Word(), lists), c.expected) << c.rawA << " " << c.rawB;
@@ -100,6 +114,7 @@ TEST(InkRecognizerTest, SessionEndingWordsOnlyWhenEveryEngineReadsThem)
     e.Reading.Raw = "boy";
     e.Reading.Scores = {{"bye", -1.0}, {"boy", -4.0}};
     TInkRecognizer r("default");
+    r.Tuning = NeutralTuning();
     r.AddEngine(&e);
     EXPECT_EQ(r.Recognize(Word(), withUser), "boy");
 }
@@ -125,6 +140,7 @@ TEST(InkRecognizerTest, ListsChooseAmongCloseReadingsButClearUnlistedWordsComeTh
         e.Reading.Raw = c.raw;
         e.Reading.Scores = c.scores;
         TInkRecognizer r("default");
+        r.Tuning = NeutralTuning();
         r.AddEngine(&e);
         EXPECT_EQ(r.Recognize(Word(), lists), c.expected) << c.raw;
     }
@@ -143,6 +159,7 @@ TEST(InkRecognizerTest, EnginesAreWeightedSoAWordOnlyOneEngineReadsRightCanWin)
     pen.Reading.Raw = "paint";
     pen.Reading.Scores = {{"point", -9.0}, {"paint", -1.0}};
     TInkRecognizer r("default");
+    r.Tuning = NeutralTuning();
     r.AddEngine(&picture);
     r.AddEngine(&pen);
     EXPECT_EQ(r.Recognize(Word(), lists), "paint");
@@ -164,6 +181,7 @@ TEST(InkRecognizerTest, AWordThatFitsFarWorseThanTheEnginesOwnReadingIsNoWord)
     lists.Commands = {"oe"};
     lists.Extra = {"dinner"};
     TInkRecognizer r("default");
+    r.Tuning = NeutralTuning();
     r.Tuning.RejectFit = -3.0;
     r.Tuning.RejectCommandFit = -1.5;
     struct Case {
@@ -188,6 +206,7 @@ TEST(InkRecognizerTest, AWordThatFitsFarWorseThanTheEnginesOwnReadingIsNoWord)
         r.AddEngine(&e);
         EXPECT_EQ(r.Recognize(Word(), lists), c.expected) << c.raw;
         r = TInkRecognizer("default");
+        r.Tuning = NeutralTuning();
         r.Tuning.RejectFit = -3.0;
         r.Tuning.RejectCommandFit = -1.5;
     }
@@ -204,6 +223,21 @@ TEST(InkRecognizerTest, AWordThatFitsFarWorseThanTheEnginesOwnReadingIsNoWord)
     EXPECT_EQ(r.Recognize(Word(), lists), "");
     r.Tuning.RejectFit = -1e9;
     EXPECT_EQ(r.Recognize(Word(), lists), "dinner");
+
+    // A command word that fits the ink well on the whole but that one engine finds far
+    // from what it read: every engine must find a command word plausible.
+    TInkRecognizer both("default");
+    both.Tuning = NeutralTuning();
+    TFakeEngine sure, doubtful;
+    sure.Reading.Raw = "oe";
+    sure.Reading.Scores = {{"oe", -1.0}};
+    doubtful.Reading.Raw = "xq";
+    doubtful.Reading.Scores = {{"xq", -1.0}, {"oe", -5.0}};
+    both.AddEngine(&sure);
+    both.AddEngine(&doubtful);
+    EXPECT_EQ(both.Recognize(Word(), lists), "oe");
+    both.Tuning.RejectCommandWorst = -1.5;
+    EXPECT_EQ(both.Recognize(Word(), lists), "");
 }
 
 TEST(InkRecognizerTest, TapIsADotAndNoInkIsEmpty)
@@ -212,6 +246,7 @@ TEST(InkRecognizerTest, TapIsADotAndNoInkIsEmpty)
     e.Reading.Raw = "i";
     e.Reading.Scores = {{"i", -1.0}};
     TInkRecognizer r("default");
+    r.Tuning = NeutralTuning();
     r.AddEngine(&e);
     TInkStrokeList tap(1);
     tap[0].Points = {{100, 50, 0}, {101, 51, 10}, {101, 50, 20}};

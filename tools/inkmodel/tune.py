@@ -36,9 +36,10 @@ def load(jsonl, labels):
 
 def choose(r, t):
     """The word chosen before rejection, with what rejection looks at:
-    (word, is_command, fit, lead, unanimous); word "" when there is no candidate."""
+    (word, is_command, fit, lead, unanimous, worst engine fit); word "" when there is no
+    candidate."""
     if r["tap"]:
-        return (".", False, 0.0, 1e9, True)
+        return (".", False, 0.0, 1e9, True, 0.0)
     names = [e["name"] for e in r["engines"]]
     w = [t["weights"].get(n, 1.0) for n in names]
     raws = [e["raw"].lower() for e in r["engines"]]
@@ -71,21 +72,23 @@ def choose(r, t):
     if raw is not None and (best is None or rs > bs + t["margin"]):
         second, ss, best, bs = best, bs, raw, rs
     if best is None:
-        return ("", False, 0.0, 1e9, True)
+        return ("", False, 0.0, 1e9, True, 0.0)
     own = sum(wi * e["own"] for wi, e in zip(w, r["engines"]))
-    fit = (comb(best) - own) / max(1, len(best[0]))
+    letters = max(1, len(best[0]))
+    fit = (comb(best) - own) / letters
+    worst = min((sc - e["own"]) / letters for sc, e, wi in zip(best[4:], r["engines"], w) if wi > 0)
     lead = bs - ss if second is not None else 1e9
-    return (best[0], bool(best[2]), fit, lead, unanimous(best[0]))
+    return (best[0], bool(best[2]), fit, lead, unanimous(best[0]), worst)
 
 
 def rejected(ch, t):
-    word, is_cmd, fit, lead, unan = ch
+    word, is_cmd, fit, lead, unan, worst = ch
     if unan or word in ("", "."):
         return False
     if fit < t["reject_fit"]:
         return True
     if is_cmd:
-        if fit < t["reject_cmd_fit"]:
+        if fit < t["reject_cmd_fit"] or worst < t["reject_cmd_worst"]:
             return True
         if lead < t["reject_cmd_lead"] and fit < t["reject_cmd_fit"] + t["reject_cmd_lead"]:
             return True
@@ -141,6 +144,8 @@ def objective(val, nw):
     pen = 0.0
     pen += 10 * max(0.0, val["oth2cmd"] - 0.5)
     pen += 10 * max(0.0, nw["nw2cmd"] - 1.0)
+    # Ink that is no word should read as nothing at all, not as some other word.
+    pen += 0.1 * nw["nw2word"]
     return val["cmd"] + 0.6 * val["oth"] - pen
 
 
@@ -168,10 +173,11 @@ def main():
         wtraj=[0.5, 1.0, 1.5, 2.0, 3.0] if "trajectory" in engines else [0.0],
         wtess=[0.0, 0.5, 1.0] if "trajectory" in engines and "tesseract" in engines else ([1.0] if "tesseract" in engines else [0.0]),
         bonus=[0.0, 0.5, 1.0, 2.0],
-        margin=[4.0, 8.0, 16.0],
-        reject_fit=[-1e9, -6.0, -4.0, -3.0, -2.0, -1.5],
+        margin=[8.0, 16.0, 24.0, 32.0],
+        reject_fit=[-1e9, -4.0, -3.0, -2.5, -2.25, -2.0, -1.75],
         reject_cmd_fit=[-1e9, -3.0, -2.0, -1.5, -1.0],
         reject_cmd_lead=[0.0, 2.0, 5.0],
+        reject_cmd_worst=[-1e9, -6.0, -4.0, -3.0, -2.0],
     )
     import numpy as np
     best = None
@@ -186,14 +192,17 @@ def main():
             got = [c[0].lower() for c in chs]
             return dict(
                 fit=np.array([c[2] for c in chs]), lead=np.array([c[3] for c in chs]),
+                worst=np.array([c[5] for c in chs]),
                 iscmd=np.array([c[1] for c in chs]), exempt=np.array([c[4] or c[0] in ("", ".") for c in chs]),
                 gotcmd=np.array([g in cmd for g in got]), gotword=np.array([g not in ("", ".") for g in got]),
                 ok=np.array([g == r["word"].lower() for g, r in zip(got, rows)]),
                 wantcmd=np.array([r["word"].lower() in cmd for r in rows]))
         av, an = arrays(cv, val), arrays(cn, nw)
-        for rf, rcf, rcl in itertools.product(grid["reject_fit"], grid["reject_cmd_fit"], grid["reject_cmd_lead"]):
+        for rf, rcf, rcl, rcw in itertools.product(grid["reject_fit"], grid["reject_cmd_fit"], grid["reject_cmd_lead"],
+                                                   grid["reject_cmd_worst"]):
             def keep(a):
-                rej = (a["fit"] < rf) | (a["iscmd"] & ((a["fit"] < rcf) | ((a["lead"] < rcl) & (a["fit"] < rcf + rcl))))
+                rej = (a["fit"] < rf) | (a["iscmd"] & ((a["fit"] < rcf) | (a["worst"] < rcw) |
+                                                       ((a["lead"] < rcl) & (a["fit"] < rcf + rcl))))
                 return ~(rej & ~a["exempt"])
             kv, kn = keep(av), keep(an)
             okv = av["ok"] & kv
@@ -204,7 +213,7 @@ def main():
                       nw2cmd=100.0 * (an["gotcmd"] & kn).mean(), nw2word=100.0 * (an["gotword"] & kn).mean())
             o = objective(mv, mn)
             if best is None or o > best[0]:
-                t = dict(base, reject_fit=rf, reject_cmd_fit=rcf, reject_cmd_lead=rcl)
+                t = dict(base, reject_fit=rf, reject_cmd_fit=rcf, reject_cmd_lead=rcl, reject_cmd_worst=rcw)
                 best = (o, t, mv, mn)
     o, t, mv, mn = best
     print("tuning:", json.dumps(t))
