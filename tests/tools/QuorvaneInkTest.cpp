@@ -39,7 +39,7 @@ TEST(QuorvaneInkTest, RecognizePrintsEachFileAndGoesOnAfterAMalformedOne)
 
     // A word list of the caller's is read; an unknown engine is an error for that file.
     const QString words = QString::fromStdString(tmp.write("words.txt", "xyzzy\n"));
-    EXPECT_EQ(RunInk({"recognize", "--words", words, "--engine", "tesseract", kInk + "s0180.inkml"}).out,
+    EXPECT_EQ(RunInk({"recognize", "--words", words, "--engine", "default", kInk + "s0180.inkml"}).out,
               kInk + "s0180.inkml\tnano\n");
     EXPECT_EQ(RunInk({"recognize", "--engine", "nosuch", kInk + "s0180.inkml"}).exitCode, 1);
 }
