@@ -81,10 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     if (ini.UpdateFile()) {
         const TIniFile back(path);
-        Check(back.ReadString("FuzzSection", "FuzzKey", "") == value, "a written value did not read back");
+        // The erased section may be the written one itself (names ignore letter case).
+        const std::string erased = sections.empty() ? std::string() : sections.back();
+        if (!SameTextAscii(erased, "FuzzSection"))
+            Check(back.ReadString("FuzzSection", "FuzzKey", "") == value, "a written value did not read back");
         if (sections.size() > 1) {
-            Check(back.ReadString(sections.front(), "FuzzKey2", "") == value, "a value in an existing section did not read back");
-            const std::string &erased = sections.back();
+            if (!SameTextAscii(erased, sections.front()))
+                Check(back.ReadString(sections.front(), "FuzzKey2", "") == value, "a value in an existing section did not read back");
             if (!SameTextAscii(erased, sections.front()) && !SameTextAscii(erased, "FuzzSection"))
                 Check(!back.SectionExists(erased), "an erased section came back");
         }
