@@ -40,7 +40,7 @@ def start_display(work):
     """A private Xvfb with openbox; answers (display, processes)."""
     number_file = os.path.join(work, "display")
     with open(number_file, "w") as f:
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(f.fileno()), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(f.fileno()), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"],
                                 pass_fds=(f.fileno(),), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     display = ""
     for _ in range(200):

@@ -19,9 +19,11 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$wo
 mkdir -p "$HOME"
 unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP DESKTOP_SESSION SESSION_MANAGER
 
-# X display: Xvfb tells the display number it chose.
+# X display: Xvfb tells the display number it chose. -noreset: without it the server
+# resets when its last client (the readiness probe) leaves, and a client connecting
+# during that reset (the window manager) is refused.
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
@@ -30,7 +32,13 @@ export QV_PRIVATE_DISPLAY="$DISPLAY"
 for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.05; done
 openbox > "$work/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for _ in $(seq 100); do wm_up && break; sleep 0.05; done
+if ! wm_up; then
+  echo "test-env: the window manager did not start on $DISPLAY:" >&2
+  cat "$work/openbox.log" >&2
+  exit 1
+fi
 
 # Private buses: the session bus, and a stand-in for the system bus, so that no test
 # can ever reach the real logind (which would power off or restart this machine).

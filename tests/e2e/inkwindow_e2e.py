@@ -748,7 +748,7 @@ def case_script_box(s, a11y):
     app = a11y.app(p.pid)
     if not app:
         fail("no accessible application")
-    if "_NET_WM_STATE_ABOVE" not in atoms(win, "_NET_WM_STATE"):
+    if not wait_for(lambda: "_NET_WM_STATE_ABOVE" in atoms(win, "_NET_WM_STATE"), 5):
         fail("the window does not start topmost")
 
     def box_above(owner):
