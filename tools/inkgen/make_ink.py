@@ -15,6 +15,9 @@ import os
 import random
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "inkmodel"))
+import inkstyles  # noqa: E402  (the Hershey font reader is shared with the trainer)
+
 FONT_DIR = "/usr/share/hershey-fonts"
 # Letter styles of the validation set: none of them is in the development set.
 VALIDATION_FONTS = ["futuram", "rowmand", "scriptc", "cursive", "timesi"]
@@ -46,33 +49,7 @@ zebra quick jump vivid""".split()
 
 
 def load_font(name):
-    glyphs = []
-    with open(os.path.join(FONT_DIR, name + ".jhf"), encoding="latin-1") as f:
-        data = f.read().split("\n")
-    buf = ""
-    for line in data:
-        buf += line
-        if len(buf) < 8:
-            continue
-        n = int(buf[5:8])
-        if len(buf) < 8 + 2 * n:
-            continue  # record continues on the next line
-        rec = buf[8:8 + 2 * n]
-        buf = ""
-        left, right = ord(rec[0]) - 82, ord(rec[1]) - 82
-        strokes, cur = [], []
-        for i in range(2, len(rec) - 1, 2):
-            pair = rec[i:i + 2]
-            if pair == " R":
-                if cur:
-                    strokes.append(cur)
-                cur = []
-            else:
-                cur.append((ord(pair[0]) - 82, ord(pair[1]) - 82))
-        if cur:
-            strokes.append(cur)
-        glyphs.append((left, right, strokes))
-    return glyphs
+    return inkstyles.load_jhf(os.path.join(FONT_DIR, name + ".jhf"))
 
 
 _fonts = {}

@@ -93,7 +93,8 @@ class Style:
 
 # ---- Hershey -------------------------------------------------------------------------
 
-def _load_jhf(path):
+def load_jhf(path):
+    """The glyphs of a Hershey .jhf file in order: (left, right, strokes) in font units."""
     glyphs = []
     with open(path, encoding="latin-1") as f:
         data = f.read().split("\n")
@@ -124,7 +125,7 @@ def _load_jhf(path):
 
 
 def hershey_style(name):
-    raw = _load_jhf(os.path.join(HERSHEY_DIR, name + ".jhf"))
+    raw = load_jhf(os.path.join(HERSHEY_DIR, name + ".jhf"))
     # Hershey: baseline at y = 9, capitals about 21 units high.
     scale = 1.0 / 21.0
     glyphs = {}

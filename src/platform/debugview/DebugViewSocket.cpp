@@ -2,6 +2,7 @@
 
 #include "base/DataDir.h"
 #include "platform/ini/Registry.h"
+#include "platform/shell/Spawn.h"
 
 #include <cerrno>
 #include <csignal>
@@ -13,15 +14,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 
@@ -110,15 +108,6 @@ int connectToViewer(const std::string &path)
     return rc == 0 ? fd.release() : -1;
 }
 
-void reapLater(pid_t pid)
-{
-    std::thread([pid] {
-        int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-}
-
 // The child's end, without blocking: nullopt while it runs, else its wait status.
 std::optional<int> endedStatus(pid_t pid)
 {
@@ -201,35 +190,16 @@ bool TUnixDebugViewer::FileExists(const std::string &path)
 
 bool TUnixDebugViewer::StartViewer(const std::string &path, std::chrono::milliseconds wait)
 {
-    std::vector<char *> argv{const_cast<char *>(path.c_str()), nullptr};
-
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    for (int out : {1, 2})
-        if (!isatty(out)) posix_spawn_file_actions_addopen(&fa, out, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
+    // The viewer's output goes where the program's goes when that is a terminal, so that
+    // it never holds a pipe that someone reads to its end.
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, path.c_str(), &fa, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return false;
+    if (SpawnUnreaped(path, {}, TSpawnOutput::KeepTerminal, pid) != 0) return false;
 
     const auto deadline = std::chrono::steady_clock::now() + wait;
     bool running = true;
     for (;;) {
         if (FindViewer()) {
-            if (running) reapLater(pid);
+            if (running) ReapLater(pid);
             return true;
         }
         if (running) {
@@ -241,7 +211,7 @@ bool TUnixDebugViewer::StartViewer(const std::string &path, std::chrono::millise
         if (std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (running) reapLater(pid);
+    if (running) ReapLater(pid);
     return false;
 }
 

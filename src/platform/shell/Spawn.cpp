@@ -14,11 +14,7 @@
 
 extern char **environ;
 
-namespace {
-
-// Reaps one child in the background. One blocked thread per running child keeps this
-// free of any process-wide SIGCHLD handling that would steal other components' children.
-void reapLater(pid_t pid)
+void ReapLater(pid_t pid)
 {
     std::thread([pid] {
         int status;
@@ -27,7 +23,9 @@ void reapLater(pid_t pid)
     }).detach();
 }
 
-int spawn(const std::string &path, const std::vector<std::string> &args, pid_t &pid)
+namespace {
+
+int spawn(const std::string &path, const std::vector<std::string> &args, TSpawnOutput output, pid_t &pid)
 {
     std::vector<char *> argv;
     argv.reserve(args.size() + 2);
@@ -38,8 +36,8 @@ int spawn(const std::string &path, const std::vector<std::string> &args, pid_t &
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    for (int out : {1, 2})
+        if (output == TSpawnOutput::Discard || !isatty(out)) posix_spawn_file_actions_addopen(&fa, out, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&fa, 3);
 
     posix_spawnattr_t attr;
@@ -61,20 +59,25 @@ int spawn(const std::string &path, const std::vector<std::string> &args, pid_t &
 
 } // namespace
 
+int SpawnUnreaped(const std::string &path, const std::vector<std::string> &args, TSpawnOutput output, pid_t &pid)
+{
+    return spawn(path, args, output, pid);
+}
+
 int SpawnDetached(const std::string &path, const std::vector<std::string> &args, pid_t *pidOut)
 {
     pid_t pid = -1;
-    const int rc = spawn(path, args, pid);
+    const int rc = spawn(path, args, TSpawnOutput::Discard, pid);
     if (rc != 0) return rc;
     if (pidOut) *pidOut = pid;
-    reapLater(pid);
+    ReapLater(pid);
     return 0;
 }
 
 int SpawnAndWait(const std::string &path, const std::vector<std::string> &args, std::chrono::milliseconds limit)
 {
     pid_t pid = -1;
-    const int rc = spawn(path, args, pid);
+    const int rc = spawn(path, args, TSpawnOutput::Discard, pid);
     if (rc != 0) return -rc;
 
     int status = 0;
@@ -86,7 +89,7 @@ int SpawnAndWait(const std::string &path, const std::vector<std::string> &args, 
         }
         close(pidfd);
         if (n == 0) {
-            reapLater(pid);
+            ReapLater(pid);
             return kStillRunning;
         }
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -99,7 +102,7 @@ int SpawnAndWait(const std::string &path, const std::vector<std::string> &args, 
             if (r == pid) break;
             if (r < 0 && errno != EINTR) return -ECHILD;
             if (std::chrono::steady_clock::now() >= deadline) {
-                reapLater(pid);
+                ReapLater(pid);
                 return kStillRunning;
             }
             usleep(2000);

@@ -18,5 +18,17 @@ constexpr int kStillRunning = 1000;
 int SpawnAndWait(const std::string &path, const std::vector<std::string> &args,
                  std::chrono::milliseconds limit);
 
+// Where a started program's standard output and error go: /dev/null, or the caller's
+// own when they are a terminal (a program whose output the user is watching).
+enum class TSpawnOutput { Discard, KeepTerminal };
+
+// Starts `path` detached as SpawnDetached does, with the given output, but leaves the
+// child to the caller: it waits for it itself or hands it to ReapLater. Answers 0 or the
+// errno of the failed start; `pid` is set on success.
+int SpawnUnreaped(const std::string &path, const std::vector<std::string> &args, TSpawnOutput output, pid_t &pid);
+// Reaps the child in the background when it ends (one waiting thread per child, so no
+// process-wide SIGCHLD handling takes other components' children).
+void ReapLater(pid_t pid);
+
 // The ShellExecute result code for an errno of a failed start.
 int StartErrnoToResult(int err);
