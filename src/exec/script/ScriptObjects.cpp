@@ -199,9 +199,11 @@ private:
 
 // ---------------------------------------------------------------- RegExp
 
-class TSubMatches : public TAutomationObject {
+// A read-only collection: Item(i) (the default member) and Count; Matches, SubMatches,
+// Keys and Items are such lists.
+class TList : public TAutomationObject {
 public:
-    explicit TSubMatches(QVariantList items) : FItems(std::move(items)) {}
+    explicit TList(QVariantList items) : FItems(std::move(items)) {}
     const std::vector<TMember> &Members() const override
     {
         static const std::vector<TMember> m = {{"Item", false, true}, {"Count", true}};
@@ -209,6 +211,7 @@ public:
     }
     int DefaultMember() const override { return 0; }
     QVariantList Items() override { return FItems; }
+    void ReleaseValues() override { FItems.clear(); }
     QVariant Call(int index, QVariantList &a, const QVariant *) override
     {
         if (index == 1) return static_cast<int>(FItems.size());
@@ -243,7 +246,7 @@ public:
         case 0: return FValue;
         case 1: return FIndex;
         case 2: return static_cast<int>(FValue.size());
-        default: return ref(made<TSubMatches>(*FState, FSubs));
+        default: return ref(made<TList>(*FState, FSubs));
         }
     }
 
@@ -252,29 +255,6 @@ private:
     QString FValue;
     int FIndex = 0;
     QVariantList FSubs;
-};
-
-class TList : public TAutomationObject {
-public:
-    explicit TList(QVariantList items) : FItems(std::move(items)) {}
-    const std::vector<TMember> &Members() const override
-    {
-        static const std::vector<TMember> m = {{"Item", false, true}, {"Count", true}};
-        return m;
-    }
-    int DefaultMember() const override { return 0; }
-    QVariantList Items() override { return FItems; }
-    void ReleaseValues() override { FItems.clear(); }
-    QVariant Call(int index, QVariantList &a, const QVariant *) override
-    {
-        if (index == 1) return static_cast<int>(FItems.size());
-        const double i = Number(a, 0, -1);
-        if (i < 0 || i >= FItems.size()) Fail(kErrInvalidCall);
-        return FItems[static_cast<qsizetype>(i)];
-    }
-
-private:
-    QVariantList FItems;
 };
 
 class TRegExp : public TAutomationObject {
