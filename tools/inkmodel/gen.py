@@ -6,7 +6,7 @@ varies them.
 Variation: size, aspect, slant (up to 25 degrees either way), rotation, per-letter size,
 position and spacing jitter blended along the word, baseline drift, an elastic warp,
 joins between letters of joined styles (and sometimes of print), marks written after the
-word, stroke direction, tremor, pen speed and timing.
+word, stroke direction, pen lifts inside a stroke, tremor, pen speed and timing.
 """
 import math
 import os
@@ -216,8 +216,22 @@ def to_window(strokes, rng, level, canvas=(400, 120)):
     return ink
 
 
+def lift_pen(strokes, rng, level):
+    """Some writers lift the pen inside a letter: a long stroke is split in two at a
+    random point, the second part starting where the first ended."""
+    out = []
+    for s in strokes:
+        if len(s) >= 8 and rng.random() < 0.08 * level:
+            k = rng.randint(3, len(s) - 3)
+            out.append(s[:k + 1])
+            out.append(s[k:])
+        else:
+            out.append(s)
+    return out
+
+
 def make_ink(word, style, rng, level=None):
     if level is None:
         r = rng.random()
         level = rng.uniform(0.2, 0.5) if r < 0.3 else rng.uniform(0.5, 1.0) if r < 0.8 else rng.uniform(1.0, 1.5)
-    return to_window(vary(layout(word, style, rng, level), rng, level), rng, level)
+    return to_window(lift_pen(vary(layout(word, style, rng, level), rng, level), rng, level), rng, level)
