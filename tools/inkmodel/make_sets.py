@@ -2,13 +2,16 @@
 """Makes labelled ink sets for tuning and measuring the recognizer, as InkML files with a
 labels.tsv beside them (file, word, font, seed, distort), the layout of shared/inkdata/dev.
 
-  make_sets.py validation DIR [--per-command N] [--others N]
+  make_sets.py validation DIR [--per-command N] [--others N] [--seed S]
       words in the letter styles kept out of training (inkstyles.VALIDATION_STYLES):
       every command word N times (default 4) and N other words (default 400), in lower,
       Title and UPPER case
-  make_sets.py nonword DIR [--count N]
+  make_sets.py nonword DIR [--count N] [--seed S]
       ink that is no word at all: zigzags, loops, spirals, lines, crossings, hatching,
       dots, scrawls, shapes (default 300); the word column is empty
+
+A set made with another --seed than the default is a second sample of the same styles and
+kinds: tune on the default set, then measure the chosen tuning on the other one.
   make_sets.py words DIR STYLE SEED WORD...
       given words in one letter style (test fixtures)
 
@@ -68,9 +71,9 @@ def cased(word, rng):
     return word.upper()
 
 
-def validation(outdir, per_command, others):
+def validation(outdir, per_command, others, seed=20261213):
     styles = inkstyles.all_styles(only_validation=True)
-    rng = random.Random(20261213)
+    rng = random.Random(seed)
     cmd = {w.lower() for w in gen.COMMAND_WORDS}
     pool = [w for w in gen.dictionary_words() if w not in cmd and 3 <= len(w) <= 10]
     pool += [w for w in gen.SHORTCUT_WORDS if w not in cmd]
@@ -212,8 +215,8 @@ def nonword_ink(kind, rng):
     return gen.to_window(strokes, rng, level, CANVAS)
 
 
-def nonword(outdir, count):
-    rng = random.Random(424242)
+def nonword(outdir, count, seed=424242):
+    rng = random.Random(seed)
     samples = []
     for i in range(count):
         kind = NONWORD_KINDS[i % len(NONWORD_KINDS)]
@@ -239,9 +242,11 @@ def main():
     v.add_argument("dir")
     v.add_argument("--per-command", type=int, default=4)
     v.add_argument("--others", type=int, default=400)
+    v.add_argument("--seed", type=int, default=20261213)
     n = sub.add_parser("nonword")
     n.add_argument("dir")
     n.add_argument("--count", type=int, default=300)
+    n.add_argument("--seed", type=int, default=424242)
     w = sub.add_parser("words")
     w.add_argument("dir")
     w.add_argument("style")
@@ -249,9 +254,9 @@ def main():
     w.add_argument("words", nargs="+")
     a = ap.parse_args()
     if a.cmd == "validation":
-        validation(a.dir, a.per_command, a.others)
+        validation(a.dir, a.per_command, a.others, a.seed)
     elif a.cmd == "nonword":
-        nonword(a.dir, a.count)
+        nonword(a.dir, a.count, a.seed)
     else:
         words(a.dir, a.style, a.seed, a.words)
 
