@@ -68,6 +68,8 @@ std::string DecideWord(const TInkAnalysis &a, const TRecognizerTuning &t)
 {
     if (a.Empty) return "";
     if (a.Tap) return ".";
+    for (size_t e = 0; e < a.Engines.size() && e < a.Raw.size(); ++e)
+        if (a.Raw[e].empty() && t.NoWordWhenEmpty.count(a.Engines[e]) != 0) return "";
     std::vector<double> weight;
     for (const std::string &name : a.Engines) {
         const auto it = t.EngineWeights.find(name);

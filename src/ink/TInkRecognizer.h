@@ -11,12 +11,14 @@
 // Words bound to session-ending commands are produced only when every engine's own
 // reading is that word. Finally the chosen word must fit the ink about as well as the
 // engines' own unconstrained readings do; a word that fits much worse than "no word at
-// all" (a scribble, a shape, a stray mark) is rejected and the ink reads as "".
+// all" (a scribble, a shape, a stray mark) is rejected and the ink reads as "". An engine
+// trained to read such ink as nothing rejects it outright when it reads nothing.
 #include "ink/IInkRecognizerEngine.h"
 #include "ink/InkWordLists.h"
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,10 @@ struct TRecognizerTuning {
     double RejectCommandFit = -1e9;
     double RejectCommandWorst = -1e9;
     double RejectCommandLead = 0.0;
+    // Engines trained on ink that is no word (scribbles, shapes, dots) with the empty
+    // reading as its answer: when one of them reads nothing at all, the ink is no word,
+    // whatever the other engines make of it.
+    std::set<std::string> NoWordWhenEmpty = {"trajectory"};
 };
 
 // One candidate word and what each engine thinks of it.

@@ -57,6 +57,7 @@ TRecognizerTuning NeutralTuning()
     t.UnlistedMargin = 8.0;
     t.RejectFit = t.RejectCommandFit = t.RejectCommandWorst = -1e9;
     t.RejectCommandLead = 0.0;
+    t.NoWordWhenEmpty.clear();
     return t;
 }
 
@@ -238,6 +239,39 @@ TEST(InkRecognizerTest, AWordThatFitsFarWorseThanTheEnginesOwnReadingIsNoWord)
     EXPECT_EQ(both.Recognize(Word(), lists), "oe");
     both.Tuning.RejectCommandWorst = -1.5;
     EXPECT_EQ(both.Recognize(Word(), lists), "");
+}
+
+TEST(InkRecognizerTest, InkTheScribbleTrainedEngineReadsAsNothingIsNoWord)
+{
+    TWordLists lists;
+    lists.Common = false;
+    lists.Commands = {"oe"};
+    TFakeEngine picture, pen;
+    picture.EngineName = "tesseract";
+    pen.EngineName = "trajectory";
+    TInkRecognizer r("default");
+    r.AddEngine(&picture);
+    r.AddEngine(&pen);
+    r.Tuning = NeutralTuning();
+    r.Tuning.NoWordWhenEmpty = {"trajectory"};
+
+    // Tesseract makes a command word of a scribble that the trajectory engine reads as
+    // nothing; the word would fit well enough to pass every other test.
+    picture.Reading.Raw = "oe";
+    picture.Reading.Scores = {{"oe", -1.0}};
+    pen.Reading.Raw = "";
+    pen.Reading.Scores = {{"", -1.0}, {"oe", -2.0}};
+    EXPECT_EQ(r.Recognize(Word(), lists), "");
+    r.Tuning.NoWordWhenEmpty.clear();
+    EXPECT_EQ(r.Recognize(Word(), lists), "oe");
+
+    // Only the engines named count: Tesseract reading nothing rejects nothing.
+    r.Tuning.NoWordWhenEmpty = {"trajectory"};
+    picture.Reading.Raw = "";
+    picture.Reading.Scores = {{"", -1.0}, {"oe", -2.0}};
+    pen.Reading.Raw = "oe";
+    pen.Reading.Scores = {{"oe", -1.0}};
+    EXPECT_EQ(r.Recognize(Word(), lists), "oe");
 }
 
 TEST(InkRecognizerTest, TapIsADotAndNoInkIsEmpty)

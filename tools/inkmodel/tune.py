@@ -95,7 +95,14 @@ def rejected(ch, t):
     return False
 
 
+def no_word_when_empty(r, t):
+    """An engine trained on ink that is no word read nothing: no word at all."""
+    return not r["tap"] and any(e["raw"] == "" and e["name"] in t["no_word_when_empty"] for e in r["engines"])
+
+
 def decide(r, t):
+    if no_word_when_empty(r, t):
+        return ""
     ch = choose(r, t)
     return "" if rejected(ch, t) else ch[0]
 
@@ -163,11 +170,14 @@ def main():
     ap.add_argument("nonword")
     ap.add_argument("--report", nargs=2, action="append", default=[])
     ap.add_argument("--engines", default="tesseract,trajectory")
+    ap.add_argument("--no-word-when-empty", default="trajectory",
+                    help="engines whose empty reading rejects the ink (comma list, may be empty)")
     a = ap.parse_args()
     val = load(a.val, a.val_labels)
     nw = load(a.nonword, None)
     cmd = command_words(val)
     engines = a.engines.split(",")
+    no_word_when_empty_engines = sorted(e for e in a.no_word_when_empty.split(",") if e)
 
     grid = dict(
         wtraj=[0.5, 1.0, 1.5, 2.0, 3.0] if "trajectory" in engines else [0.0],
@@ -184,7 +194,8 @@ def main():
     for wtraj, wtess, bonus, margin in itertools.product(grid["wtraj"], grid["wtess"], grid["bonus"], grid["margin"]):
         if wtraj == 0 and wtess == 0:
             continue
-        base = dict(weights={"tesseract": wtess, "trajectory": wtraj}, bonus=bonus, margin=margin)
+        base = dict(weights={"tesseract": wtess, "trajectory": wtraj}, bonus=bonus, margin=margin,
+                    no_word_when_empty=no_word_when_empty_engines)
         # The choice before rejection, once per weighting; rejection on arrays.
         cv = [choose(r, base) for r in val]
         cn = [choose(r, base) for r in nw]
@@ -196,6 +207,7 @@ def main():
                 iscmd=np.array([c[1] for c in chs]), exempt=np.array([c[4] or c[0] in ("", ".") for c in chs]),
                 gotcmd=np.array([g in cmd for g in got]), gotword=np.array([g not in ("", ".") for g in got]),
                 ok=np.array([g == r["word"].lower() for g, r in zip(got, rows)]),
+                nothing=np.array([no_word_when_empty(r, base) for r in rows]),
                 wantcmd=np.array([r["word"].lower() in cmd for r in rows]))
         av, an = arrays(cv, val), arrays(cn, nw)
         for rf, rcf, rcl, rcw in itertools.product(grid["reject_fit"], grid["reject_cmd_fit"], grid["reject_cmd_lead"],
@@ -203,7 +215,7 @@ def main():
             def keep(a):
                 rej = (a["fit"] < rf) | (a["iscmd"] & ((a["fit"] < rcf) | (a["worst"] < rcw) |
                                                        ((a["lead"] < rcl) & (a["fit"] < rcf + rcl))))
-                return ~(rej & ~a["exempt"])
+                return ~(rej & ~a["exempt"]) & ~a["nothing"]
             kv, kn = keep(av), keep(an)
             okv = av["ok"] & kv
             wc = av["wantcmd"]
