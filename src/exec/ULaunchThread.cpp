@@ -66,18 +66,29 @@ void TLaunchThread::Execute()
         if (ResultCode == kStartNotFound && DirectlyExecute) {
             // The word goes out as written: an address, a path or a file name keeps its
             // letter case; and only what the desktop would open for a bare word is opened.
-            ResultCode = FServices.Shell ? FServices.Shell->OpenWord(FWord) : kStartNoAssociation;
+            TakeFailureReason();
+            const std::int32_t opened = FServices.Shell ? FServices.Shell->OpenWord(FWord) : kStartNoAssociation;
+            ResultCode = opened;
             Succeeded = StartSucceeded(ResultCode);
-            if ((ResultCode >= kStartNothingDone && ResultCode < kStartDllNotFound) || ResultCode == kStartNotFound) {
+            if ((opened >= kStartNothingDone && opened < kStartDllNotFound) || opened == kStartNotFound) {
+                // Reported as not found; the reason says more when there is more to say
+                // (a program that is refused, nothing installed to open a file).
                 ResultCode = kStartNotFound;
                 Succeeded = false;
+                std::string noted = TakeFailureReason();
+                const bool plainMiss = opened == kStartFileNotFound || opened == kStartPathNotFound ||
+                                       opened == kStartNotFound || opened == kStartNothingDone;
+                if (!noted.empty() || !plainMiss) {
+                    NoteFailureReason(noted);
+                    AddReason(FWord, opened);
+                }
             } else if (!Succeeded) {
                 AddReason(CommandText, ResultCode);
             }
         } else if (ResultCode == kStartNotFound) {
             Succeeded = false; // nothing ran, whatever a pass of bars and blanks said
         }
-        if (ResultCode == kStartNotFound) {
+        if (ResultCode == kStartNotFound && FailureReason.empty()) {
             FailureReason = "\"" + Trim(RecognizedText) + "\" is no shortcut or built-in word" +
                             (DirectlyExecute ? ", and no program, file, folder or address of that name was found"
                                              : "; words that match nothing are not offered to the desktop "

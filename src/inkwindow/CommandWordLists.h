@@ -22,12 +22,14 @@ TWordLists CommandDispatchWordLists(const TProgramProfileList *userShortcuts = n
 TWordLists TextInputWordLists();
 
 // True when a shortcut's alternatives ("a|b|c") include a command that ends the session
-// or the machine.
-bool IsSessionEndingTarget(const std::string &alternatives);
+// or the machine: a built-in one (Internal:shutdown...) or a program that does, named in
+// an alternative or in the shortcut's parameter (systemctl poweroff, /sbin/reboot).
+bool IsSessionEndingTarget(const std::string &alternatives, const std::string &parameter = "");
 
 // The words that start the installed applications when offered to the desktop, read from
 // their desktop entries (not NoDisplay or Hidden): each entry's program name (Exec's
 // program without its folder and arguments, past an "env VAR=value" prefix; not a shell
-// or launcher such as sh, python3 or flatpak) and its Name when that is a single word. Programs that end the session or the machine (halt,
-// poweroff, reboot, shutdown...) are left out. Each word once, in the entries' order.
+// or launcher such as sh, python3 or flatpak) and its Name when that is a single word.
+// Entries whose command line ends the session or the machine (halt, poweroff, reboot,
+// shutdown...) are left out. Each word once, in the entries' order.
 std::vector<std::string> InstalledApplicationWords();

@@ -29,6 +29,8 @@ int TShellDouble::OpenWord(const std::string &word)
 {
     std::lock_guard<std::mutex> lock(M);
     Words.push_back(word);
+    const auto reason = WordReasons.find(word);
+    if (reason != WordReasons.end()) NoteFailureReason(reason->second);
     const auto it = Answers.find(word);
     return it == Answers.end() ? Answer : it->second;
 }

@@ -26,10 +26,12 @@
 class TProgramProfile;
 
 // The desktop's "open": answers Answers[target] when listed, else Answer. OpenWord
-// answers the same way and records its words apart, in Words.
+// answers the same way, records its words apart, in Words, and notes WordReasons[word]
+// (when set) as the failure reason, as the real shell notes why it refused a word.
 struct TShellDouble : IShell {
     TStartResult Answer = kStartStarted;
     std::map<std::string, TStartResult> Answers;
+    std::map<std::string, std::string> WordReasons;
     std::vector<std::pair<std::string, std::string>> Calls; // target, parameters
     std::vector<std::string> Words;
     std::mutex M;

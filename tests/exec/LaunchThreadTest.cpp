@@ -324,7 +324,15 @@ TEST_F(LaunchThreadTest, TheFailureReasonSaysWhyForEveryStepTried)
         {"zzqx", "Command : zzqx - Not Found",
          "\"zzqx\" is no shortcut or built-in word, and no program, file, folder or address of that name was found"},
         {"fine", "Command : FINE - Ok", ""},
+        // An unmatched word the desktop could not open: still "Not Found", with the reason
+        // when there is more to say than that nothing was found.
+        {"Notes.txt", "Command : Notes.txt - Not Found",
+         "Notes.txt: no application associated with the given filename extension"},
+        {"halt", "Command : halt - Not Found", "halt: halt ends the session or the machine; only a shortcut may start it"},
     };
+    shell.Answers["Notes.txt"] = kStartNoAssociation;
+    shell.Answers["halt"] = kStartAccessDenied;
+    shell.WordReasons["halt"] = "halt ends the session or the machine; only a shortcut may start it";
     for (const Case &c : cases) {
         const Outcome o = run(c.word);
         EXPECT_EQ(o.Status, c.status);

@@ -25,6 +25,8 @@ TEST(CommandWordLists, InstalledApplicationsGiveTheirProgramAndOneWordName)
     entry("system/applications/gone.desktop", "Name=Gone\nHidden=true\nExec=goneapp\n");
     entry("system/applications/off.desktop", "Name=Power Off\nExec=poweroff\n");
     entry("system/applications/restart.desktop", "Name=Reboot\nExec=/usr/bin/systemctl reboot\n");
+    entry("system/applications/leave.desktop", "Name=Leave\nExec=sh -c \"gnome-session-quit --logout\"\n");
+    entry("system/applications/org.example.Game.desktop", "Name=Space Game\nExec=flatpak run org.example.Game\n");
     // The user's entry of the same desktop id hides the system's.
     entry("system/applications/mail.desktop", "Name=Mail\nExec=sysmail\n");
     entry("user/applications/mail.desktop", "Name=Mail\nExec=mymail\n");
@@ -40,4 +42,22 @@ TEST(CommandWordLists, InstalledApplicationsGiveTheirProgramAndOneWordName)
     EXPECT_EQ(with.Commands.size(), without.Commands.size() + 1);
     EXPECT_EQ(with.Commands.back(), "gedit");
     EXPECT_EQ(with.SessionEnding, without.SessionEnding);
+}
+
+TEST(CommandWordLists, ShortcutsThatEndTheSessionAreKnownByCommandOrProgram)
+{
+    struct Case {
+        std::string target, parameter;
+        bool ends;
+    } cases[] = {
+        {"Internal:shutdown", "", true},
+        {"xterm|Internal:logout", "", true},
+        {"systemctl", "poweroff", true},
+        {"/sbin/reboot", "", true},
+        {"sh", "-c 'loginctl terminate-session self'", true},
+        {"xterm", "-e top", false},
+        {"https://example.com/shutdown-notes", "", false},
+        {"Internal:open_desktop", "", false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(IsSessionEndingTarget(c.target, c.parameter), c.ends) << c.target << " " << c.parameter;
 }

@@ -1,5 +1,6 @@
 #include "DesktopEntries.h"
 
+#include "ProgramKinds.h"
 #include "ShellWords.h"
 #include "base/StrUtil.h"
 
@@ -103,6 +104,17 @@ std::optional<TDesktopEntry> ReadDesktopEntry(const std::string &path)
     return e;
 }
 
+std::string DesktopEntryProgram(const TDesktopEntry &e)
+{
+    size_t i = 0;
+    if (!e.Exec.empty() && baseName(e.Exec[0]) == "env") // env VAR=value... program
+        for (i = 1; i < e.Exec.size() && e.Exec[i].find('=') != std::string::npos; ++i) {
+        }
+    if (i >= e.Exec.size()) return "";
+    const std::string program = baseName(e.Exec[i]);
+    return IsLauncherProgram(program) ? "" : program;
+}
+
 std::optional<TDesktopEntry> FindDesktopEntry(const std::string &name, bool shownOnly)
 {
     std::set<std::string> seen; // a desktop id in a directory of higher precedence hides later ones
@@ -122,7 +134,7 @@ std::optional<TDesktopEntry> FindDesktopEntry(const std::string &name, bool show
             const bool nameHit = SameTextAscii(stem, name) || SameTextAscii(lastPart, name);
             auto e = ReadDesktopEntry(p.string());
             if (!e || (shownOnly && e->NoDisplay)) continue;
-            if (nameHit || SameTextAscii(baseName(e->Exec.front()), name)) return e;
+            if (nameHit || SameTextAscii(DesktopEntryProgram(*e), name) || SameTextAscii(Trim(e->Name), name)) return e;
         }
     }
     return std::nullopt;

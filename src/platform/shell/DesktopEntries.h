@@ -18,11 +18,18 @@ struct TDesktopEntry {
 // whose program is empty or a field code such as %U, %f, %i or %c).
 std::optional<TDesktopEntry> ReadDesktopEntry(const std::string &path);
 
+// The file name of the program an entry starts, when it names the application: the Exec
+// program, after "env VAR=value..." when the line starts so. Empty when that program only
+// starts something named later on the line (sh -c ..., flatpak run ..., java -jar ...):
+// see IsLauncherProgram.
+std::string DesktopEntryProgram(const TDesktopEntry &e);
+
 // The first application entry, in the XDG data directories' order of precedence
 // ($XDG_DATA_HOME, then $XDG_DATA_DIRS), whose file name, the last dotted part of its
-// file name (org.gnome.gedit -> gedit), or Exec program name equals `name` without
-// regard to ASCII letter case. With `shownOnly`, entries marked NoDisplay are passed
-// over (they still hide entries of the same id in later folders).
+// file name (org.gnome.gedit -> gedit), DesktopEntryProgram or Name (when the Name is a
+// single word) equals `name` without regard to ASCII letter case. With `shownOnly`,
+// entries marked NoDisplay are passed over (they still hide entries of the same id in
+// later folders).
 std::optional<TDesktopEntry> FindDesktopEntry(const std::string &name, bool shownOnly = false);
 
 // Every application entry of the XDG data directories, each desktop id once (the one of

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DesktopEntries.h"
+#include "ProgramKinds.h"
 #include "ShellWords.h"
 #include "Spawn.h"
 #include "Terminal.h"
@@ -11,7 +12,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,40 +88,6 @@ std::string unquote(const std::string &t)
     return t;
 }
 
-// Programs that end the session or the machine, by file name.
-constexpr const char *kSessionEnders[] = {
-    "halt", "poweroff", "reboot", "shutdown", "systemctl", "loginctl", "telinit", "init", "kexec",
-    "openrc-shutdown", "gnome-session-quit", "xfce4-session-logout", "lxqt-leave", "lxde-logout",
-    "lxsession-logout", "cinnamon-session-quit", "mate-session-save", "budgie-session-quit",
-};
-
-bool isSessionEnderName(const std::string &word)
-{
-    const auto slash = word.rfind('/');
-    const std::string name = slash == std::string::npos ? word : word.substr(slash + 1);
-    for (const char *ender : kSessionEnders)
-        if (SameTextAscii(name, ender)) return true;
-    return false;
-}
-
-// True when a command line would end the session or the machine: its program, the file
-// that program links to, or any blank-separated word of its arguments (sh -c "systemctl
-// poweroff", env reboot, pkexec halt) names a program that does.
-bool endsTheSession(const std::vector<std::string> &command)
-{
-    for (size_t i = 0; i < command.size(); ++i) {
-        std::istringstream words(command[i]);
-        for (std::string w; words >> w;)
-            if (isSessionEnderName(w)) return true;
-    }
-    if (!command.empty() && command.front().find('/') != std::string::npos) {
-        std::error_code ec;
-        const fs::path real = fs::canonical(command.front(), ec);
-        if (!ec && isSessionEnderName(real.filename().string())) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 bool HasUrlScheme(const std::string &t)
@@ -183,7 +149,7 @@ int TLinuxShell::OpenWord(const std::string &rawWord)
     for (const auto &candidate : TAppPaths::Load().Candidates(word)) {
         const auto exe = FindExecutable(candidate);
         if (!exe) continue;
-        if (!endsTheSession({*exe})) return start(*exe, {});
+        if (!EndsTheSession({*exe})) return start(*exe, {});
         refused = true;
     }
     if (auto entry = FindDesktopEntry(word, true)) {
@@ -191,20 +157,30 @@ int TLinuxShell::OpenWord(const std::string &rawWord)
         if (r != kStartFileNotFound) return r;
     }
     std::error_code ec;
-    if (fs::exists(word, ec)) return openPath("./" + word, {}, true);
-    return refused ? kStartAccessDenied : kStartFileNotFound;
+    const std::string here = "./" + word;
+    if (fs::exists(here, ec)) {
+        // A file of that name in the current folder is opened, never run: the current
+        // folder may be /usr/bin.
+        if (fs::is_regular_file(here, ec) && access(here.c_str(), X_OK) == 0) {
+            NoteFailureReason("the program " + fs::absolute(here, ec).lexically_normal().string() +
+                              " in the current folder is not started by a word alone");
+            return kStartFileNotFound;
+        }
+        return openPath(here, {}, true);
+    }
+    return refused ? refuseSessionEnder(word) : kStartFileNotFound;
 }
 
 int TLinuxShell::startEntry(const TDesktopEntry &entry, const std::vector<std::string> &args, bool restricted)
 {
     std::vector<std::string> cmd = DesktopEntryCommand(entry, args);
     if (cmd.empty()) return kStartFileNotFound;
-    if (restricted && endsTheSession(cmd)) return kStartAccessDenied;
+    if (restricted && EndsTheSession(cmd)) return refuseSessionEnder(entry.Path);
     const std::string program = cmd.front();
     cmd.erase(cmd.begin());
     std::optional<std::string> exe = program.find('/') != std::string::npos ? program : FindExecutable(program);
     if (!exe) return kStartFileNotFound;
-    if (restricted && endsTheSession({*exe})) return kStartAccessDenied;
+    if (restricted && EndsTheSession({*exe})) return refuseSessionEnder(*exe);
     return entry.Terminal ? startInTerminal(*exe, cmd) : start(*exe, cmd);
 }
 
@@ -217,15 +193,21 @@ int TLinuxShell::openPath(const std::string &path, const std::vector<std::string
         return fs::is_directory(parent, ec) ? kStartFileNotFound : kStartPathNotFound;
     }
     if (fs::is_regular_file(st) && access(path.c_str(), X_OK) == 0) {
-        if (restricted && endsTheSession({fs::absolute(path, ec).string()})) return kStartAccessDenied;
+        if (restricted && EndsTheSession({fs::absolute(path, ec).string()})) return refuseSessionEnder(path);
         return startProgram(path, args);
     }
     if (restricted && fs::path(path).extension() == ".desktop") {
         // Some desktops start an entry that is opened.
         const auto entry = ReadDesktopEntry(path);
-        if (entry && endsTheSession(entry->Exec)) return kStartAccessDenied;
+        if (entry && EndsTheSession(entry->Exec)) return refuseSessionEnder(path);
     }
     return openWithDesktop(fs::absolute(path, ec).lexically_normal().string());
+}
+
+int TLinuxShell::refuseSessionEnder(const std::string &what)
+{
+    NoteFailureReason(what + " ends the session or the machine; only a shortcut may start it");
+    return kStartAccessDenied;
 }
 
 int TLinuxShell::openWithDesktop(const std::string &target)

@@ -29,7 +29,8 @@ struct TDesktopEntry;
 //  2. a target containing "/" (a leading ~/ expanded), as in 2;
 //  3. a bare name: a name of the application-paths table (its first program found on
 //     PATH), then a desktop entry found as in 3 that is not marked NoDisplay, then an
-//     existing file or folder of that name in the current folder (as in 2);
+//     existing file or folder of that name in the current folder opened as in 2, except
+//     that an executable file there is not run (2);
 //  else 2. A name that is only a program on PATH is not started. A program that ends the
 // session or the machine (halt, poweroff, reboot, shutdown, systemctl, loginctl, the
 // desktops' log-out programs...), named by the program, the file a link points to, or
@@ -47,6 +48,8 @@ public:
 private:
     int openPath(const std::string &path, const std::vector<std::string> &args, bool restricted = false);
     int startEntry(const TDesktopEntry &entry, const std::vector<std::string> &args, bool restricted);
+    // Notes why a session-ending program was not started; returns 5.
+    int refuseSessionEnder(const std::string &what);
     int openWithDesktop(const std::string &target);
     int start(const std::string &path, const std::vector<std::string> &args);
     // start(), or inside a terminal for a terminal program no desktop entry describes otherwise.

@@ -180,8 +180,15 @@ TEST_F(LinuxShellTest, StartedProgramsAreReaped)
 TEST_F(LinuxShellTest, WordOpensOnlyAddressesFilesTableNamesAndShownEntries)
 {
     standIn("xdg-open");
-    for (const char *program : {"yes", "poweroff", "thunderbird", "realprog", "hiddenprog", "systemctl"}) standIn(program);
+    for (const char *program : {"yes", "poweroff", "thunderbird", "realprog", "hiddenprog", "systemctl", "flatpak", "env"})
+        standIn(program);
+    standIn("localprog", "cwd");
+    tmp.write("cwd/readme", "text");
     tmp.write("home/Notes.txt", "text");
+    tmp.write("data/applications/org.example.Game.desktop",
+              "[Desktop Entry]\nType=Application\nName=Space Game\nExec=flatpak run org.example.Game\n");
+    tmp.write("data/applications/org.example.FileBrowser.desktop",
+              "[Desktop Entry]\nType=Application\nName=Files\nExec=env LANG=C realprog --browse\n");
     std::filesystem::create_directories(tmp.path() / "home/tools");
     std::filesystem::create_symlink(tmp.path() / "bin/poweroff", tmp.path() / "home/tools/bye");
     tmp.write("config/Quorvane/AppPaths.conf", "Mailer = thunderbird\nbye = poweroff\n");
@@ -215,7 +222,21 @@ TEST_F(LinuxShellTest, WordOpensOnlyAddressesFilesTableNamesAndShownEntries)
         {"restart", kStartAccessDenied, "", {}},
         {"~/tools/bye", kStartAccessDenied, "", {}}, // a path linked to one
         {tmp.str() + "/bin/systemctl", kStartAccessDenied, "", {}},
+        // Launchers name no application: the entries they run are found by their own names.
+        {"flatpak", kStartFileNotFound, "", {}},
+        {"env", kStartFileNotFound, "", {}},
+        {"game", kStartStarted, "flatpak", {"run", "org.example.Game"}},
+        {"files", kStartStarted, "env", {"LANG=C", "realprog", "--browse"}}, // a one-word Name
+        // In the current folder a document is opened, a program is not run.
+        {"readme", kStartStarted, "xdg-open", {tmp.str() + "/cwd/readme"}},
+        {"localprog", kStartFileNotFound, "", {}},
     };
+    const auto oldFolder = std::filesystem::current_path();
+    std::filesystem::current_path(tmp.path() / "cwd");
+    struct BackToFolder {
+        std::filesystem::path folder;
+        ~BackToFolder() { std::filesystem::current_path(folder); }
+    } back{oldFolder};
     for (const Row &row : rows) {
         EXPECT_EQ(shell.OpenWord(row.word), row.result) << row.word;
         if (row.started.empty()) continue;
@@ -223,7 +244,8 @@ TEST_F(LinuxShellTest, WordOpensOnlyAddressesFilesTableNamesAndShownEntries)
         std::filesystem::remove(rec + "/" + row.started + ".args");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    for (const char *program : {"yes", "poweroff", "hiddenprog", "systemctl"}) EXPECT_FALSE(started(program)) << program;
+    for (const char *program : {"yes", "poweroff", "hiddenprog", "systemctl", "localprog"})
+        EXPECT_FALSE(started(program)) << program;
     // A shortcut's own target may still name any program.
     EXPECT_EQ(shell.Open("yes", ""), kStartStarted);
     EXPECT_TRUE(WaitForFile(rec + "/yes.args"));
