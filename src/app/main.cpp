@@ -4,6 +4,7 @@
 #include "app/X11KeySender.h"
 #include "base/CommandLine.h"
 #include "base/DataDir.h"
+#include "base/StrUtil.h"
 #include "diag/MemCheck.h"
 #include "exec/sndkey32.h"
 #include "ink/InkProcess.h"
@@ -28,7 +29,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -59,7 +59,7 @@ const TProgramHelp kHelp{
 std::optional<int> parseArguments(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "/memcheck") == 0) continue; // see StartMemCheck
+        if (SameTextAscii(argv[i], kMemCheckSwitch)) continue; // see StartMemCheck
         switch (ClassifyArg(argv[i])) {
         case TArgKind::Help: return PrintHelp(kHelp);
         case TArgKind::Version: return PrintVersion(kHelp);

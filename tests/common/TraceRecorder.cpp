@@ -29,6 +29,8 @@ TraceRecorder::~TraceRecorder()
 
 void TraceRecorder::Receive()
 {
+    // One reader at a time: a receive peeks at the size before it takes the text.
+    std::lock_guard<std::mutex> reading(FReadLock);
     while (auto got = FListener->Receive()) {
         const auto payload = ParseTracePayload(got->Bytes.data(), got->Bytes.size());
         if (!payload || !got->SameUser) continue;
@@ -39,16 +41,21 @@ void TraceRecorder::Receive()
 
 std::vector<std::string> TraceRecorder::Texts()
 {
-    // Texts sent just now may still be on their way through the socket.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A trace sent is in the socket's queue when TraceMessage returns: take what is queued.
+    Receive();
     std::lock_guard<std::mutex> lock(FLock);
     return FTexts;
 }
 
 bool TraceRecorder::Has(const std::string &text)
 {
-    const auto all = Texts();
-    return std::find(all.begin(), all.end(), text) != all.end();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        const auto all = Texts();
+        if (std::find(all.begin(), all.end(), text) != all.end()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::vector<std::string> TraceRecorder::StartingWith(const std::string &prefix)

@@ -17,11 +17,13 @@ class TraceRecorder {
 public:
     TraceRecorder();
     ~TraceRecorder();
-    // Every text received so far, in order of arrival.
+    // Every text sent so far, in order of arrival (a text whose TraceMessage returned is
+    // among them).
     std::vector<std::string> Texts();
-    // True when some text received so far equals `text`.
+    // True when some text sent equals `text`; waits a few seconds for a text traced by
+    // another thread before it answers false.
     bool Has(const std::string &text);
-    // The received texts that begin with `prefix`.
+    // The texts sent so far that begin with `prefix`.
     std::vector<std::string> StartingWith(const std::string &prefix);
     void Clear();
 
@@ -30,6 +32,7 @@ private:
     ScopedEnv FEnv;
     void Receive();
     std::unique_ptr<TDebugViewListener> FListener;
+    std::mutex FReadLock;
     std::mutex FLock;
     std::vector<std::string> FTexts;
     std::atomic<bool> FStop{false};

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -129,9 +130,13 @@ TEST_F(DebugViewTest, AViewerThatStopsReadingDoesNotHoldTheCaller)
     channel.TraceMessage("before");
     ASSERT_EQ(kill(pid_t(viewer.processId()), SIGSTOP), 0);
 
-    // Enough texts to fill the viewer's queue several times over.
-    constexpr int kTexts = 60;
-    auto traced = std::async(std::launch::async, [&channel] {
+    // Enough texts to fill the viewer's queue more than twice over: the kernel queues up to
+    // net.unix.max_dgram_qlen datagrams per socket (10 on some machines, 512 where systemd
+    // raises it).
+    int queueLength = 10;
+    std::ifstream("/proc/sys/net/unix/max_dgram_qlen") >> queueLength;
+    const int kTexts = 2 * std::max(queueLength, 10) + 40;
+    auto traced = std::async(std::launch::async, [&channel, kTexts] {
         std::chrono::steady_clock::duration longest{};
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kTexts; ++i) {
@@ -281,8 +286,10 @@ TEST(DebugViewCommandLineTest, HelpVersionAndWrongArguments)
     } cases[] = {
         {{"--help"}, 0, "usage: quorvane-debugview [--once N]\n", ""},
         {{"--version"}, 0, "quorvane-debugview " QV_VERSION_TEXT, ""},
-        {{"--bogus"}, 2, "", "quorvane-debugview: unknown argument: --bogus\nusage: quorvane-debugview"},
-        {{"extra"}, 2, "", "quorvane-debugview: unknown argument: extra\nusage:"},
+        {{"-h"}, 0, "usage: quorvane-debugview [--once N]\n", ""},
+        {{"--bogus"}, 2, "", "quorvane-debugview: unknown option --bogus\nusage: quorvane-debugview"},
+        {{"extra"}, 2, "", "quorvane-debugview: takes no arguments: extra\nusage:"},
+        {{"--", "extra"}, 2, "", "quorvane-debugview: takes no arguments: extra\nusage:"},
         {{"--once", "0"}, 2, "", "quorvane-debugview: --once needs a positive number\nusage:"},
         {{"--once=x"}, 2, "", "quorvane-debugview: --once needs a positive number\nusage:"},
         {{"--once"}, 2, "", "quorvane-debugview: --once needs a positive number\nusage:"},

@@ -84,7 +84,7 @@ TEST_F(MemCheckTest, LeakedBlocksAreWrittenAtExit)
 TEST_F(MemCheckTest, TheProgramAcceptsTheSwitch)
 {
     // Without a display the program ends at once, after the checker has started.
-    const int status = run(QStringLiteral(QV_BIN_DIR "/quorvane"), {"/memcheck"});
+    const int status = run(QStringLiteral(QV_BIN_DIR "/quorvane"), {"/MemCheck"}); // letter case ignored
     if (MemCheckAvailable()) EXPECT_NE(status, 0); // its own status, or the sanitizer's for leaks
     else EXPECT_EQ(status, 1);
     const std::vector<std::string> lines = ReadLines(log);

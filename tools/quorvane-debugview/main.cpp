@@ -16,6 +16,7 @@
 //
 // Exit status: 0 when it ended as asked, 1 when it could not listen or write, 2 for a
 // wrong command line.
+#include "base/CommandLine.h"
 #include "diag/DbugIntf.h"
 #include "platform/debugview/DebugViewSocket.h"
 
@@ -37,17 +38,17 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 constexpr const char *kClearMarker = "----- cleared -----";
 constexpr const char *kClearScreen = "\033[H\033[2J\033[3J";
 constexpr int kReachableCheckMs = 1000;
 
-const char *const kUsage = "usage: quorvane-debugview [--once N]\n"
-                           "Prints the trace texts of Quorvane, each after the time it arrived.\n"
-                           "  --once N    end after N messages\n"
-                           "  --help      show this text and end\n"
-                           "  --version   show the version and end\n";
+const TProgramHelp kHelp = {
+    "quorvane-debugview", "usage: quorvane-debugview [--once N]\n",
+    "Prints the trace texts of Quorvane, each after the time it arrived.\n"
+    "  --once N      end after N messages\n"
+    "  -h, --help    show this text and end\n"
+    "  --version     show the version and end\n"};
 
 int gWakePipe[2] = {-1, -1};
 
@@ -55,12 +56,6 @@ void onSignal(int)
 {
     const char c = 1;
     [[maybe_unused]] const ssize_t n = write(gWakePipe[1], &c, 1);
-}
-
-int usageError(const char *problem)
-{
-    std::fprintf(stderr, "quorvane-debugview: %s\n%s", problem, kUsage);
-    return kExitUsage;
 }
 
 std::string timeStamp()
@@ -129,21 +124,21 @@ int main(int argc, char **argv)
     long once = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--help") {
-            std::fputs(kUsage, stdout);
-            return kExitOk;
-        }
-        if (a == "--version") {
-            std::printf("quorvane-debugview %s\n", QV_VERSION);
-            return kExitOk;
-        }
         if (a == "--once" || a.rfind("--once=", 0) == 0) {
             const char *value = a == "--once" ? (i + 1 < argc ? argv[++i] : nullptr) : argv[i] + 7;
             once = parseCount(value);
-            if (once == 0) return usageError("--once needs a positive number");
+            if (once == 0) return UsageError(kHelp, "--once needs a positive number");
             continue;
         }
-        return usageError(("unknown argument: " + a).c_str());
+        switch (ClassifyArg(argv[i])) {
+        case TArgKind::Help: return PrintHelp(kHelp);
+        case TArgKind::Version: return PrintVersion(kHelp);
+        case TArgKind::Option: return UnknownOption(kHelp, a);
+        case TArgKind::EndOfOptions:
+            if (i + 1 == argc) continue;
+            return UsageError(kHelp, std::string("takes no arguments: ") + argv[i + 1]);
+        case TArgKind::Operand: return UsageError(kHelp, "takes no arguments: " + a);
+        }
     }
 
     if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
