@@ -28,16 +28,24 @@ for dir in "$src"/*/; do
     status=1
     continue
   fi
+  # Includes of a folder, in quotes or angle brackets ("exec/X.h", <exec/X.h>).
   while IFS= read -r hit; do
     file=${hit%%:*}
     rest=${hit#*:}
     line=${rest%%:*}
-    target=$(sed -E 's/^[^"]*"([^/"]+)\/.*/\1/' <<<"${rest#*:}")
-    [ -d "$src/$target" ] || continue # a library's own folder ("X11/...", "gtest/...")
+    target=$(sed -E 's/^[^"<]*["<]([^/">]+)\/.*/\1/' <<<"${rest#*:}")
+    [ "$target" != ".." ] && [ -d "$src/$target" ] || continue # a library's own folder ("X11/...", "gtest/...")
     case " ${allowed[$layer]} " in
       *" $target "*) ;;
       *) echo "check-layers: ${file#"$src"/}:$line: src/$layer/ may not include $target/" >&2; status=1 ;;
     esac
-  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^/"]+/' "$dir" --include='*.h' --include='*.cpp' || true)
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+["<][^/">]+/' "$dir" --include='*.h' --include='*.cpp' || true)
+  # A path that climbs out of its folder hides which layer it reaches: always refused.
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    rest=${hit#*:}
+    echo "check-layers: ${file#"$src"/}:${rest%%:*}: includes go by src/ paths, not \"../\"" >&2
+    status=1
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+["<]([^">]*/)?\.\./' "$dir" --include='*.h' --include='*.cpp' || true)
 done
 exit "$status"

@@ -10,9 +10,13 @@
 # build-fuzz/ and the log in build-fuzz/NAME.log.
 #   scripts/fuzz.sh [SECONDS]   (the time of each target but the run target, which gets
 #                                twice as long; 20 by default)
+# The mutations start from a fixed seed (QV_FUZZ_SEED, 1 by default), so the test command
+# tries much the same inputs every time and a failure is not a matter of luck; set
+# QV_FUZZ_SEED=0 for a random seed when hunting for new findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
+fuzz_seed=${QV_FUZZ_SEED:-1}
 
 # target           corpus (tests/fuzz/)  dictionary     longest input  seconds
 targets=(
@@ -40,7 +44,7 @@ for row in "${targets[@]}"; do
   read -r name corpus dict maxlen time <<< "$row"
   mkdir -p "$scratch/$name"
   status=0
-  "./$name" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 -max_len="$maxlen" \
+  "./$name" -seed="$fuzz_seed" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 -max_len="$maxlen" \
     -dict="../tests/fuzz/$dict" -print_final_stats=1 "$scratch/$name" "../tests/fuzz/$corpus" \
     > "$name.log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then

@@ -587,6 +587,7 @@ int TFrmCommandEditor::FindShortcut(const std::string &text) const
     const std::string wanted = LowerAscii(text);
     for (int i = 0; i < FList->Count(); ++i) {
         const TProgramProfile *p = FList->Items(i);
+        if (p->ProgramType == TProgramType::ptUnknown) continue; // kept in the file, not shown in the tree
         if (LowerAscii(p->HeaderName).find(wanted) != std::string::npos ||
             LowerAscii(p->ProgramName).find(wanted) != std::string::npos)
             return i;

@@ -423,7 +423,10 @@ TEST_F(EditorTest, AFailedSaveIsReported)
 
 TEST_F(EditorTest, FindStopsAtTheFirstMatchOnEveryRequest)
 {
-    writeShortcuts({{"one", TProgramType::ptProcess, "a"},
+    // A shortcut of a kind this version does not know is kept in the file but has no row:
+    // Find passes it over.
+    writeShortcuts({{"mailer-old", TProgramType::ptUnknown, "oldmail"},
+                    {"one", TProgramType::ptProcess, "a"},
                     {"two", TProgramType::ptText, ""},
                     {"three", TProgramType::ptProcess, "/usr/bin/Mailer"},
                     {"four", TProgramType::ptProcess, "b"},
@@ -438,7 +441,8 @@ TEST_F(EditorTest, FindStopsAtTheFirstMatchOnEveryRequest)
         ASSERT_NE(e.vtProcessList->currentItem(), nullptr);
         EXPECT_EQ(e.vtProcessList->currentItem()->text(0), "three");
     }
-    EXPECT_EQ(e.FindShortcut("MAILB"), 4);
+    EXPECT_EQ(e.Profiles().Items(0)->ProgramType, TProgramType::ptUnknown);
+    EXPECT_EQ(e.FindShortcut("MAILB"), 5);
     std::string text;
     script.Box(QMessageBox::Ok, &text);
     e.FindDialog1->txtFind->setText(QStringLiteral("zzz"));

@@ -800,14 +800,21 @@ TEST(MainForm, ShortcutFileChangesAreReadOnceTheWritesSettle)
     QSignalSpy reloads(f.Form.get(), &TFrmMainForm::ProfilesReloaded);
     auto countIs = [&](int n) { return WaitUntil([&] { return f.Form->Profiles()->Count() == n; }); };
 
-    // Rewritten in place, as an editor saves or ">" writes: a burst is read once.
+    // Rewritten in place, as an editor saves or ">" writes: a burst is read once (when the
+    // machine was too busy to write the burst within the settle time, a read between its
+    // writes is right too).
+    QElapsedTimer burst;
+    qint64 longestGap = 0;
     for (const auto &words : {std::vector<std::string>{"garden"}, {"garden", "budget"}, {"garden", "budget", "tea"}}) {
+        if (burst.isValid()) longestGap = std::max(longestGap, burst.restart());
+        else burst.start();
         writeInPlace(file, profilesText(words));
         QTest::qWait(30);
     }
     EXPECT_TRUE(countIs(3));
     QTest::qWait(TFrmMainForm::kProfilesSettleMs * 2);
-    EXPECT_EQ(reloads.count(), 1);
+    if (longestGap < TFrmMainForm::kProfilesSettleMs - 50) EXPECT_EQ(reloads.count(), 1) << longestGap;
+    else EXPECT_LE(reloads.count(), 3);
 
     // Appended to (">>").
     writeInPlace(file, "[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B99}]\nHeaderName=more\nProgramType=1\nProgramName=x\n",
