@@ -452,29 +452,35 @@ void TFrmMainForm::ApplyInkColours()
     auto inkFor = [&](const QRect &area) {
         return painted ? ReadableInkOn(FGradientImage, area) : palette().color(QPalette::ButtonText);
     };
+    // The side buttons with a glyph of their own (the toggle's glyph follows the mode).
+    struct Glyphed {
+        QToolButton *button;
+        const char *themeName;
+        TGlyph glyph;
+    };
+    const Glyphed glyphed[] = {
+        {btAdd, "list-add", TGlyph::Add},           {btOptions, "preferences-system", TGlyph::Options},
+        {btOpen, "document-open", TGlyph::Open},    {btMinimize, "go-down", TGlyph::Minimize},
+        {btHelp, "help-contents", TGlyph::Help},
+    };
     const QColor status = inkFor(sbMain->geometry());
     const QColor toggle = inkFor(btToggle->geometry().translated(Panel2->pos()));
-    const QColor minimize = inkFor(btMinimize->geometry().translated(Panel2->pos()));
-    const QColor help = inkFor(btHelp->geometry().translated(Panel2->pos()));
-    const QString applied = QStringLiteral("%1 %2 %3 %4 %5")
-                                .arg(painted)
-                                .arg(status.rgb())
-                                .arg(toggle.rgb())
-                                .arg(minimize.rgb())
-                                .arg(help.rgb());
+    std::vector<QColor> inks;
+    QString applied = QStringLiteral("%1 %2 %3").arg(painted).arg(status.rgb()).arg(toggle.rgb());
+    for (const Glyphed &g : glyphed) {
+        inks.push_back(inkFor(g.button->geometry().translated(Panel2->pos())));
+        applied += QStringLiteral(" %1").arg(inks.back().rgb());
+    }
     if (applied == FInkApplied) return;
     FInkApplied = applied;
-    if (painted) {
-        QPalette p = sbMain->palette();
-        p.setColor(QPalette::WindowText, status);
-        sbMain->setPalette(p);
-        btMinimize->setIcon(DrawnIcon(TGlyph::Minimize, minimize));
-        btHelp->setIcon(DrawnIcon(TGlyph::Help, help));
-    } else {
-        // The plain background: the palette's colours and the icon theme's glyphs.
-        sbMain->setPalette(QPalette());
-        btMinimize->setIcon(ThemedIcon("go-down", TGlyph::Minimize, minimize));
-        btHelp->setIcon(ThemedIcon("help-contents", TGlyph::Help, help));
+    // Over the gradient every glyph is drawn in a colour that reads on it; on the plain
+    // background the palette's colours and the icon theme's glyphs are used.
+    QPalette p = painted ? sbMain->palette() : QPalette();
+    if (painted) p.setColor(QPalette::WindowText, status);
+    sbMain->setPalette(p);
+    for (size_t i = 0; i < std::size(glyphed); ++i) {
+        const Glyphed &g = glyphed[i];
+        g.button->setIcon(painted ? DrawnIcon(g.glyph, inks[i]) : ThemedIcon(g.themeName, g.glyph, inks[i]));
     }
     FToggleInk = toggle;
     SetTipMode(FTipMode);

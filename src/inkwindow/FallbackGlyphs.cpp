@@ -63,7 +63,7 @@ QIcon DrawnIcon(TGlyph glyph, const QColor &ink)
             break;
         }
         case TGlyph::Add:
-            p.setPen(QPen(QColor(30, 120, 50), 2.2, Qt::SolidLine, Qt::RoundCap));
+            p.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(8, 3), QPointF(8, 13));
             p.drawLine(QPointF(3, 8), QPointF(13, 8));
             break;

@@ -954,15 +954,17 @@ TEST(MainFormLooks, StatusTextAndGlyphsReadOnEveryGradientInLightAndDarkThemes)
                 f.Form->grab();                    // the first paint settles the colours
                 const QImage with = f.Form->grab().toImage();
                 f.Form->sbMain->clearMessage();
-                f.Form->btMinimize->hide();
-                f.Form->btHelp->hide();
+                const std::pair<QToolButton *, const char *> glyphs[] = {
+                    {f.Form->btAdd, "add glyph"},        {f.Form->btOptions, "options glyph"},
+                    {f.Form->btOpen, "open glyph"},      {f.Form->btMinimize, "arrow glyph"},
+                    {f.Form->btHelp, "help glyph"},
+                };
+                for (const auto &[button, name] : glyphs) button->hide();
                 const QImage without = f.Form->grab().toImage();
                 const QPoint panel = f.Form->Panel2->pos();
                 EXPECT_GE(drawnContrast(with, without, f.Form->sbMain->geometry()), 4.5) << "status text";
-                EXPECT_GE(drawnContrast(with, without, f.Form->btMinimize->geometry().translated(panel)), 4.5)
-                    << "arrow glyph";
-                EXPECT_GE(drawnContrast(with, without, f.Form->btHelp->geometry().translated(panel)), 4.5)
-                    << "help glyph";
+                for (const auto &[button, name] : glyphs)
+                    EXPECT_GE(drawnContrast(with, without, button->geometry().translated(panel)), 4.5) << name;
             }
         }
     }
