@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
 #include <QDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -256,13 +257,17 @@ void TFrmMainForm::FormCreate()
     }
     if (FServices.ReadApplications) {
         FAppWatcher = new QFileSystemWatcher(this);
-        for (const std::string &folder : DesktopEntryFolders())
-            if (QFileInfo(QString::fromStdString(folder)).isDir()) FAppWatcher->addPath(QString::fromStdString(folder));
         FAppSettle = new QTimer(this);
         FAppSettle->setSingleShot(true);
         FAppSettle->setInterval(kApplicationsSettleMs);
-        connect(FAppWatcher, &QFileSystemWatcher::directoryChanged, FAppSettle, qOverload<>(&QTimer::start));
+        connect(FAppWatcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString &changed) {
+            // A change in an applications folder, or one that has just been created (its
+            // nearest existing parent was watched until then).
+            const bool parentOnly = FAppParents.contains(changed);
+            if (WatchApplicationFolders() || !parentOnly) FAppSettle->start();
+        });
         connect(FAppSettle, &QTimer::timeout, this, [this] { ReloadApplicationWords(); });
+        WatchApplicationFolders();
     }
 
     ApplyOptions();
@@ -414,6 +419,31 @@ void TFrmMainForm::ReloadProfiles()
 }
 
 void TFrmMainForm::ProfilesFileTouched() { FProfilesSettle->start(); }
+
+bool TFrmMainForm::WatchApplicationFolders()
+{
+    bool added = false;
+    QStringList folders, parents;
+    for (const std::string &name : DesktopEntryFolders()) {
+        const QString folder = QString::fromStdString(name);
+        if (QFileInfo(folder).isDir()) {
+            folders << folder;
+            if (!FAppWatcher->directories().contains(folder)) added = FAppWatcher->addPath(folder) || added;
+            continue;
+        }
+        // Not there yet (often ~/.local/share/applications of a new account): its nearest
+        // existing parent is watched so that the folder is seen when it is made.
+        QDir parent(folder);
+        while (!parent.isRoot() && !parent.exists()) parent.setPath(QFileInfo(parent.path()).path());
+        parents << parent.path();
+    }
+    for (const QString &old : std::as_const(FAppParents))
+        if (!parents.contains(old) && !folders.contains(old)) FAppWatcher->removePath(old);
+    for (const QString &parent : std::as_const(parents))
+        if (!FAppWatcher->directories().contains(parent)) FAppWatcher->addPath(parent);
+    FAppParents = parents;
+    return added;
+}
 
 void TFrmMainForm::WatchProfilesFile()
 {

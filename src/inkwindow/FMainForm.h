@@ -17,6 +17,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QRect>
+#include <QStringList>
 #include <QWidget>
 
 #include <atomic>
@@ -157,6 +158,9 @@ public:
     // Reads the installed applications' words again and hands them to the ink (none while
     // DirectlyExecute is off).
     void ReloadApplicationWords();
+    // Watches the applications folders, or the nearest existing parent of one that is not
+    // there yet; true when an applications folder was newly added.
+    bool WatchApplicationFolders();
 
     // Controls, named as in the window's design.
     QWidget *Panel1 = nullptr;
@@ -236,6 +240,7 @@ private:
     QTimer *FProfilesSettle = nullptr;
     QFileSystemWatcher *FAppWatcher = nullptr;
     QTimer *FAppSettle = nullptr;
+    QStringList FAppParents; // watched in place of applications folders not yet made
     std::optional<bool> FApplicationWordsFor; // the DirectlyExecute the words were last given for
     std::string FProfilesStamp;
 

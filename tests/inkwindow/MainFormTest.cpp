@@ -888,6 +888,27 @@ TEST(MainForm, InstalledApplicationsAreCommandWordsWhileUnmatchedWordsAreOffered
     EXPECT_EQ(got, (Words{"firefox", "gedit"}));
 }
 
+TEST(MainForm, ApplicationsFoldersMadeAfterTheStartAreWatchedToo)
+{
+    // A new account: neither ~/.local/share/applications nor ~/.local exists yet.
+    Fixture f(true, std::string(), false);
+    using Words = std::vector<std::string>;
+    ASSERT_TRUE(WaitUntil([&] { return f.Ink->ApplicationCalls > 0; }));
+    EXPECT_EQ(f.Ink->Applications, Words{});
+    const int calls = f.Ink->ApplicationCalls;
+
+    f.Home.write(".local/share/applications/org.gnome.gedit.desktop",
+                 "[Desktop Entry]\nType=Application\nName=Text Editor\nExec=gedit %U\n");
+    ASSERT_TRUE(WaitUntil([&] { return f.Ink->Applications == Words{"gedit"}; }, 8000));
+
+    // Other files in the parents of an applications folder do not make it read again.
+    const int afterInstall = f.Ink->ApplicationCalls;
+    EXPECT_GT(afterInstall, calls);
+    f.Home.write("system/recently-used.xbel", "<xbel/>");
+    QTest::qWait(TFrmMainForm::kApplicationsSettleMs + 500);
+    EXPECT_EQ(f.Ink->ApplicationCalls, afterInstall);
+}
+
 // ---- looks ------------------------------------------------------------------------
 
 namespace {
