@@ -22,19 +22,6 @@ std::string StartResultReason(std::int32_t code)
     return message.empty() ? result : message + " (" + result + ")";
 }
 
-std::string StartAttemptReason(std::string_view target, std::int32_t code)
-{
-    return std::string(target) + ": " + StartResultReason(code);
-}
-
-std::string MissingFolderReason(std::string_view command, std::string_view folder)
-{
-    if (folder.empty()) return std::string(command) + ": there is no such folder on this system";
-    return std::string(command) + ": the folder " + std::string(folder) + " does not exist";
-}
-
-std::string ScriptErrorReason(std::string_view description) { return "script error: " + std::string(description); }
-
 std::string CommandOutcomeTrace(const TLaunchThread &t)
 {
     if (t.Succeeded) return std::string();

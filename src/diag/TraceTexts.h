@@ -18,13 +18,6 @@ std::string CommandFailureTrace(std::string_view recognizedText, bool notFound, 
 // A start result as a reason: "file not found (result 2)"; a code without a message of
 // its own: "result 1234".
 std::string StartResultReason(std::int32_t code);
-// One program or document that could not be started: "TARGET: file not found (result 2)".
-std::string StartAttemptReason(std::string_view target, std::int32_t code);
-// An internal command whose folder is missing: "COMMAND: the folder FOLDER does not
-// exist", or "COMMAND: there is no such folder on this system" for an empty `folder`.
-std::string MissingFolderReason(std::string_view command, std::string_view folder);
-// "script error: DESCRIPTION".
-std::string ScriptErrorReason(std::string_view description);
 
 // The trace for an ended launch that did not succeed, from what the thread knows at its
 // end (its result code and whether unmatched words go to the desktop); "" when it

@@ -317,10 +317,13 @@ void TFrmOptions::btSaveClick()
     LoadOptions(options);
     ReadOptions(options);
     const std::string file = OptionsFilePath();
-    if (!SaveOptions(options, file)) {
+    std::string error;
+    if (!SaveOptions(options, file, &error)) {
         // Nothing was written; the dialog stays open so that nothing the user chose is lost.
         QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppTitle),
-                        MessageText(std::string(kOptionsNotSavedMessage) + "\r" + file), QMessageBox::Ok, this);
+                        MessageText(std::string(kOptionsNotSavedMessage) + "\r" + file +
+                                    (error.empty() ? "" : "\r" + error)),
+                        QMessageBox::Ok, this);
         box.exec();
         return;
     }

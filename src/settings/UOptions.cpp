@@ -73,11 +73,14 @@ bool LoadOptions(TOptions &o, const std::string &fileName)
 
 bool SaveOptions(const TOptions &options) { return SaveOptions(options, OptionsFilePath()); }
 
-bool SaveOptions(const TOptions &o, const std::string &fileName)
+bool SaveOptions(const TOptions &o, const std::string &fileName, std::string *error)
 {
     TIniFile ini(fileName);
     // A file that exists but cannot be read is not replaced: its other sections would be lost.
-    if (!ini.ReadOk()) return false;
+    if (!ini.ReadOk()) {
+        if (error) *error = "the file exists but cannot be read";
+        return false;
+    }
     auto b = [](bool v) { return v ? "1" : "0"; };
     ini.WriteString(kSection, "EnableGradient", b(o.EnableGradient));
     ini.WriteInteger(kSection, "GradientNumber", o.GradientNumber);
@@ -90,7 +93,7 @@ bool SaveOptions(const TOptions &o, const std::string &fileName)
     ini.WriteString(kSection, "ConfirmOnExit", b(o.ConfirmOnExit));
     ini.WriteString(kSection, "DirectlyExecute", b(o.DirectlyExecute));
     ini.WriteString(kSection, "ResetTwipAfterCommand", b(o.ResetTwipAfterCommand));
-    return ini.UpdateFile();
+    return ini.UpdateFile(error);
 }
 
 int TGradientValueList::Add(const std::string &name, std::int32_t value)

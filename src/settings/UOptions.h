@@ -28,9 +28,9 @@ struct TOptions {
 bool LoadOptions(TOptions &options);
 bool LoadOptions(TOptions &options, const std::string &fileName);
 // Writes all eleven keys in one atomic replace of the file; answers false when the file
-// could not be written (it is then unchanged).
+// could not be written (it is then unchanged), with the reason in `error` when given.
 bool SaveOptions(const TOptions &options);
-bool SaveOptions(const TOptions &options, const std::string &fileName);
+bool SaveOptions(const TOptions &options, const std::string &fileName, std::string *error = nullptr);
 
 // The default error sound, shipped in the program's data folder.
 constexpr const char *kDefaultErrorWave = "error.wav";

@@ -13,14 +13,8 @@ TEST(TraceTextsTest, Reasons)
     EXPECT_EQ(StartResultReason(31), "no application associated with the given filename extension (result 31)");
     EXPECT_EQ(StartResultReason(1234), "result 1234");
     EXPECT_EQ(StartResultReason(-1), "result -1");
-    EXPECT_EQ(StartAttemptReason("outlook", 2), "outlook: file not found (result 2)");
-    EXPECT_EQ(MissingFolderReason("Internal:Open_MYMUSIC", "/home/u/Music"),
-              "Internal:Open_MYMUSIC: the folder /home/u/Music does not exist");
-    EXPECT_EQ(MissingFolderReason("Internal:Open_COOKIES", ""),
-              "Internal:Open_COOKIES: there is no such folder on this system");
-    EXPECT_EQ(ScriptErrorReason("Line 3: Type mismatch"), "script error: Line 3: Type mismatch");
-    EXPECT_EQ(CommandFailureTrace("mail", false, StartAttemptReason("WinMail", 5)),
-              "Command : mail - Failed - WinMail: access denied (result 5)");
+    EXPECT_EQ(CommandFailureTrace("mail", false, "WinMail: access denied"),
+              "Command : mail - Failed - WinMail: access denied");
     EXPECT_EQ(CommandFailureTrace(" zzz ", true, "why"), "Command :  zzz  - Not Found - why");
     EXPECT_EQ(CommandFailureTrace("zzz", true, ""), "Command : zzz - Not Found");
 }

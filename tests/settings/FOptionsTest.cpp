@@ -302,6 +302,11 @@ TEST_F(OptionsDialogTest, AFileThatCannotBeWrittenIsReportedAndTheDialogStaysOpe
     d.btSaveClick();
     ASSERT_TRUE(script.Done());
     EXPECT_EQ(script.Texts[0].rfind("Unable to save the options file.\n", 0), 0u) << script.Texts[0];
+    // The file, then why (the system's words for it).
+    const auto lines = QString::fromStdString(script.Texts[0]).split('\n');
+    ASSERT_EQ(lines.size(), 3) << script.Texts[0];
+    EXPECT_TRUE(lines[1].endsWith("Options.ini")) << script.Texts[0];
+    EXPECT_FALSE(lines[2].trimmed().isEmpty());
     EXPECT_EQ(d.result(), mrNone);
     EXPECT_FALSE(fs::exists(autostartFile()));
 }

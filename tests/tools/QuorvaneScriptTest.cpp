@@ -1,5 +1,6 @@
 // quorvane-script as a user runs it from a terminal.
 #include "common/TempDir.h"
+#include "exec/script/UScriptRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -120,10 +121,12 @@ TEST_F(QuorvaneScriptTest, RunawayScriptsStopAtTheTimeLimit)
         EXPECT_EQ(r.out, "start\n") << file;
         EXPECT_TRUE(r.err.contains("The script was stopped after running for 0.5 seconds")) << r.err.toStdString();
     }
-    // The help tells the limit and how to lift it.
+    // The help tells the limit, the one Script shortcuts have, and how to lift it.
     const Result help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains("10 seconds") && help.out.contains("--no-time-limit") && help.out.contains("--time-limit"))
+    const QString limit = QString::number(TScriptRunner::kDefaultTimeLimit.count() / 1000);
+    EXPECT_TRUE(help.out.contains("instead of " + limit + "\n") && help.out.contains("--no-time-limit") &&
+                help.out.contains("--time-limit"))
         << help.out.toStdString();
     // Lifted, a script runs past a limit that would have stopped it.
     tmp.write("slow.vbs", "WScript.Sleep 700\r\nWScript.Echo \"slept\"\r\n");

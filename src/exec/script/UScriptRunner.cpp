@@ -57,8 +57,10 @@ QString ScriptErrorText(int line, int column, const QString &source, const QStri
 
 QString ScriptTimeLimitMessage(std::chrono::milliseconds limit)
 {
-    return QStringLiteral("The script was stopped after running for %1 seconds")
-        .arg(static_cast<double>(limit.count()) / 1000.0);
+    const double seconds = static_cast<double>(limit.count()) / 1000.0;
+    return QStringLiteral("The script was stopped after running for %1 %2")
+        .arg(seconds)
+        .arg(seconds == 1.0 ? QStringLiteral("second") : QStringLiteral("seconds"));
 }
 
 TScriptRunner::TScriptRunner(const TScriptHostServices &services, std::chrono::milliseconds timeLimit)
