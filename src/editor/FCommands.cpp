@@ -43,6 +43,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool IsFullPath(const std::string &s)
@@ -568,10 +569,13 @@ void TFrmCommandEditor::actExportSettingExecute()
     std::ostringstream content;
     if (!in) error = std::strerror(errno);
     else if (!(content << in.rdbuf()) && in.peek() != std::char_traits<char>::eof()) error = std::strerror(EIO);
-    // A file the user may not write is refused, as the dialog promises, although the
-    // folder would let it be replaced.
-    if (error.empty() && ::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
-        error = std::strerror(errno);
+    // A read-only file (no write permission for anyone, or none for this user) is
+    // refused, as the dialog promises, although the folder would let it be replaced; root
+    // is refused too, as a read-only mark is a wish and not only a permission.
+    struct stat st {};
+    if (error.empty() && ::stat(target.c_str(), &st) == 0 &&
+        ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0))
+        error = std::strerror(EACCES);
     if (error.empty()) WriteFileAtomically(target, content.str(), &error);
     if (error.empty()) return;
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppTitle),

@@ -71,10 +71,12 @@ void ModalScript::Box(QMessageBox::StandardButton button, std::string *text, std
     });
 }
 
-void ModalScript::File(const std::string &file, std::string *title)
+void ModalScript::File(const std::string &file, std::string *title, QStringList *filters, QString *defaultSuffix)
 {
-    Then<QFileDialog>([file, title](QFileDialog &dialog) {
+    Then<QFileDialog>([file, title, filters, defaultSuffix](QFileDialog &dialog) {
         if (title) *title = dialog.windowTitle().toStdString();
+        if (filters) *filters = dialog.nameFilters();
+        if (defaultSuffix) *defaultSuffix = dialog.defaultSuffix();
         if (file.empty()) {
             dialog.reject();
             return;

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <deque>
@@ -39,9 +40,10 @@ public:
     // Answers the next message box with `button`; its text (line feeds for line breaks)
     // goes to `text` and its window title to `title` when given.
     void Box(QMessageBox::StandardButton button, std::string *text = nullptr, std::string *title = nullptr);
-    // Chooses `file` in the next file dialog (its title to `title`), or cancels it when
-    // `file` is empty.
-    void File(const std::string &file, std::string *title = nullptr);
+    // Chooses `file` in the next file dialog (its title, filters and default suffix to
+    // the given places), or cancels it when `file` is empty.
+    void File(const std::string &file, std::string *title = nullptr, QStringList *filters = nullptr,
+              QString *defaultSuffix = nullptr);
 
     // True when every step has run.
     bool Done() const { return FSteps.empty(); }

@@ -327,10 +327,14 @@ TEST_F(EditorTest, ImportReportsItsCountsAndKeepsTheGroupsExpansion)
     e.GroupRow(0)->setExpanded(false);
     e.GroupRow(2)->setExpanded(true);
     std::string title;
-    script.File(partial, &title);
+    QStringList filters;
+    QString suffix;
+    script.File(partial, &title, &filters, &suffix);
     script.Box(QMessageBox::Ok);
     e.actImportSetting->trigger();
     EXPECT_EQ(title, "Import Settings");
+    EXPECT_EQ(filters, (QStringList{"Settings File (*.*.plist) (*.plist)", "All Files (*)"}));
+    EXPECT_EQ(suffix, "plist");
     EXPECT_EQ(e.StatusText(), "Programs - 3 Text -1 Script - 1");
     EXPECT_EQ(expanded(e), (std::vector<bool>{false, false, true}));
     script.File(fresh);
@@ -360,10 +364,14 @@ TEST_F(EditorTest, ExportCopiesTheSavedFile)
     fs::create_directories(home.path() / "out");
     home.write("out/backup.plist", "old contents");
     std::string title, question;
-    script.File(target, &title);
+    QStringList filters;
+    QString suffix;
+    script.File(target, &title, &filters, &suffix);
     script.Box(QMessageBox::Yes, &question); // it asks before overwriting
     e.actExportSetting->trigger();
     EXPECT_EQ(title, "Export Settings");
+    EXPECT_EQ(filters, (QStringList{"Settings File (*.plist)", "All Files (*)"}));
+    EXPECT_EQ(suffix, "plist");
     EXPECT_NE(question.find("backup.plist"), std::string::npos) << question;
     EXPECT_EQ(ReadFileText(target), ReadFileText(ProfilesFilePath()));
 
@@ -387,7 +395,7 @@ TEST_F(EditorTest, ExportCopiesTheSavedFile)
 
 TEST_F(EditorTest, AReadOnlyExportTargetIsRefused)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    // Refused for root too: the mark is the user's wish.
     writeShortcuts({{"a", TProgramType::ptProcess, "x"}});
     const std::string target = home.write("ro.plist", "keep me");
     ::chmod(target.c_str(), 0444);

@@ -317,9 +317,13 @@ TEST_F(OptionsDialogTest, TheSoundFileIsChosenInAFileDialog)
     TFrmOptions d;
     ModalScript script;
     std::string title;
-    script.File(wave, &title);
+    QStringList filters;
+    QString suffix;
+    script.File(wave, &title, &filters, &suffix);
     d.btSelectErrorWavClick();
     EXPECT_EQ(title, "Select Sound File");
+    EXPECT_EQ(filters, QStringList{"Wav File (*.wav)"});
+    EXPECT_EQ(suffix, "wav");
     for (const auto &u : script.Unexpected) ADD_FAILURE() << u;
     EXPECT_EQ(d.txtErrorWavFile->text().toStdString(), wave);
     // Cancelling leaves the field as it was.
