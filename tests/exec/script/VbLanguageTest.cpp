@@ -172,6 +172,12 @@ const Program kPrograms[] = {
      {"1", "freed"}},
     {"NestedArraysAreFreed", "For i = 1 To 200000 : a = Array(a) : Next\nMsgBox UBound(a(0)(0))\na = Empty\nMsgBox \"freed\"",
      {"0", "freed"}},
+    // 11: the parser: a group after a callee and a blank starts the argument
+    {"GroupThenIndexAsArgument",
+     "Class T\n  Sub Show(v)\n    MsgBox v\n  End Sub\nEnd Class\nSet t = New T\na = Array(1, 2)\n"
+     "Set d = CreateObject(\"Scripting.Dictionary\") : d.Add \"k\", \"v\"\n"
+     "MsgBox (a)(1)\nMsgBox (d)(\"k\")\nt.Show (a)(0)\nIf True Then MsgBox (a)(0) Else MsgBox 0\nMsgBox (a(1))",
+     {"2", "v", "1", "1", "2"}},
     {"ObjectFieldsReachTheirMembers",
      "Class C\n  Public N, Child\nEnd Class\nSet x = New C\nSet x.Child = New C\nx.Child.N = 2\n"
      "MsgBox x.Child.N & TypeName(x.Child)",
