@@ -251,6 +251,11 @@ const Broken kBroken[] = {
     {"MsgBox \"a\"\nx = Round(1, 99999)", "Invalid procedure call or argument", 1, 0},
     {"MsgBox \"a\"\nFor i = 1 To 200000 : a = Array(a) : Next\nSet d = CreateObject(\"Scripting.Dictionary\")\nd.Add 1, a",
      "Out of stack space", 3, 0},
+    // a Const is not a loop variable or an array
+    {"MsgBox \"a\"\nConst K = 1\nFor K = 1 To 2 : Next", "Illegal assignment: 'K'", 2, 0},
+    {"MsgBox \"a\"\nConst K = 1\nFor Each K In Array(1) : Next", "Illegal assignment: 'K'", 2, 0},
+    {"MsgBox \"a\"\nConst K = 1\nReDim K(2)", "Illegal assignment: 'K'", 2, 0},
+    {"MsgBox \"a\"\nSub S\n  Const K = 1\n  ReDim Preserve K(2)\nEnd Sub\nS", "Illegal assignment: 'K'", 3, 2},
     // Class_Terminate making and dropping objects without end: the release that started it fails
     {"MsgBox \"a\"\nClass C\n  Sub Class_Terminate\n    Set y = New C\n  End Sub\nEnd Class\nSet x = New C\nSet x = Nothing",
      "Out of stack space", 2, 2},

@@ -1144,6 +1144,7 @@ Flow SelectStmt::Exec(TVbInterpreter &in, Frame &f)
 namespace {
 Value *loopVariable(Expr &var, TVbInterpreter &in, Frame &f)
 {
+    if (auto *n = dynamic_cast<NameExpr *>(&var); n && n->isConst) Raise(501, n->name);
     Value *v = var.Ref(in, f, nullptr);
     if (!v) {
         auto *n = static_cast<NameExpr *>(&var);
@@ -1245,6 +1246,7 @@ Flow DimStmt::Exec(TVbInterpreter &in, Frame &f)
         if (!item.isArray) continue;
         auto *n = static_cast<NameExpr *>(item.target.get());
         std::vector<std::int32_t> upper;
+        if (redim && n->isConst) Raise(501, n->name);
         for (auto &bound : item.bounds) upper.push_back(ToLong(in.DefaultValue(bound->Eval(in, f))));
         Value &v = variable(*n, in, f);
         if (!redim) {
