@@ -182,6 +182,10 @@ const Program kPrograms[] = {
      "Class C\n  Public N, Child\nEnd Class\nSet x = New C\nSet x.Child = New C\nx.Child.N = 2\n"
      "MsgBox x.Child.N & TypeName(x.Child)",
      {"2C"}},
+    {"SetLocale",
+     "MsgBox GetLocale & \" \" & SetLocale(1031) & \" \" & GetLocale & \" \" & SetLocale(\"en-GB\") & \" \" & "
+     "SetLocale(\"de_de\") & \" \" & SetLocale(0) & \" \" & SetLocale(\"1036\") & \" \" & SetLocale(\"\") & \" \" & GetLocale",
+     {"1033 1033 1031 1031 2057 1031 1033 1036 1033"}},
     {"InputBoxAnswers",
      "a = InputBox(\"Name?\", \"Who\", \"anon\")\nb = InputBox(\"Again?\", , \"keep\")\nc = InputBox(\"Cancel?\")\n"
      "MsgBox a & \"|\" & b & \"|\" & c & \"|\" & TypeName(c)",
@@ -251,6 +255,8 @@ const Broken kBroken[] = {
     {"MsgBox \"a\"\nx = Round(1, 99999)", "Invalid procedure call or argument", 1, 0},
     {"MsgBox \"a\"\nFor i = 1 To 200000 : a = Array(a) : Next\nSet d = CreateObject(\"Scripting.Dictionary\")\nd.Add 1, a",
      "Out of stack space", 3, 0},
+    {"MsgBox \"a\"\nx = SetLocale(99999)", "Invalid procedure call or argument", 1, 0},
+    {"MsgBox \"a\"\nx = SetLocale(\"xx-yy\")", "Invalid procedure call or argument", 1, 0},
     // a Const is not a loop variable or an array
     {"MsgBox \"a\"\nConst K = 1\nFor K = 1 To 2 : Next", "Illegal assignment: 'K'", 2, 0},
     {"MsgBox \"a\"\nConst K = 1\nFor Each K In Array(1) : Next", "Illegal assignment: 'K'", 2, 0},

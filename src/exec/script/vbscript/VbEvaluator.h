@@ -113,6 +113,9 @@ public:
 
     std::deque<Value> Globals; // a deque: ByRef references stay valid when ExecuteGlobal adds names
     float LastRnd = 0;
+    // The locale identifier of GetLocale and SetLocale. Only remembered: numbers, dates
+    // and currency are formatted with the en-US conventions whatever it is.
+    std::int32_t Locale = 1033;
     Frame *CallerFrame = nullptr; // the frame of the built-in being called
     std::unordered_set<TVbClassInstance *> Instances;
     bool TearingDown = false;
