@@ -164,9 +164,10 @@ TVbClassInstance::TVbClassInstance(TVbInterpreter &in, const TVbClass &cls) : Cl
 
 std::shared_ptr<TVbClassInstance> TVbClassInstance::Create(TVbInterpreter &in, const TVbClass &cls)
 {
-    std::unique_ptr<TVbClassInstance> o(new TVbClassInstance(in, cls));
-    std::shared_ptr<TVbClassInstance> owner(o.get(), TDeleter());
-    o.release();
+    auto *o = new TVbClassInstance(in, cls);
+    o->FTerminated = true; // should the owner fail to be made, the deleter only frees it
+    std::shared_ptr<TVbClassInstance> owner(o, TDeleter());
+    o->FTerminated = false;
     return owner;
 }
 
@@ -178,6 +179,7 @@ void TVbClassInstance::TDeleter::operator()(TVbClassInstance *o) const noexcept
         return;
     }
     o->FTerminated = true;
+    const Proc &terminate = *o->Class.terminate; // the object may be gone when the call ends
     try {
         // Owned again while Class_Terminate runs: Me and the call's own reference work.
         // When this owner goes, the deleter runs again and frees the object, unless the
@@ -185,15 +187,15 @@ void TVbClassInstance::TDeleter::operator()(TVbClassInstance *o) const noexcept
         std::shared_ptr<TVbClassInstance> self(o, TDeleter());
         TReleaseScope scope;
         std::vector<Value> none;
-        in->CallProcValues(*o->Class.terminate, none, o);
+        in->CallProcValues(terminate, none, o);
     } catch (const VbError &e) {
         // An error in Class_Terminate has nowhere to go, but a runaway recursion of
         // Class_Terminate making and dropping objects stops the script.
         if (e.number == kErrOutOfStack) {
             VbError at = e;
             if (at.line < 0) {
-                at.line = o->Class.terminate->line;
-                at.column = o->Class.terminate->column;
+                at.line = terminate.line;
+                at.column = terminate.column;
             }
             in->DeferError(at);
         }
