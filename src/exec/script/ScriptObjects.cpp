@@ -31,6 +31,7 @@ struct TScriptObjectState {
     bool filesAllowed = true;
     std::mutex lock;
     std::vector<std::weak_ptr<IScriptDispatch>> made;
+    size_t sweepAt = 64; // the length of `made` at which the ones that are gone are dropped
 };
 
 namespace {
@@ -57,10 +58,14 @@ void checkLength(std::int64_t n)
 TDispatchRef make(TScriptObjectState &state, TDispatchRef object)
 {
     std::lock_guard<std::mutex> g(state.lock);
-    // Forget objects that are gone, so that a loop making objects keeps the list short.
-    if (state.made.size() > 64 && state.made.size() % 64 == 0)
+    // Forget objects that are gone, so that a loop making objects keeps the list short;
+    // the next sweep waits until the list has doubled, so that many live objects do not
+    // make each new one walk them all.
+    if (state.made.size() >= state.sweepAt) {
         state.made.erase(std::remove_if(state.made.begin(), state.made.end(), [](const auto &w) { return w.expired(); }),
                          state.made.end());
+        state.sweepAt = std::max<size_t>(64, 2 * state.made.size());
+    }
     state.made.push_back(object);
     return object;
 }
@@ -76,6 +81,19 @@ QVariant ref(TDispatchRef r) { return QVariant::fromValue(std::move(r)); }
 
 class TDictionary : public TAutomationObject {
 public:
+    TDictionary() = default;
+    TDictionary(const TDictionary &) = delete;
+    TDictionary &operator=(const TDictionary &) = delete;
+    ~TDictionary() override
+    {
+        // Dictionaries that hold one another (a linked list of 100,000) are freed one by
+        // one, not each from inside the one that held it.
+        vbs::TDeferredRelease release;
+        for (const auto &e : FEntries)
+            for (const QVariant *v : {&e.first, &e.second})
+                if (v->typeId() == qMetaTypeId<TDispatchRef>()) release.Add(v->value<TDispatchRef>());
+        FEntries.clear();
+    }
     const std::vector<TMember> &Members() const override
     {
         static const std::vector<TMember> m = {{"Add", false},   {"Item", false, true},      {"Exists", false},

@@ -148,6 +148,44 @@ const Program kPrograms[] = {
      "Sub Hello(who)\n  MsgBox \"hi \" & who\nEnd Sub\nSet h = GetRef(\"Hello\")\nh \"there\"\n"
      "ExecuteGlobal \"Class Pt : Public X : End Class\"\nSet p = New Pt\np.X = 3\nMsgBox p.X",
      {"12 60 True", "43", "hi there", "3"}},
+    {"MeAndReleasesInClassTerminate",
+     "Class C\n  Public N, Child\n"
+     "  Sub Class_Terminate\n    MsgBox \"B \" & Me.N\n    If N = 1 Then\n      Set a = Child : Set Child = Nothing : Set a = Nothing\n"
+     "      Cleanup\n    End If\n    If N = 3 Then Set kept = Me\n  End Sub\n"
+     "  Sub Cleanup\n    MsgBox \"cleaned \" & N\n  End Sub\nEnd Class\n"
+     "Dim kept\nSet x = New C : x.N = 1 : Set x.Child = New C : x.Child.N = 2 : Set x.Child.Child = New C : x.Child.Child.N = 3\n"
+     "Set x = Nothing\nMsgBox \"kept \" & kept.N\nSet kept = Nothing\nMsgBox \"end\"",
+     {"B 1", "B 2", "B 3", "cleaned 1", "kept 3", "end"}},
+    {"RunawayClassTerminateIsAnError",
+     "Class C\n  Sub Class_Terminate\n    Set y = New C\n  End Sub\nEnd Class\n"
+     "On Error Resume Next\nSet x = New C\nSet x = Nothing\nMsgBox Err.Number & \" \" & Err.Description",
+     {"28 Out of stack space"}},
+    // 10: long chains are freed one link at a time, not by a recursion as deep as the chain
+    {"ObjectChainIsFreed",
+     "Class C\n  Public N\n  Sub Class_Terminate\n    gone = gone + 1\n  End Sub\nEnd Class\n"
+     "Dim gone\nSet p = Nothing\nFor i = 1 To 50000 : Set b = New C : Set b.N = p : Set p = b : Next\n"
+     "Set b = Nothing\nSet p = Nothing\nMsgBox gone",
+     {"50000"}},
+    {"DictionaryChainIsFreed",
+     "For i = 1 To 100000 : Set d = CreateObject(\"Scripting.Dictionary\") : d.Add \"n\", p : Set p = d : Next\n"
+     "MsgBox p(\"n\")(\"n\").Count\nSet d = Nothing\nSet p = Nothing\nMsgBox \"freed\"",
+     {"1", "freed"}},
+    {"NestedArraysAreFreed", "For i = 1 To 200000 : a = Array(a) : Next\nMsgBox UBound(a(0)(0))\na = Empty\nMsgBox \"freed\"",
+     {"0", "freed"}},
+    // 11: the parser: a group after a callee and a blank starts the argument
+    {"GroupThenIndexAsArgument",
+     "Class T\n  Sub Show(v)\n    MsgBox v\n  End Sub\nEnd Class\nSet t = New T\na = Array(1, 2)\n"
+     "Set d = CreateObject(\"Scripting.Dictionary\") : d.Add \"k\", \"v\"\n"
+     "MsgBox (a)(1)\nMsgBox (d)(\"k\")\nt.Show (a)(0)\nIf True Then MsgBox (a)(0) Else MsgBox 0\nMsgBox (a(1))",
+     {"2", "v", "1", "1", "2"}},
+    {"ObjectFieldsReachTheirMembers",
+     "Class C\n  Public N, Child\nEnd Class\nSet x = New C\nSet x.Child = New C\nx.Child.N = 2\n"
+     "MsgBox x.Child.N & TypeName(x.Child)",
+     {"2C"}},
+    {"SetLocale",
+     "MsgBox GetLocale & \" \" & SetLocale(1031) & \" \" & GetLocale & \" \" & SetLocale(\"en-GB\") & \" \" & "
+     "SetLocale(\"de_de\") & \" \" & SetLocale(0) & \" \" & SetLocale(\"1036\") & \" \" & SetLocale(\"\") & \" \" & GetLocale",
+     {"1033 1033 1031 1031 2057 1031 1033 1036 1033"}},
     {"InputBoxAnswers",
      "a = InputBox(\"Name?\", \"Who\", \"anon\")\nb = InputBox(\"Again?\", , \"keep\")\nc = InputBox(\"Cancel?\")\n"
      "MsgBox a & \"|\" & b & \"|\" & c & \"|\" & TypeName(c)",
@@ -215,6 +253,20 @@ const Broken kBroken[] = {
     {"MsgBox \"a\"\nReDim a(100000, 100000)", "Out of memory", 1, 0},
     {"MsgBox \"a\"\ns = \"xxxxxxxxxxxxxxxx\"\nDo\n  s = s & s\nLoop", "Out of memory", 3, 2},
     {"MsgBox \"a\"\nx = Round(1, 99999)", "Invalid procedure call or argument", 1, 0},
+    {"MsgBox \"a\"\nFor i = 1 To 200000 : a = Array(a) : Next\nSet d = CreateObject(\"Scripting.Dictionary\")\nd.Add 1, a",
+     "Out of stack space", 3, 0},
+    {"MsgBox \"a\"\nx = SetLocale(99999)", "Invalid procedure call or argument", 1, 0},
+    {"MsgBox \"a\"\nx = SetLocale(\"xx-yy\")", "Invalid procedure call or argument", 1, 0},
+    // a Const is not a loop variable or an array
+    {"MsgBox \"a\"\nConst K = 1\nFor K = 1 To 2 : Next", "Illegal assignment: 'K'", 2, 0},
+    {"MsgBox \"a\"\nConst K = 1\nFor Each K In Array(1) : Next", "Illegal assignment: 'K'", 2, 0},
+    {"MsgBox \"a\"\nConst K = 1\nReDim K(2)", "Illegal assignment: 'K'", 2, 0},
+    {"MsgBox \"a\"\nSub S\n  Const K = 1\n  ReDim Preserve K(2)\nEnd Sub\nS", "Illegal assignment: 'K'", 3, 2},
+    // Class_Terminate making and dropping objects without end: the release that started it fails
+    {"MsgBox \"a\"\nClass C\n  Sub Class_Terminate\n    Set y = New C\n  End Sub\nEnd Class\nSet x = New C\nSet x = Nothing",
+     "Out of stack space", 2, 2},
+    {"MsgBox \"a\"\nClass C\n  Sub Class_Terminate\n    Dim y : Set y = New C\n  End Sub\nEnd Class\nSet x = New C",
+     "Out of stack space", 2, 2},
     // compile errors of the new statements
     {"Class C\n  Property Get\nEnd Class", "Expected identifier", 1, 14},
     {"Class C\n  Sub S\n  End Sub\n", "Expected 'End Class'", 3, 0},

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 namespace vbs {
 
@@ -799,19 +800,57 @@ Value fScriptEngine(TVbInterpreter &, Args &) { return Value::Str(QStringLiteral
 Value fScriptEngineMajorVersion(TVbInterpreter &, Args &) { return Value::Lng(5); }
 Value fScriptEngineMinorVersion(TVbInterpreter &, Args &) { return Value::Lng(8); }
 Value fScriptEngineBuildVersion(TVbInterpreter &, Args &) { return Value::Lng(16384); }
-std::int32_t gLocale = 1033;
-Value fGetLocale(TVbInterpreter &, Args &) { return Value::Lng(gLocale); }
-Value fSetLocale(TVbInterpreter &, Args &a)
+// The locale identifiers SetLocale knows, with their tags.
+constexpr std::pair<std::int32_t, const char *> kLocales[] = {
+    {1025, "ar-sa"}, {1026, "bg-bg"}, {1027, "ca-es"}, {1028, "zh-tw"}, {1029, "cs-cz"}, {1030, "da-dk"},
+    {1031, "de-de"}, {1032, "el-gr"}, {1033, "en-us"}, {1034, "es-es_tradnl"}, {1035, "fi-fi"}, {1036, "fr-fr"},
+    {1037, "he-il"}, {1038, "hu-hu"}, {1039, "is-is"}, {1040, "it-it"}, {1041, "ja-jp"}, {1042, "ko-kr"},
+    {1043, "nl-nl"}, {1044, "nb-no"}, {1045, "pl-pl"}, {1046, "pt-br"}, {1048, "ro-ro"}, {1049, "ru-ru"},
+    {1050, "hr-hr"}, {1051, "sk-sk"}, {1052, "sq-al"}, {1053, "sv-se"}, {1054, "th-th"}, {1055, "tr-tr"},
+    {1056, "ur-pk"}, {1057, "id-id"}, {1058, "uk-ua"}, {1059, "be-by"}, {1060, "sl-si"}, {1061, "et-ee"},
+    {1062, "lv-lv"}, {1063, "lt-lt"}, {1065, "fa-ir"}, {1066, "vi-vn"}, {1067, "hy-am"}, {1069, "eu-es"},
+    {1071, "mk-mk"}, {1078, "af-za"}, {1079, "ka-ge"}, {1080, "fo-fo"}, {1081, "hi-in"}, {1086, "ms-my"},
+    {1087, "kk-kz"}, {1089, "sw-ke"}, {1110, "gl-es"}, {1124, "fil-ph"}, {2052, "zh-cn"}, {2055, "de-ch"},
+    {2057, "en-gb"}, {2058, "es-mx"}, {2060, "fr-be"}, {2064, "it-ch"}, {2067, "nl-be"}, {2068, "nn-no"},
+    {2070, "pt-pt"}, {2077, "sv-fi"}, {3076, "zh-hk"}, {3079, "de-at"}, {3081, "en-au"}, {3082, "es-es"},
+    {3084, "fr-ca"}, {4100, "zh-sg"}, {4103, "de-lu"}, {4105, "en-ca"}, {4108, "fr-ch"}, {5129, "en-nz"},
+    {5132, "fr-lu"}, {6153, "en-ie"}, {7177, "en-za"}, {11274, "es-ar"}, {16393, "en-in"},
+};
+constexpr std::int32_t kDefaultLocale = 1033;
+
+// The identifier of a locale given by number or tag ("de-DE", "de_de"); 0 and "" are the
+// default; -1 for one that is not known.
+std::int32_t localeId(const Value &v)
 {
-    // Only the en-US conventions are implemented; the locale is remembered, not applied.
-    const std::int32_t old = gLocale;
-    if (!a.empty() && !a[0].IsMissing()) {
-        if (a[0].type == VT::String) {
-            if (!a[0].s.isEmpty() && a[0].s.compare(QLatin1String("en-us"), Qt::CaseInsensitive) != 0) Raise(kErrInvalidCall);
-        } else {
-            const std::int32_t id = ToLong(a[0]);
-            if (id != 0 && id != 1033) Raise(kErrInvalidCall);
+    std::int32_t id;
+    if (v.type == VT::String) {
+        QString tag = v.s.trimmed().toLower();
+        tag.replace(QLatin1Char('_'), QLatin1Char('-'));
+        if (tag.isEmpty()) return kDefaultLocale;
+        double number;
+        if (!ParseNumber(tag, number)) {
+            for (const auto &[lcid, name] : kLocales)
+                if (tag == QLatin1String(name).toString().replace(QLatin1Char('_'), QLatin1Char('-'))) return lcid;
+            return -1;
         }
+        id = ToLong(Value::Dbl(number));
+    } else {
+        id = ToLong(v);
+    }
+    if (id == 0) return kDefaultLocale;
+    for (const auto &entry : kLocales)
+        if (entry.first == id) return id;
+    return -1;
+}
+
+Value fGetLocale(TVbInterpreter &in, Args &) { return Value::Lng(in.Locale); }
+Value fSetLocale(TVbInterpreter &in, Args &a)
+{
+    const std::int32_t old = in.Locale;
+    if (!a.empty() && !a[0].IsMissing()) {
+        const std::int32_t id = localeId(a[0]);
+        if (id < 0) Raise(kErrInvalidCall);
+        in.Locale = id;
     }
     return Value::Lng(old);
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace vbs {
 
@@ -113,7 +114,8 @@ std::vector<std::int32_t> indexes(const std::vector<Value> &args)
 }
 
 // v(args): an array element, an object's default member, or v itself without arguments.
-// `called`: written with parentheses, so that "a()" of an array is an element access.
+// `called`: written with parentheses, so that "a()" of an array is an element access and
+// "o()" calls the object's default member; an object field read without them is the object.
 Value indexValue(TVbInterpreter &in, const Value &v, std::vector<Value> &args, bool called = true)
 {
     if (v.type == VT::Array && (called || !args.empty())) {
@@ -121,7 +123,7 @@ Value indexValue(TVbInterpreter &in, const Value &v, std::vector<Value> &args, b
         const TVbArray *a = v.array();
         return a->data[a->Offset(idx)];
     }
-    if (v.type == VT::Object) return in.Dispatch(v, QString(), args);
+    if (v.type == VT::Object && (called || !args.empty())) return in.Dispatch(v, QString(), args);
     if (args.empty()) return v;
     Raise(kErrTypeMismatch);
 }
@@ -160,18 +162,53 @@ TVbClassInstance::TVbClassInstance(TVbInterpreter &in, const TVbClass &cls) : Cl
     in.Instances.insert(this);
 }
 
+std::shared_ptr<TVbClassInstance> TVbClassInstance::Create(TVbInterpreter &in, const TVbClass &cls)
+{
+    auto *o = new TVbClassInstance(in, cls);
+    o->FTerminated = true; // should the owner fail to be made, the deleter only frees it
+    std::shared_ptr<TVbClassInstance> owner(o, TDeleter());
+    o->FTerminated = false;
+    return owner;
+}
+
+void TVbClassInstance::TDeleter::operator()(TVbClassInstance *o) const noexcept
+{
+    TVbInterpreter *in = o->Interp;
+    if (o->FTerminated || !in || in->TearingDown || !o->Class.terminate) {
+        delete o;
+        return;
+    }
+    o->FTerminated = true;
+    const Proc &terminate = *o->Class.terminate; // the object may be gone when the call ends
+    try {
+        // Owned again while Class_Terminate runs: Me and the call's own reference work.
+        // When this owner goes, the deleter runs again and frees the object, unless the
+        // code kept a reference.
+        std::shared_ptr<TVbClassInstance> self(o, TDeleter());
+        TReleaseScope scope;
+        std::vector<Value> none;
+        in->CallProcValues(terminate, none, o);
+    } catch (const VbError &e) {
+        // An error in Class_Terminate has nowhere to go, but a runaway recursion of
+        // Class_Terminate making and dropping objects stops the script.
+        if (e.number == kErrOutOfStack) {
+            VbError at = e;
+            if (at.line < 0) {
+                at.line = terminate.line;
+                at.column = terminate.column;
+            }
+            in->DeferError(at);
+        }
+    } catch (...) {
+        // Stopped by the host: the next step stops the script.
+    }
+}
+
 TVbClassInstance::~TVbClassInstance()
 {
-    if (!Interp) return;
-    Interp->Instances.erase(this);
-    if (Class.terminate && !Interp->TearingDown) {
-        try {
-            std::vector<Value> none;
-            Interp->CallProcValues(*Class.terminate, none, this);
-        } catch (...) {
-            // An error in Class_Terminate has nowhere to go.
-        }
-    }
+    if (Interp) Interp->Instances.erase(this);
+    TDeferredRelease release;
+    release.Add(Fields);
 }
 
 Value TVbClassInstance::Invoke(TVbInterpreter &in, const QString &name, std::vector<Value> &args)
@@ -250,6 +287,14 @@ void TVbInterpreter::Run()
         Value gone;
         std::swap(gone, *it);
     }
+    if (FDeferredError) ThrowDeferredError();
+}
+
+void TVbInterpreter::ThrowDeferredError()
+{
+    const VbError e = *FDeferredError;
+    FDeferredError.reset();
+    throw e;
 }
 
 TScriptObjects &TVbInterpreter::Objects()
@@ -266,6 +311,7 @@ Flow TVbInterpreter::ExecBlock(Block &b, Frame &f)
     for (auto &s : b) {
         try {
             const Flow fl = s->Exec(*this, f);
+            if (FDeferredError) ThrowDeferredError();
             if (fl != Flow::Normal) return fl;
         } catch (VbError &e) {
             if (e.line < 0) {
@@ -284,7 +330,7 @@ struct DepthGuard {
     int &d;
     explicit DepthGuard(int &x) : d(x)
     {
-        if (d >= kMaxDepth) Raise(28);
+        if (d >= kMaxDepth) Raise(kErrOutOfStack);
         ++d;
     }
     ~DepthGuard() { --d; }
@@ -308,7 +354,6 @@ void TVbInterpreter::bindArgs(Frame &f, const Proc &p)
 
 Value TVbInterpreter::runProc(const Proc &p, Frame &f)
 {
-    DepthGuard depth(FDepth);
     ExecBlock(const_cast<Block &>(p.body), f);
     if (!p.isFunction) return Value();
     return std::move(*f.vars[0]);
@@ -319,6 +364,9 @@ Value TVbInterpreter::CallProc(const Proc &proc, std::vector<ExprP> &args, Frame
     CheckInterrupt();
     const Proc &p = latest(proc);
     if (args.size() != p.params.size()) Raise(kErrArgCount, p.name);
+    // The call counts until its frame is freed: freeing the locals may run Class_Terminate,
+    // which is a call inside this one.
+    std::optional<DepthGuard> depth;
     Frame f;
     bindArgs(f, p);
     if (self) {
@@ -336,6 +384,7 @@ Value TVbInterpreter::CallProc(const Proc &proc, std::vector<ExprP> &args, Frame
             }
         AssignValue(f.storage[k + 1], a->Eval(*this, caller));
     }
+    depth.emplace(FDepth);
     return runProc(p, f);
 }
 
@@ -344,6 +393,9 @@ Value TVbInterpreter::CallProcValues(const Proc &proc, std::vector<Value> &args,
     CheckInterrupt();
     const Proc &p = latest(proc);
     if (args.size() != p.params.size()) Raise(kErrArgCount, p.name);
+    // The call counts until its frame is freed: freeing the locals may run Class_Terminate,
+    // which is a call inside this one.
+    std::optional<DepthGuard> depth;
     Frame f;
     bindArgs(f, p);
     if (self) {
@@ -351,6 +403,7 @@ Value TVbInterpreter::CallProcValues(const Proc &proc, std::vector<Value> &args,
         f.selfRef = self->weak_from_this().lock();
     }
     for (size_t k = 0; k < args.size(); ++k) AssignValue(f.storage[k + 1], args[k]);
+    depth.emplace(FDepth);
     return runProc(p, f);
 }
 
@@ -396,7 +449,7 @@ Value TVbInterpreter::NewObject(const QString &lower)
         if (lower == QLatin1String("regexp")) return CreateObjectByName(*this, QStringLiteral("VBScript.RegExp"));
         Raise(506);
     }
-    auto o = std::make_shared<TVbClassInstance>(*this, *it->second);
+    auto o = TVbClassInstance::Create(*this, *it->second);
     const TVbClass &c = *it->second;
     Frame none;
     for (size_t i = 0; i < c.fields.size(); ++i) {
@@ -1093,6 +1146,7 @@ Flow SelectStmt::Exec(TVbInterpreter &in, Frame &f)
 namespace {
 Value *loopVariable(Expr &var, TVbInterpreter &in, Frame &f)
 {
+    if (auto *n = dynamic_cast<NameExpr *>(&var); n && n->isConst) Raise(501, n->name);
     Value *v = var.Ref(in, f, nullptr);
     if (!v) {
         auto *n = static_cast<NameExpr *>(&var);
@@ -1194,6 +1248,7 @@ Flow DimStmt::Exec(TVbInterpreter &in, Frame &f)
         if (!item.isArray) continue;
         auto *n = static_cast<NameExpr *>(item.target.get());
         std::vector<std::int32_t> upper;
+        if (redim && n->isConst) Raise(501, n->name);
         for (auto &bound : item.bounds) upper.push_back(ToLong(in.DefaultValue(bound->Eval(in, f))));
         Value &v = variable(*n, in, f);
         if (!redim) {

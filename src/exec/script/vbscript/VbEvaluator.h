@@ -22,11 +22,14 @@ struct VbInterrupt : std::exception {
 class TErrObject;
 class TVbInterpreter;
 
-// An object of a script's class.
+// An object of a script's class. Made by Create only: its owner's deleter runs
+// Class_Terminate when the last reference goes, while the object is still whole, so that
+// Me works there; a reference Class_Terminate keeps (Set g = Me) keeps the object, which
+// is freed when that one goes, without a second Class_Terminate.
 class TVbClassInstance : public IVbObject, public std::enable_shared_from_this<TVbClassInstance> {
 public:
-    TVbClassInstance(TVbInterpreter &in, const TVbClass &cls);
-    ~TVbClassInstance() override; // runs Class_Terminate while the interpreter is there
+    static std::shared_ptr<TVbClassInstance> Create(TVbInterpreter &in, const TVbClass &cls);
+    ~TVbClassInstance() override; // frees the fields through TDeferredRelease
     QString TypeName() const override { return Class.name; }
     Value Invoke(TVbInterpreter &in, const QString &name, std::vector<Value> &args) override;
     void PutProperty(TVbInterpreter &in, const QString &name, std::vector<Value> &args, const Value &v) override;
@@ -34,6 +37,13 @@ public:
     const TVbClass &Class;
     std::vector<Value> Fields;
     TVbInterpreter *Interp; // null once the interpreter is gone
+
+private:
+    TVbClassInstance(TVbInterpreter &in, const TVbClass &cls);
+    struct TDeleter {
+        void operator()(TVbClassInstance *o) const noexcept;
+    };
+    bool FTerminated = false;
 };
 
 class TVbInterpreter {
@@ -67,6 +77,13 @@ public:
     {
         if (FInterrupt.load(std::memory_order_relaxed)) throw VbInterrupt();
     }
+    // An error that cannot be thrown where it happened (Class_Terminate ran out of stack
+    // while an object was being freed): the statement that freed the object fails with it.
+    void DeferError(const VbError &e)
+    {
+        if (!FDeferredError) FDeferredError = std::make_unique<VbError>(e);
+    }
+    void ThrowDeferredError();
     Flow ExecBlock(Block &b, Frame &f);
     Value CallProc(const Proc &p, std::vector<ExprP> &args, Frame &caller, TVbClassInstance *self);
     Value CallProcValues(const Proc &p, std::vector<Value> &args, TVbClassInstance *self);
@@ -96,6 +113,9 @@ public:
 
     std::deque<Value> Globals; // a deque: ByRef references stay valid when ExecuteGlobal adds names
     float LastRnd = 0;
+    // The locale identifier of GetLocale and SetLocale. Only remembered: numbers, dates
+    // and currency are formatted with the en-US conventions whatever it is.
+    std::int32_t Locale = 1033;
     Frame *CallerFrame = nullptr; // the frame of the built-in being called
     std::unordered_set<TVbClassInstance *> Instances;
     bool TearingDown = false;
@@ -112,6 +132,7 @@ private:
     std::atomic<bool> FInterrupt{false};
     std::int64_t FStepsLeft = std::numeric_limits<std::int64_t>::max();
     int FDepth = 0;
+    std::unique_ptr<VbError> FDeferredError;
     bool FLateProcs = false;
     TScriptObjects *FObjects = nullptr;
     std::unique_ptr<TScriptObjects> FOwnObjects;

@@ -31,9 +31,18 @@ public:
 
 void raiseFrom(const TDispatchError &e) { throw VbError(e.Number, e.Description); }
 
+// Arrays nested deeper than this (a = Array(a) in a loop) are not converted: "Out of
+// stack space" rather than a recursion as deep as the nesting.
+constexpr int kMaxNesting = 1000;
+
+QVariant toVariant(const Value &v, int depth);
+
 } // namespace
 
-QVariant ToVariant(const Value &v)
+QVariant ToVariant(const Value &v) { return toVariant(v, 0); }
+
+namespace {
+QVariant toVariant(const Value &v, int depth)
 {
     switch (v.type) {
     case VT::Empty:
@@ -49,8 +58,9 @@ QVariant ToVariant(const Value &v)
     case VT::Date:
     case VT::String: return QVariant(ToStr(v));
     case VT::Array: {
+        if (depth >= kMaxNesting) Raise(kErrOutOfStack);
         QVariantList list;
-        for (const Value &e : v.array()->data) list.push_back(ToVariant(e));
+        for (const Value &e : v.array()->data) list.push_back(toVariant(e, depth + 1));
         return list;
     }
     case VT::Object: {
@@ -61,6 +71,7 @@ QVariant ToVariant(const Value &v)
     }
     return QVariant();
 }
+} // namespace
 
 Value FromVariant(const QVariant &v)
 {

@@ -281,7 +281,13 @@ private:
             return s;
         }
         auto s = node<CallStmt>(start);
-        if (atEos() || isKw("else") || (isKw("end") && isKw("if", 1))) {
+        const size_t open = calleeEnd(startPos);
+        const bool groupAfterBlank = open > startPos && T[open].kind == Tok::Op && T[open].text == QLatin1String("(") && T[open].spaceBefore;
+        // "MsgBox (a)(1)": more than the group follows the callee, so the group starts the
+        // argument, as it does before other arguments.
+        const auto *outer = dynamic_cast<CallExpr *>(lhs.get());
+        const bool groupStartsArgument = groupAfterBlank && outer && !outer->name && !outer->member;
+        if ((atEos() || isKw("else") || (isKw("end") && isKw("if", 1))) && !groupStartsArgument) {
             if (auto *c = dynamic_cast<CallExpr *>(lhs.get())) {
                 if (c->args.size() > 1 && (c->name || c->member)) failAt(1044, T[lastParen]);
                 // "Foo(x)" as a statement: the parentheses belong to the argument, which is
@@ -298,9 +304,7 @@ private:
         // Arguments without parentheses; a parenthesised group that began them ("Foo (a), b",
         // "MsgBox (x) & y") is the first argument, not the call's own list.
         auto call = node<CallExpr>(start);
-        const size_t open = calleeEnd(startPos);
-        if (dynamic_cast<CallExpr *>(lhs.get()) && T[open].kind == Tok::Op && T[open].text == QLatin1String("(") &&
-            T[open].spaceBefore) {
+        if (dynamic_cast<CallExpr *>(lhs.get()) && groupAfterBlank) {
             // Parse the callee again, without the group, which now starts the arguments.
             const Token &first = T[startPos];
             names.erase(std::remove_if(names.begin(), names.end(),

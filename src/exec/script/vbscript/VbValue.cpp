@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 
 namespace vbs {
 
@@ -63,6 +64,65 @@ TVbLimits &Limits()
 std::shared_ptr<IVbObject> Value::objectRef() const
 {
     return type == VT::Object ? std::static_pointer_cast<IVbObject>(p) : nullptr;
+}
+
+namespace {
+struct TReleaseList {
+    std::vector<std::shared_ptr<void>> pending;
+    bool draining = false;
+};
+TReleaseList &releaseList()
+{
+    thread_local TReleaseList list;
+    return list;
+}
+} // namespace
+
+TDeferredRelease::TDeferredRelease()
+{
+    TReleaseList &l = releaseList();
+    FOutermost = !l.draining;
+    FFloor = l.pending.size();
+    l.draining = true;
+}
+
+TDeferredRelease::~TDeferredRelease()
+{
+    if (!FOutermost) return;
+    TReleaseList &l = releaseList();
+    while (l.pending.size() > FFloor) {
+        // Moved out first: freeing it may add to the list.
+        std::shared_ptr<void> last = std::move(l.pending.back());
+        l.pending.pop_back();
+        last.reset();
+    }
+    l.draining = false;
+}
+
+void TDeferredRelease::Add(std::shared_ptr<void> ref)
+{
+    if (!ref) return;
+    try {
+        releaseList().pending.push_back(std::move(ref));
+    } catch (const std::bad_alloc &) {
+        ref.reset(); // no room for the list: freed at once
+    }
+}
+
+void TDeferredRelease::Add(std::vector<Value> &values)
+{
+    for (Value &v : values)
+        if (v.p) Add(std::move(v.p));
+}
+
+TReleaseScope::TReleaseScope() : FDraining(releaseList().draining) { releaseList().draining = false; }
+
+TReleaseScope::~TReleaseScope() { releaseList().draining = FDraining; }
+
+TVbArray::~TVbArray()
+{
+    TDeferredRelease release;
+    release.Add(data);
 }
 
 std::shared_ptr<TVbArray> TVbArray::Make(const std::vector<std::int32_t> &upper)

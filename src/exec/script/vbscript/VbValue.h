@@ -62,8 +62,46 @@ struct TVbLimits {
 };
 TVbLimits &Limits();
 
+// Releasing the last reference to an array or object frees what it holds, and that the
+// same way: a long chain (Array(Array(...)), objects that each hold the previous one)
+// would recurse as deep as the chain is long. A container that goes hands the references
+// it holds to a TDeferredRelease instead: the outermost one frees them one by one in a
+// loop when it ends, and the ones made while it does so only add to its list. The list
+// is this thread's.
+class TDeferredRelease {
+public:
+    TDeferredRelease();
+    ~TDeferredRelease(); // the outermost: frees what was added, and what that adds, in a loop
+    TDeferredRelease(const TDeferredRelease &) = delete;
+    TDeferredRelease &operator=(const TDeferredRelease &) = delete;
+    void Add(std::shared_ptr<void> ref);
+    void Add(std::vector<Value> &values); // takes the references the values hold
+
+private:
+    bool FOutermost;
+    size_t FFloor; // the list's length when this one began: it frees down to there
+};
+
+// While it lives, a release starts a loop of its own again (see TDeferredRelease), so that
+// what code run from inside a release (Class_Terminate) lets go is freed right there, as
+// the statement that let it go ends, not after the release that ran the code.
+class TReleaseScope {
+public:
+    TReleaseScope();
+    ~TReleaseScope();
+    TReleaseScope(const TReleaseScope &) = delete;
+    TReleaseScope &operator=(const TReleaseScope &) = delete;
+
+private:
+    bool FDraining;
+};
+
 // A VBScript array: zero-based dimensions, elements in row-major order.
 struct TVbArray {
+    TVbArray() = default;
+    TVbArray(const TVbArray &) = default;
+    TVbArray &operator=(const TVbArray &) = default;
+    ~TVbArray(); // frees its elements through TDeferredRelease
     std::vector<std::int32_t> upper; // upper bound of each dimension (-1 for an empty array)
     std::vector<Value> data;
     bool fixedSize = false; // declared with bounds in Dim: ReDim is refused
@@ -108,6 +146,7 @@ constexpr int kErrInvalidCall = 5;
 constexpr int kErrOverflow = 6;
 constexpr int kErrOutOfMemory = 7;
 constexpr int kErrSubscript = 9;
+constexpr int kErrOutOfStack = 28;
 constexpr int kErrTypeMismatch = 13;
 constexpr int kErrObjectNotSet = 91;
 constexpr int kErrInvalidNull = 94;
