@@ -708,11 +708,9 @@ private:
     {
         if (curProc || curClass || !loops.empty() || !withHolders.empty()) fail(1024);
         ++pos;
-        const Token &at = cur();
         auto cls = std::make_unique<TVbClass>();
         cls->name = identifier();
         expectEos();
-        (void)at;
         curClass = cls.get();
         newClasses.push_back(std::move(cls));
         TVbClass *c = curClass;
