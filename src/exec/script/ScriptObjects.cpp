@@ -680,10 +680,15 @@ public:
     }
 
 private:
+    // A path as the file operations take it: a backslash separates folders, as it does for
+    // BuildPath, GetFileName and GetParentFolderName, so that scripts written with
+    // Windows separators reach the same files.
     static QString path(const QVariantList &a, int i)
     {
         if (!Given(a, i)) Fail(450);
-        return Text(a, i);
+        QString p = Text(a, i);
+        p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return p;
     }
     static QString lastPart(QString t)
     {

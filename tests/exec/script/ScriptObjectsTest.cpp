@@ -83,7 +83,7 @@ TEST(ScriptObjectsTest, FileSystemObjectReadsWritesCopiesAndMoves)
         "Set r = fso.OpenTextFile(p, 1)\nDo Until r.AtEndOfStream : s = s & \"[\" & r.ReadLine & \"]\" : Loop : r.Close\nWScript.Echo s\n"
         "Set ap = fso.OpenTextFile(p, 8) : ap.WriteLine \"\" : ap.Write \"three\" : ap.Close\n"
         "WScript.Echo fso.OpenTextFile(p).ReadAll\n"
-        "fso.CreateFolder fso.BuildPath(dir, \"sub\")\nfso.CopyFile p, fso.BuildPath(dir, \"sub/b.txt\")\n"
+        "fso.CreateFolder fso.BuildPath(dir, \"sub\")\nfso.CopyFile p, fso.BuildPath(dir, \"sub\\b.txt\")\n"
         "fso.MoveFile fso.BuildPath(dir, \"sub/b.txt\"), fso.BuildPath(dir, \"c.txt\")\n"
         "WScript.Echo fso.FolderExists(fso.BuildPath(dir, \"sub\")) & fso.FileExists(fso.BuildPath(dir, \"c.txt\")) & "
         "fso.GetFolder(dir).Files.Count & fso.GetFile(p).Size & fso.GetFolder(dir).SubFolders(0).Name & "
