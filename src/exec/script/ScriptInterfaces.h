@@ -53,6 +53,8 @@ public:
     virtual HRESULT Invoke(DISPID id, unsigned flags, const TDispParams &params, QVariant *result) = 0;
     // Whether the member is a property (read without a call in JScript) rather than a method.
     virtual bool IsProperty(DISPID) const { return false; }
+    // The object's type as VBScript's TypeName tells it ("Dictionary", "File"...).
+    virtual QString TypeName() const { return QStringLiteral("Object"); }
     // Drops the values the object holds, so that objects referring to each other can go
     // when the engine that made them closes.
     virtual void ReleaseValues() {}

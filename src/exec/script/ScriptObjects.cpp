@@ -81,6 +81,7 @@ QVariant ref(TDispatchRef r) { return QVariant::fromValue(std::move(r)); }
 
 class TDictionary : public TAutomationObject {
 public:
+    QString TypeName() const override { return QStringLiteral("Dictionary"); }
     TDictionary() = default;
     TDictionary(const TDictionary &) = delete;
     TDictionary &operator=(const TDictionary &) = delete;
@@ -221,7 +222,12 @@ private:
 // Keys and Items are such lists.
 class TList : public TAutomationObject {
 public:
-    explicit TList(QVariantList items) : FItems(std::move(items)) {}
+    // `typeName`: what TypeName tells of the collection ("Files", "IMatchCollection2"...).
+    explicit TList(QVariantList items, QString typeName = QStringLiteral("Object"))
+        : FItems(std::move(items)), FTypeName(std::move(typeName))
+    {
+    }
+    QString TypeName() const override { return FTypeName; }
     const std::vector<TMember> &Members() const override
     {
         static const std::vector<TMember> m = {{"Item", false, true}, {"Count", true}};
@@ -240,10 +246,12 @@ public:
 
 private:
     QVariantList FItems;
+    QString FTypeName;
 };
 
 class TMatch : public TAutomationObject {
 public:
+    QString TypeName() const override { return QStringLiteral("IMatch2"); }
     TMatch(std::shared_ptr<TScriptObjectState> state, const QRegularExpressionMatch &m) : FState(std::move(state))
     {
         FValue = m.captured(0);
@@ -264,7 +272,7 @@ public:
         case 0: return FValue;
         case 1: return FIndex;
         case 2: return static_cast<int>(FValue.size());
-        default: return ref(made<TList>(*FState, FSubs));
+        default: return ref(made<TList>(*FState, FSubs, QStringLiteral("ISubMatches")));
         }
     }
 
@@ -277,6 +285,7 @@ private:
 
 class TRegExp : public TAutomationObject {
 public:
+    QString TypeName() const override { return QStringLiteral("IRegExp2"); }
     explicit TRegExp(std::shared_ptr<TScriptObjectState> state) : FState(std::move(state)) {}
     const std::vector<TMember> &Members() const override
     {
@@ -304,7 +313,7 @@ public:
         case 5: {
             QVariantList matches;
             forEachMatch(Text(a, 0), [&](const QRegularExpressionMatch &m) { matches.push_back(ref(made<TMatch>(*FState, FState, m))); });
-            return ref(made<TList>(*FState, matches));
+            return ref(made<TList>(*FState, matches, QStringLiteral("IMatchCollection2")));
         }
         case 6: {
             const QString s = Text(a, 0);
@@ -397,6 +406,7 @@ private:
 
 class TTextStream : public TAutomationObject {
 public:
+    QString TypeName() const override { return QStringLiteral("TextStream"); }
     enum Mode { ForReading = 1, ForWriting = 2, ForAppending = 8 };
     // A stream on a file; `std` is stdout or stderr for WScript.StdOut/StdErr.
     TTextStream(const QString &path, int mode, bool create, bool overwrite) : FMode(mode)
@@ -522,6 +532,7 @@ QVariant fileDate(const QDateTime &t) { return QVariant(t.toLocalTime()); }
 
 class TFileItem : public TAutomationObject {
 public:
+    QString TypeName() const override { return FFolder ? QStringLiteral("Folder") : QStringLiteral("File"); }
     TFileItem(std::shared_ptr<TScriptObjectState> state, QString path, bool folder)
         : FState(std::move(state)), FPath(std::move(path)), FFolder(folder)
     {
@@ -558,7 +569,7 @@ public:
             const auto filter = index == 5 ? (QDir::Files | QDir::Hidden | QDir::System) : (QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
             for (const QFileInfo &e : dir.entryInfoList(filter, QDir::Name))
                 items.push_back(ref(made<TFileItem>(*FState, FState, e.absoluteFilePath(), index == 6)));
-            return ref(made<TList>(*FState, items));
+            return ref(made<TList>(*FState, items, index == 5 ? QStringLiteral("Files") : QStringLiteral("Folders")));
         }
         case 7: {
             const bool ok = FFolder ? QDir(FPath).removeRecursively() : QFile::remove(FPath);
@@ -579,6 +590,7 @@ private:
 
 class TFileSystem : public TAutomationObject {
 public:
+    QString TypeName() const override { return QStringLiteral("FileSystemObject"); }
     explicit TFileSystem(std::shared_ptr<TScriptObjectState> state) : FState(std::move(state)) {}
     const std::vector<TMember> &Members() const override
     {
@@ -703,6 +715,7 @@ private:
 
 class TShell : public TAutomationObject {
 public:
+    QString TypeName() const override { return QStringLiteral("IWshShell3"); }
     explicit TShell(std::shared_ptr<TScriptObjectState> state) : FState(std::move(state)) {}
     const std::vector<TMember> &Members() const override
     {

@@ -103,6 +103,25 @@ TEST(ScriptObjectsTest, FileSystemObjectReadsWritesCopiesAndMoves)
     EXPECT_EQ(ReadFileText(dir.str() + "/c.txt"), "one\r\ntwo\r\nthree");
 }
 
+TEST(ScriptObjectsTest, EveryObjectTellsItsTypeName)
+{
+    TempDir dir;
+    dir.write("a.txt", "x");
+    SiteRun run;
+    run("VBScript", "dir = \"" + QString::fromStdString(dir.str()) +
+                        "\"\nSet fso = CreateObject(\"Scripting.FileSystemObject\")\n"
+                        "Set re = CreateObject(\"VBScript.RegExp\") : re.Pattern = \"(a)b\"\n"
+                        "Set m = re.Execute(\"ab\")\n"
+                        "WScript.Echo TypeName(fso.GetFolder(dir)) & \" \" & TypeName(fso.GetFile(dir & \"/a.txt\")) & \" \" & "
+                        "TypeName(fso.GetFolder(dir).Files) & \" \" & TypeName(fso.GetFolder(dir).SubFolders) & \" \" & "
+                        "TypeName(fso.OpenTextFile(dir & \"/a.txt\")) & \" \" & TypeName(fso)\n"
+                        "WScript.Echo TypeName(WScript.CreateObject(\"Scripting.Dictionary\")) & \" \" & TypeName(re) & "
+                        "\" \" & TypeName(m) & \" \" & TypeName(m(0)) & \" \" & TypeName(m(0).SubMatches)");
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
+    EXPECT_EQ(run.host.messages.Shown, (std::vector<QString>{"Folder File Files Folders TextStream FileSystemObject",
+                                                             "Dictionary IRegExp2 IMatchCollection2 IMatch2 ISubMatches"}));
+}
+
 TEST(ScriptObjectsTest, WScriptInBothEngines)
 {
     SiteRun vb;

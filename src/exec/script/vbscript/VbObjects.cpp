@@ -81,7 +81,7 @@ Value FromVariant(const QVariant &v)
         const TDispatchRef d = v.value<TDispatchRef>();
         if (!d) return Value::Obj(nullptr);
         if (auto *own = dynamic_cast<TVbObjectDispatch *>(d.get())) return Value::Obj(own->Object);
-        return Value::Obj(std::make_shared<TDispatchObject>(QString(), d));
+        return Value::Obj(std::make_shared<TDispatchObject>(QString(), d, d->TypeName()));
     }
     switch (v.typeId()) {
     case QMetaType::Bool: return Value::Bool(v.toBool());
@@ -173,13 +173,7 @@ Value CreateObjectByName(TVbInterpreter &in, const QString &progId)
 {
     TDispatchRef object = in.Objects().Create(progId);
     if (!object) Raise(429, progId);
-    static const std::pair<const char *, const char *> kTypeNames[] = {{"scripting.dictionary", "Dictionary"},
-                                                                       {"vbscript.regexp", "IRegExp2"},
-                                                                       {"scripting.filesystemobject", "FileSystemObject"},
-                                                                       {"wscript.shell", "IWshShell3"}};
-    QString typeName = QStringLiteral("Object");
-    for (const auto &[id, name] : kTypeNames)
-        if (progId.trimmed().compare(QLatin1String(id), Qt::CaseInsensitive) == 0) typeName = QLatin1String(name);
+    const QString typeName = object->TypeName();
     return Value::Obj(std::make_shared<TDispatchObject>(QString(), std::move(object), typeName));
 }
 
