@@ -41,6 +41,18 @@ def command_words():
     return {m.lower() for m in re.findall(r'\{"([^"]+)",', block)}
 
 
+def session_ending_words():
+    """The built-in words bound to a command that ends the session or the machine: they
+    are taken only when every engine reads them exactly on its own."""
+    src = open(os.path.join(ROOT, "src/inkwindow/BuiltInCommands.cpp"), encoding="utf-8").read()
+    enders = set(re.findall(r'session\("(Internal:[^"]+)"', open(os.path.join(ROOT, "src/exec/UInternalCommands.cpp"),
+                                                                   encoding="utf-8").read()))
+    block = src[src.index("entries[][2]"):]
+    block = block[:block.index("};")]
+    return {w.lower() for w, target in re.findall(r'\{"([^"]+)", "([^"]+)"\}', block)
+            if any(t in enders for t in target.split("|"))}
+
+
 def read_labels(setdir):
     rows = []
     with open(os.path.join(setdir, "labels.tsv"), encoding="utf-8") as f:
@@ -81,7 +93,9 @@ def measure(setdir, args, commands, engine):
                 cpu.append(float(parts[2]))
             except ValueError:
                 pass
+    enders = session_ending_words()
     cmd_total = cmd_ok = other_total = other_ok = other_to_cmd = 0
+    ender_total = ender_ok = 0
     nonword_total = nonword_cmd = nonword_word = 0
     errors = []
     by_font = {}
@@ -103,6 +117,9 @@ def measure(setdir, args, commands, engine):
         if want in commands:
             cmd_total += 1
             cmd_ok += ok
+            if want in enders:
+                ender_total += 1
+                ender_ok += ok
         else:
             other_total += 1
             other_ok += ok
@@ -115,6 +132,11 @@ def measure(setdir, args, commands, engine):
           f" {nonword_total} no word)")
     if cmd_total or other_total:
         print(f"  command words exact            {pct(cmd_ok, cmd_total):6.1f} %  ({cmd_ok}/{cmd_total})")
+        if ender_total:
+            print(f"    of them ending the session   {pct(ender_ok, ender_total):6.1f} %  ({ender_ok}/{ender_total};"
+                  f" taken only when every engine reads them exactly)")
+            rest_ok, rest_total = cmd_ok - ender_ok, cmd_total - ender_total
+            print(f"    the other command words      {pct(rest_ok, rest_total):6.1f} %  ({rest_ok}/{rest_total})")
         print(f"  other words exact              {pct(other_ok, other_total):6.1f} %  ({other_ok}/{other_total})")
         print(f"  other words read as a command  {pct(other_to_cmd, other_total):6.1f} %  ({other_to_cmd}/{other_total})")
     if nonword_total:
