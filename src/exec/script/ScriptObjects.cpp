@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -824,11 +825,18 @@ public:
         case 1: {
             const double ms = Number(a, 0, 0);
             if (ms < 0) Fail(kErrInvalidCall);
-            // In slices, so that a script being stopped does not sleep on.
+            // In slices, so that a script being stopped does not sleep on. A script run on
+            // the program's main thread (a Script shortcut in the ink window) lets the
+            // window paint and its timers run meanwhile; user input waits, as it does
+            // while the script runs.
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(std::min(ms, 1e12)));
-            while (!FState->stop.load() && std::chrono::steady_clock::now() < until)
+            QCoreApplication *app = QCoreApplication::instance();
+            const bool onMainThread = app != nullptr && QThread::currentThread() == app->thread();
+            while (!FState->stop.load() && std::chrono::steady_clock::now() < until) {
+                if (onMainThread) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
                     std::chrono::milliseconds(10), until - std::chrono::steady_clock::now()));
+            }
             return {};
         }
         case 2: {

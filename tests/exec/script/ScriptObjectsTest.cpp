@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <stdexcept>
 
 namespace {
@@ -101,6 +104,23 @@ TEST(ScriptObjectsTest, FileSystemObjectReadsWritesCopiesAndMoves)
               (std::vector<QString>{"Truea.txttxtaTrueFalse", "[one][two]", "one\r\ntwo\r\nthree", "TrueTrue215subDateTrue",
                                     "a.txt,c.txt,", "FalseTrue", "53 File not found", "58", "58", "54", "62"}));
     EXPECT_EQ(ReadFileText(dir.str() + "/c.txt"), "one\r\ntwo\r\nthree");
+}
+
+TEST(ScriptObjectsTest, TheProgramsEventsAreHandledWhileAScriptSleeps)
+{
+    // A Script shortcut runs on the window's thread: its timers and paints go on while
+    // the script waits in WScript.Sleep.
+    QElapsedTimer clock;
+    qint64 firedAt = -1;
+    QTimer::singleShot(50, [&] { firedAt = clock.elapsed(); });
+    clock.start();
+    SiteRun run;
+    run("VBScript", "WScript.Sleep 400");
+    const qint64 ended = clock.elapsed();
+    EXPECT_TRUE(run.errors.empty());
+    EXPECT_GE(ended, 400);
+    ASSERT_GE(firedAt, 0) << "the timer did not run during the sleep";
+    EXPECT_LT(firedAt, ended);
 }
 
 TEST(ScriptObjectsTest, EveryObjectTellsItsTypeName)
