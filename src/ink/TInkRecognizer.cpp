@@ -136,7 +136,7 @@ std::string DecideWord(const TInkAnalysis &a, const TRecognizerTuning &t)
         anyEngine = true;
     }
     if (!unanimous(best->Word)) {
-        if (fit < t.RejectFit) return "";
+        if (fit < (best->Word.size() > t.RejectShortLetters ? t.RejectLongFit : t.RejectFit)) return "";
         if (best->Command) {
             if (fit < t.RejectCommandFit || worst < t.RejectCommandWorst) return "";
             const double lead = second != nullptr ? bestScore - secondScore : 1e9;

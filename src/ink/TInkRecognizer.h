@@ -41,6 +41,11 @@ struct TRecognizerTuning {
     // must find the word plausible), and lead the best other candidate by
     // RejectCommandLead or more unless the fit alone clears RejectCommandFit by that much.
     double RejectFit = -3.0;
+    // Words of more than RejectShortLetters letters are held to RejectLongFit in place of
+    // RejectFit: ink that is no word is read as a short word far more often than as a
+    // long one, while a long word in an unusual hand often fits poorly on the whole.
+    size_t RejectShortLetters = 3;
+    double RejectLongFit = -3.0;
     double RejectCommandFit = -1e9;
     double RejectCommandWorst = -1e9;
     double RejectCommandLead = 0.0;

@@ -55,7 +55,7 @@ TRecognizerTuning NeutralTuning()
     t.EngineWeights.clear();
     t.CommandBonus = 0.5;
     t.UnlistedMargin = 8.0;
-    t.RejectFit = t.RejectCommandFit = t.RejectCommandWorst = -1e9;
+    t.RejectFit = t.RejectLongFit = t.RejectCommandFit = t.RejectCommandWorst = -1e9;
     t.RejectCommandLead = 0.0;
     t.NoWordWhenEmpty.clear();
     return t;
@@ -183,7 +183,7 @@ TEST(InkRecognizerTest, AWordThatFitsFarWorseThanTheEnginesOwnReadingIsNoWord)
     lists.Extra = {"dinner"};
     TInkRecognizer r("default");
     r.Tuning = NeutralTuning();
-    r.Tuning.RejectFit = -3.0;
+    r.Tuning.RejectFit = r.Tuning.RejectLongFit = -3.0;
     r.Tuning.RejectCommandFit = -1.5;
     struct Case {
         std::string raw;
@@ -208,7 +208,7 @@ TEST(InkRecognizerTest, AWordThatFitsFarWorseThanTheEnginesOwnReadingIsNoWord)
         EXPECT_EQ(r.Recognize(Word(), lists), c.expected) << c.raw;
         r = TInkRecognizer("default");
         r.Tuning = NeutralTuning();
-        r.Tuning.RejectFit = -3.0;
+        r.Tuning.RejectFit = r.Tuning.RejectLongFit = -3.0;
         r.Tuning.RejectCommandFit = -1.5;
     }
 
@@ -221,6 +221,11 @@ TEST(InkRecognizerTest, AWordThatFitsFarWorseThanTheEnginesOwnReadingIsNoWord)
     b.Reading.Scores = {{"qwzzt", -1.0}, {"dinner", -24.0}};
     r.AddEngine(&a);
     r.AddEngine(&b);
+    EXPECT_EQ(r.Recognize(Word(), lists), "");
+    // Words longer than RejectShortLetters have a bound of their own.
+    r.Tuning.RejectLongFit = -1e9;
+    EXPECT_EQ(r.Recognize(Word(), lists), "dinner");
+    r.Tuning.RejectShortLetters = 6;
     EXPECT_EQ(r.Recognize(Word(), lists), "");
     r.Tuning.RejectFit = -1e9;
     EXPECT_EQ(r.Recognize(Word(), lists), "dinner");

@@ -85,7 +85,7 @@ def rejected(ch, t):
     word, is_cmd, fit, lead, unan, worst = ch
     if unan or word in ("", "."):
         return False
-    if fit < t["reject_fit"]:
+    if fit < (t["reject_fit"] if len(word) <= t.get("short_letters", 3) else t.get("reject_long_fit", t["reject_fit"])):
         return True
     if is_cmd:
         if fit < t["reject_cmd_fit"] or worst < t["reject_cmd_worst"]:
@@ -185,6 +185,8 @@ def main():
         bonus=[0.0, 0.5, 1.0, 2.0],
         margin=[8.0, 16.0, 24.0, 32.0],
         reject_fit=[-1e9, -4.0, -3.0, -2.5, -2.25, -2.0, -1.75],
+        # for words longer than short_letters (3); None: the same as reject_fit
+        reject_long_fit=[None, -1e9, -4.0, -3.0],
         reject_cmd_fit=[-1e9, -3.0, -2.0, -1.5, -1.0],
         reject_cmd_lead=[0.0, 2.0, 5.0],
         reject_cmd_worst=[-1e9, -6.0, -4.0, -3.0, -2.0],
@@ -204,16 +206,17 @@ def main():
             return dict(
                 fit=np.array([c[2] for c in chs]), lead=np.array([c[3] for c in chs]),
                 worst=np.array([c[5] for c in chs]),
-                iscmd=np.array([c[1] for c in chs]), exempt=np.array([c[4] or c[0] in ("", ".") for c in chs]),
+                iscmd=np.array([c[1] for c in chs]), long=np.array([len(c[0]) > 3 for c in chs]), exempt=np.array([c[4] or c[0] in ("", ".") for c in chs]),
                 gotcmd=np.array([g in cmd for g in got]), gotword=np.array([g not in ("", ".") for g in got]),
                 ok=np.array([g == r["word"].lower() for g, r in zip(got, rows)]),
                 nothing=np.array([no_word_when_empty(r, base) for r in rows]),
                 wantcmd=np.array([r["word"].lower() in cmd for r in rows]))
         av, an = arrays(cv, val), arrays(cn, nw)
-        for rf, rcf, rcl, rcw in itertools.product(grid["reject_fit"], grid["reject_cmd_fit"], grid["reject_cmd_lead"],
-                                                   grid["reject_cmd_worst"]):
+        for rf, rlf, rcf, rcl, rcw in itertools.product(grid["reject_fit"], grid["reject_long_fit"], grid["reject_cmd_fit"],
+                                                        grid["reject_cmd_lead"], grid["reject_cmd_worst"]):
+            rlf = rf if rlf is None else rlf
             def keep(a):
-                rej = (a["fit"] < rf) | (a["iscmd"] & ((a["fit"] < rcf) | (a["worst"] < rcw) |
+                rej = (a["fit"] < np.where(a["long"], rlf, rf)) | (a["iscmd"] & ((a["fit"] < rcf) | (a["worst"] < rcw) |
                                                        ((a["lead"] < rcl) & (a["fit"] < rcf + rcl))))
                 return ~(rej & ~a["exempt"]) & ~a["nothing"]
             kv, kn = keep(av), keep(an)
@@ -225,7 +228,7 @@ def main():
                       nw2cmd=100.0 * (an["gotcmd"] & kn).mean(), nw2word=100.0 * (an["gotword"] & kn).mean())
             o = objective(mv, mn)
             if best is None or o > best[0]:
-                t = dict(base, reject_fit=rf, reject_cmd_fit=rcf, reject_cmd_lead=rcl, reject_cmd_worst=rcw)
+                t = dict(base, reject_fit=rf, reject_long_fit=rlf, short_letters=3, reject_cmd_fit=rcf, reject_cmd_lead=rcl, reject_cmd_worst=rcw)
                 best = (o, t, mv, mn)
     o, t, mv, mn = best
     print("tuning:", json.dumps(t))
