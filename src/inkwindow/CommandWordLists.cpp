@@ -11,8 +11,16 @@
 
 bool IsSessionEndingTarget(const std::string &alternatives, const std::string &parameter)
 {
-    for (const std::string &alt : SplitByChar(alternatives, '|'))
-        if (IsSessionEndingCommand(alt) || EndsTheSession({Trim(alt), parameter})) return true;
+    for (const std::string &alt : SplitByChar(alternatives, '|')) {
+        const std::string program = Trim(alt);
+        if (IsSessionEndingCommand(program) || EndsTheSession({program})) return true;
+        // A shell or launcher runs what its parameters name (sh -c "systemctl poweroff",
+        // pkexec halt); other programs' parameters are their own business (git init).
+        const auto slash = program.rfind('/');
+        if (IsLauncherProgram(slash == std::string::npos ? program : program.substr(slash + 1)) &&
+            EndsTheSession({program, parameter}))
+            return true;
+    }
     return false;
 }
 

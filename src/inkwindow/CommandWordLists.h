@@ -22,8 +22,9 @@ TWordLists CommandDispatchWordLists(const TProgramProfileList *userShortcuts = n
 TWordLists TextInputWordLists();
 
 // True when a shortcut's alternatives ("a|b|c") include a command that ends the session
-// or the machine: a built-in one (Internal:shutdown...) or a program that does, named in
-// an alternative or in the shortcut's parameter (systemctl poweroff, /sbin/reboot).
+// or the machine: a built-in one (Internal:shutdown...) or a program that does, named by
+// an alternative (/sbin/reboot, systemctl) or, for a shell or launcher, in the shortcut's
+// parameter (sh with -c "systemctl poweroff", pkexec with halt).
 bool IsSessionEndingTarget(const std::string &alternatives, const std::string &parameter = "");
 
 // The words that start the installed applications when offered to the desktop, read from

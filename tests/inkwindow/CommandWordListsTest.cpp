@@ -55,7 +55,9 @@ TEST(CommandWordLists, ShortcutsThatEndTheSessionAreKnownByCommandOrProgram)
         {"systemctl", "poweroff", true},
         {"/sbin/reboot", "", true},
         {"sh", "-c 'loginctl terminate-session self'", true},
+        {"pkexec", "halt", true},
         {"xterm", "-e top", false},
+        {"git", "init", false},
         {"https://example.com/shutdown-notes", "", false},
         {"Internal:open_desktop", "", false},
     };

@@ -17,7 +17,7 @@ constexpr const char *kSessionEnders[] = {
 
 constexpr const char *kLaunchers[] = {
     "sh", "bash", "dash", "zsh", "env", "python", "python3", "perl", "ruby", "java", "mono",
-    "wine", "flatpak", "snap", "gtk-launch", "xdg-open",
+    "wine", "flatpak", "snap", "gtk-launch", "xdg-open", "pkexec", "sudo", "doas", "nohup", "setsid",
 };
 
 std::string fileName(const std::string &p)

@@ -14,6 +14,7 @@ bool IsSessionEndingProgram(const std::string &nameOrPath);
 bool EndsTheSession(const std::vector<std::string> &command);
 
 // True when the program (a file name) only starts something named later on its command
-// line: shells, interpreters and sandboxed-application runners (sh, bash, python3, perl,
-// java, wine, flatpak, snap, env...). Such a name says nothing of the application.
+// line: shells, interpreters, sandboxed-application runners and the like (sh, bash,
+// python3, perl, java, wine, flatpak, snap, env, pkexec, sudo...). Such a name says
+// nothing of the application.
 bool IsLauncherProgram(const std::string &name);
