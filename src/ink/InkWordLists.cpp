@@ -1,6 +1,7 @@
 #include "ink/InkWordLists.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -13,12 +14,29 @@ std::string LowerWord(const std::string &word)
     return s;
 }
 
+namespace {
+// The set of characters a word holds, a bit each (letters without case, digits, the rest
+// as one).
+std::uint64_t LetterSet(const std::string &word)
+{
+    std::uint64_t set = 0;
+    for (char c : word) {
+        if (c >= 'a' && c <= 'z') set |= std::uint64_t{1} << (c - 'a');
+        else if (c >= 'A' && c <= 'Z') set |= std::uint64_t{1} << (c - 'A');
+        else if (c >= '0' && c <= '9') set |= std::uint64_t{1} << (26 + c - '0');
+        else set |= std::uint64_t{1} << 63;
+    }
+    return set;
+}
+} // namespace
+
 int EditDistance(const std::string &a, const std::string &b, int limit)
 {
     const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
     if (std::abs(n - m) > limit) return limit + 1;
     if (m > 63) return limit + 1;
-    int prev[64], cur[64];
+    int rows[2][64];
+    int *prev = rows[0], *cur = rows[1];
     for (int j = 0; j <= m; ++j) prev[j] = j;
     for (int i = 1; i <= n; ++i) {
         cur[0] = i;
@@ -30,7 +48,7 @@ int EditDistance(const std::string &a, const std::string &b, int limit)
             rowMin = std::min(rowMin, cur[j]);
         }
         if (rowMin > limit) return limit + 1;
-        std::copy(cur, cur + m + 1, prev);
+        std::swap(prev, cur);
     }
     return prev[m];
 }
@@ -49,7 +67,7 @@ void TWordIndex::Add(const std::string &word, bool command, bool sessionEnding)
     it->second.SessionEnding = it->second.SessionEnding || sessionEnding;
     if (inserted) {
         if (FByLength.size() <= key.size()) FByLength.resize(key.size() + 1);
-        FByLength[key.size()].push_back(&it->first);
+        FByLength[key.size()].push_back(TKey{&it->first, LetterSet(key)});
     }
 }
 
@@ -63,9 +81,14 @@ std::vector<const TWordIndex::TEntry *> TWordIndex::Near(const std::string &lowe
 {
     std::vector<const TEntry *> out;
     const int n = static_cast<int>(lowerText.size());
+    const std::uint64_t letters = LetterSet(lowerText);
+    // Each edit adds at most one character to the set and takes at most one away.
+    const int maxSetChange = 2 * maxDistance;
     for (int len = std::max(1, n - maxDistance); len <= n + maxDistance && len < static_cast<int>(FByLength.size()); ++len)
-        for (const std::string *key : FByLength[static_cast<size_t>(len)])
-            if (EditDistance(lowerText, *key, maxDistance) <= maxDistance) out.push_back(&FMap.at(*key));
+        for (const TKey &k : FByLength[static_cast<size_t>(len)]) {
+            if (std::popcount(k.Letters ^ letters) > maxSetChange) continue;
+            if (EditDistance(lowerText, *k.Key, maxDistance) <= maxDistance) out.push_back(&FMap.at(*k.Key));
+        }
     return out;
 }
 

@@ -4,6 +4,7 @@
 // words only for text input, so that nothing is pulled onto a command word).
 // The lists only choose among close readings: a word in none of them (a program name)
 // still comes through when the ink says it clearly.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -40,8 +41,14 @@ public:
     const std::unordered_map<std::string, TEntry> &Entries() const { return FMap; }
 
 private:
+    // A key with the set of characters it holds (a bit per letter or digit): words whose
+    // sets differ in more than two characters per edit cannot be within reach.
+    struct TKey {
+        const std::string *Key;
+        std::uint64_t Letters;
+    };
     std::unordered_map<std::string, TEntry> FMap;
-    std::vector<std::vector<const std::string *>> FByLength;  // keys bucketed by length
+    std::vector<std::vector<TKey>> FByLength; // keys bucketed by length
 };
 
 // The common English word list (Debian's wamerican), loaded once; empty when missing.

@@ -1,0 +1,67 @@
+// The word index's lookup of words near a reading, against a plain edit distance.
+#include "ink/InkWordLists.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Levenshtein distance, the whole table, no shortcuts.
+int PlainDistance(const std::string &a, const std::string &b)
+{
+    std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = static_cast<int>(i);
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = static_cast<int>(j);
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j)
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+    return d[a.size()][b.size()];
+}
+
+TEST(WordIndex, NearFindsEveryWordWithinReachAndNoOther)
+{
+    // Words over a few letters and digits, so that many lie within a few edits of each other.
+    std::mt19937 rng(20261213);
+    const std::string letters = "aeinrst0Q";
+    auto randomWord = [&](size_t minLen, size_t maxLen) {
+        std::string w(std::uniform_int_distribution<size_t>(minLen, maxLen)(rng), 'a');
+        for (char &c : w) c = letters[std::uniform_int_distribution<size_t>(0, letters.size() - 1)(rng)];
+        return w;
+    };
+    TWordIndex index;
+    std::set<std::string> keys;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string w = randomWord(1, 9);
+        index.Add(w);
+        keys.insert(LowerWord(w));
+    }
+    for (int q = 0; q < 200; ++q) {
+        const std::string query = LowerWord(randomWord(1, 9));
+        for (int maxDistance : {1, 2, 3}) {
+            std::set<std::string> expected, found;
+            for (const std::string &k : keys)
+                if (PlainDistance(query, k) <= maxDistance) expected.insert(k);
+            for (const TWordIndex::TEntry *e : index.Near(query, maxDistance)) found.insert(LowerWord(e->Word));
+            ASSERT_EQ(found, expected) << query << " within " << maxDistance;
+        }
+    }
+}
+
+TEST(WordIndex, EditDistanceGivesUpBeyondItsLimit)
+{
+    struct Case {
+        std::string a, b;
+        int limit, expected;
+    } cases[] = {
+        {"kitten", "sitting", 3, 3}, {"kitten", "sitting", 2, 3}, {"", "abc", 5, 3},
+        {"abc", "abc", 0, 0},        {"flaw", "lawn", 2, 2},      {"abcdef", "a", 2, 3},
+    };
+    for (const Case &c : cases) EXPECT_EQ(EditDistance(c.a, c.b, c.limit), c.expected) << c.a << " " << c.b;
+}
+
+} // namespace
