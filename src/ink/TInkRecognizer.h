@@ -25,11 +25,11 @@
 struct TRecognizerTuning {
     // Weight of each engine's scores in the sum, by engine name (1 when not listed).
     // Tuned on the validation ink of letter styles kept out of training (bench/).
-    std::map<std::string, double> EngineWeights = {{"tesseract", 0.5}, {"trajectory", 1.0}};
+    std::map<std::string, double> EngineWeights = {{"tesseract", 0.5}, {"trajectory", 0.5}};
     // How much better (weighted log-likelihood) an unlisted reading must score than the
     // best listed word to be taken instead: lower values let misread listed words through
     // as unlisted readings, higher ones lose clearly written program names.
-    double UnlistedMargin = 16.0;
+    double UnlistedMargin = 8.0;
     // Score bonus for the caller's command words over common words (in weighted
     // log-likelihood); too large a bonus turns ordinary words into commands.
     double CommandBonus = 2.0;
