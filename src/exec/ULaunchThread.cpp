@@ -89,10 +89,14 @@ void TLaunchThread::Execute()
             Succeeded = false; // nothing ran, whatever a pass of bars and blanks said
         }
         if (ResultCode == kStartNotFound && FailureReason.empty()) {
-            FailureReason = "\"" + Trim(RecognizedText) + "\" is no shortcut or built-in word" +
-                            (DirectlyExecute ? ", and no program, file, folder or address of that name was found"
-                                             : "; words that match nothing are not offered to the desktop "
-                                               "(DirectlyExecute is off)");
+            // Built piece by piece: GCC 12 warns (-Wrestrict, falsely) on "..." + string&&.
+            std::string reason(1, '"');
+            reason += Trim(RecognizedText);
+            reason += "\" is no shortcut or built-in word";
+            reason += DirectlyExecute ? ", and no program, file, folder or address of that name was found"
+                                      : "; words that match nothing are not offered to the desktop "
+                                        "(DirectlyExecute is off)";
+            FailureReason = std::move(reason);
         }
     } catch (const std::exception &e) {
         // A word that was found but whose action raised (a bad repeat count in a key

@@ -197,7 +197,10 @@ int Analyze(const std::vector<std::string> &args)
                 const TInkCandidate &c = a.Candidates[i];
                 line += std::string(i ? "," : "") + "[" + JsonString(c.Word) + "," + (c.Listed ? "1" : "0") + "," +
                         (c.Command ? "1" : "0") + "," + (c.SessionEnding ? "1" : "0");
-                for (double sc : c.Scores) line += "," + std::to_string(sc);
+                for (double sc : c.Scores) {
+                    line += ',';
+                    line += std::to_string(sc);
+                }
                 line += "]";
             }
             std::cout << line << "]}\n";
