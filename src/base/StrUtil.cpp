@@ -91,3 +91,9 @@ std::string ReplaceAllText(std::string_view s, std::string_view from, std::strin
     }
     return r;
 }
+
+std::string PathFileName(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}

@@ -15,5 +15,7 @@ bool StartsWithTextAscii(std::string_view s, std::string_view prefix);
 std::vector<std::string> SplitByChar(std::string_view s, char sep);
 // Lines split at CR, LF or CR LF. An empty text gives no lines.
 std::vector<std::string> SplitLines(std::string_view s);
+// The part of a path after its last "/" (the whole text when it has none).
+std::string PathFileName(std::string_view path);
 // Every occurrence of `from` (ASCII case ignored) replaced by `to` as written.
 std::string ReplaceAllText(std::string_view s, std::string_view from, std::string_view to);

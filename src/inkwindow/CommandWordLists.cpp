@@ -16,9 +16,7 @@ bool IsSessionEndingTarget(const std::string &alternatives, const std::string &p
         if (IsSessionEndingCommand(program) || EndsTheSession({program})) return true;
         // A shell or launcher runs what its parameters name (sh -c "systemctl poweroff",
         // pkexec halt); other programs' parameters are their own business (git init).
-        const auto slash = program.rfind('/');
-        if (IsLauncherProgram(slash == std::string::npos ? program : program.substr(slash + 1)) &&
-            EndsTheSession({program, parameter}))
+        if (IsLauncherProgram(PathFileName(program)) && EndsTheSession({program, parameter}))
             return true;
     }
     return false;

@@ -124,25 +124,25 @@ TFrmMainForm::TFrmMainForm(const TMainFormServices &services, QWidget *parent)
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto makeButton = [this](const char *name, int top, const char *hint, const QIcon &icon) {
+    auto makeButton = [this](const char *name, int top, const char *hint) {
         auto *b = new QToolButton(Panel2);
         b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(2, top, 22, 21);
         b->setToolTip(QString::fromLatin1(hint));
         b->setAccessibleName(QString::fromLatin1(hint));
-        b->setIcon(icon);
         b->setIconSize(QSize(16, 16));
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    btAdd = makeButton("btAdd", 2, "Add a new Command", ThemedIcon("list-add", TGlyph::Add));
-    btOptions = makeButton("btOptions", 24, "Show Options", ThemedIcon("preferences-system", TGlyph::Options));
-    btOpen = makeButton("btOpen", 47, "Open Commands", ThemedIcon("document-open", TGlyph::Open));
-    btToggle = makeButton("btToggle", 67, "Work like TIP", DrawnIcon(TGlyph::Write));
+    // The glyphs follow the background and the mode: ApplyInkColours and SetTipMode.
+    btAdd = makeButton("btAdd", 2, "Add a new Command");
+    btOptions = makeButton("btOptions", 24, "Show Options");
+    btOpen = makeButton("btOpen", 47, "Open Commands");
+    btToggle = makeButton("btToggle", 67, "Work like TIP");
     btToggle->setCheckable(true);
-    btMinimize = makeButton("btMinimize", 90, "Minimize to Tray", ThemedIcon("go-down", TGlyph::Minimize));
-    btHelp = makeButton("btHelp", 111, "Open Help file", ThemedIcon("help-contents", TGlyph::Help));
+    btMinimize = makeButton("btMinimize", 90, "Minimize to Tray");
+    btHelp = makeButton("btHelp", 111, "Open Help file");
     connect(btAdd, &QToolButton::clicked, this, [this] { btAddClick(); });
     connect(btOptions, &QToolButton::clicked, this, [this] { btOptionsClick(); });
     connect(btOpen, &QToolButton::clicked, this, [this] { btOpenClick(); });

@@ -181,10 +181,13 @@ TEST(InkRecognizerTest, AWordThatFitsFarWorseThanTheEnginesOwnReadingIsNoWord)
     lists.Common = false;
     lists.Commands = {"oe"};
     lists.Extra = {"dinner"};
-    TInkRecognizer r("default");
-    r.Tuning = NeutralTuning();
-    r.Tuning.RejectFit = r.Tuning.RejectLongFit = -3.0;
-    r.Tuning.RejectCommandFit = -1.5;
+    auto rejecting = [] {
+        TInkRecognizer r("default");
+        r.Tuning = NeutralTuning();
+        r.Tuning.RejectFit = r.Tuning.RejectLongFit = -3.0;
+        r.Tuning.RejectCommandFit = -1.5;
+        return r;
+    };
     struct Case {
         std::string raw;
         std::map<std::string, double> scores;
@@ -204,12 +207,9 @@ TEST(InkRecognizerTest, AWordThatFitsFarWorseThanTheEnginesOwnReadingIsNoWord)
         TFakeEngine e;
         e.Reading.Raw = c.raw;
         e.Reading.Scores = c.scores;
+        TInkRecognizer r = rejecting();
         r.AddEngine(&e);
         EXPECT_EQ(r.Recognize(Word(), lists), c.expected) << c.raw;
-        r = TInkRecognizer("default");
-        r.Tuning = NeutralTuning();
-        r.Tuning.RejectFit = r.Tuning.RejectLongFit = -3.0;
-        r.Tuning.RejectCommandFit = -1.5;
     }
 
     // Two engines that each read something else: an ordinary word fitting far worse than
@@ -219,6 +219,7 @@ TEST(InkRecognizerTest, AWordThatFitsFarWorseThanTheEnginesOwnReadingIsNoWord)
     a.Reading.Scores = {{"dlnnxr", -1.0}, {"dinner", -24.0}};
     b.Reading.Raw = "qwzzt";
     b.Reading.Scores = {{"qwzzt", -1.0}, {"dinner", -24.0}};
+    TInkRecognizer r = rejecting();
     r.AddEngine(&a);
     r.AddEngine(&b);
     EXPECT_EQ(r.Recognize(Word(), lists), "");

@@ -59,12 +59,6 @@ bool hasFieldCode(const std::string &word)
     return false;
 }
 
-std::string baseName(const std::string &p)
-{
-    const auto slash = p.rfind('/');
-    return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
 } // namespace
 
 std::optional<TDesktopEntry> ReadDesktopEntry(const std::string &path)
@@ -107,11 +101,11 @@ std::optional<TDesktopEntry> ReadDesktopEntry(const std::string &path)
 std::string DesktopEntryProgram(const TDesktopEntry &e)
 {
     size_t i = 0;
-    if (!e.Exec.empty() && baseName(e.Exec[0]) == "env") // env VAR=value... program
+    if (!e.Exec.empty() && PathFileName(e.Exec[0]) == "env") // env VAR=value... program
         for (i = 1; i < e.Exec.size() && e.Exec[i].find('=') != std::string::npos; ++i) {
         }
     if (i >= e.Exec.size()) return "";
-    const std::string program = baseName(e.Exec[i]);
+    const std::string program = PathFileName(e.Exec[i]);
     return IsLauncherProgram(program) ? "" : program;
 }
 

@@ -19,17 +19,11 @@ constexpr const char *kLaunchers[] = {
     "sh", "bash", "dash", "zsh", "env", "python", "python3", "perl", "ruby", "java", "mono",
     "wine", "flatpak", "snap", "gtk-launch", "xdg-open", "pkexec", "sudo", "doas", "nohup", "setsid",
 };
-
-std::string fileName(const std::string &p)
-{
-    const auto slash = p.rfind('/');
-    return slash == std::string::npos ? p : p.substr(slash + 1);
-}
 } // namespace
 
 bool IsSessionEndingProgram(const std::string &nameOrPath)
 {
-    const std::string name = fileName(nameOrPath);
+    const std::string name = PathFileName(nameOrPath);
     for (const char *ender : kSessionEnders)
         if (SameTextAscii(name, ender)) return true;
     return false;

@@ -23,9 +23,7 @@ void ReapLater(pid_t pid)
     }).detach();
 }
 
-namespace {
-
-int spawn(const std::string &path, const std::vector<std::string> &args, TSpawnOutput output, pid_t &pid)
+int SpawnUnreaped(const std::string &path, const std::vector<std::string> &args, TSpawnOutput output, pid_t &pid)
 {
     std::vector<char *> argv;
     argv.reserve(args.size() + 2);
@@ -57,17 +55,11 @@ int spawn(const std::string &path, const std::vector<std::string> &args, TSpawnO
     return rc;
 }
 
-} // namespace
-
-int SpawnUnreaped(const std::string &path, const std::vector<std::string> &args, TSpawnOutput output, pid_t &pid)
-{
-    return spawn(path, args, output, pid);
-}
 
 int SpawnDetached(const std::string &path, const std::vector<std::string> &args, pid_t *pidOut)
 {
     pid_t pid = -1;
-    const int rc = spawn(path, args, TSpawnOutput::Discard, pid);
+    const int rc = SpawnUnreaped(path, args, TSpawnOutput::Discard, pid);
     if (rc != 0) return rc;
     if (pidOut) *pidOut = pid;
     ReapLater(pid);
@@ -77,7 +69,7 @@ int SpawnDetached(const std::string &path, const std::vector<std::string> &args,
 int SpawnAndWait(const std::string &path, const std::vector<std::string> &args, std::chrono::milliseconds limit)
 {
     pid_t pid = -1;
-    const int rc = spawn(path, args, TSpawnOutput::Discard, pid);
+    const int rc = SpawnUnreaped(path, args, TSpawnOutput::Discard, pid);
     if (rc != 0) return -rc;
 
     int status = 0;

@@ -2,21 +2,16 @@
 
 #include "AppPaths.h"
 #include "LinuxShell.h"
+#include "base/StrUtil.h"
 
 #include <cstring>
 
 namespace {
 
-std::string baseName(const std::string &p)
-{
-    const auto slash = p.rfind('/');
-    return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
 // The option after which a terminal emulator takes the command to run.
 const char *commandOption(const std::string &terminal)
 {
-    const std::string name = baseName(terminal);
+    const std::string name = PathFileName(terminal);
     if (name == "gnome-terminal" || name == "kgx") return "--";
     if (name == "xfce4-terminal" || name == "mate-terminal" || name == "terminator") return "-x";
     return "-e";
@@ -30,7 +25,7 @@ bool IsTerminalProgram(const std::string &program)
         "sh",  "bash", "dash", "zsh",  "fish", "ksh",   "mksh", "tcsh", "csh",  // shells
         "top", "htop", "btop", "atop", "vi",   "vim",   "nvim", "nano", "emacs", "mc", "less", "man", "tmux", "screen",
     };
-    const std::string name = baseName(program);
+    const std::string name = PathFileName(program);
     for (const char *p : kPrograms)
         if (name == p) return true;
     return false;
