@@ -143,15 +143,21 @@ void Frame::Grow(size_t n)
     }
 }
 
+void ReplaceValue(Value &dest, Value next)
+{
+    std::swap(dest, next);
+    // `next` now holds the old value and lets it go here, after the swap.
+}
+
 void AssignValue(Value &dest, const Value &v)
 {
     if (v.type == VT::Array) {
         auto copy = std::make_shared<TVbArray>(*v.array());
         copy->fixedSize = false;
-        dest = Value::Arr(std::move(copy));
+        ReplaceValue(dest, Value::Arr(std::move(copy)));
         return;
     }
-    dest = v;
+    ReplaceValue(dest, v);
 }
 
 // ---------------------------------------------------------------- class objects
@@ -458,7 +464,7 @@ Value TVbInterpreter::NewObject(const QString &lower)
         for (const auto &b : c.fields[i].bounds) upper.push_back(ToLong(b->Eval(*this, none)));
         auto a = TVbArray::Make(upper);
         a->fixedSize = !upper.empty();
-        o->Fields[i] = Value::Arr(std::move(a));
+        ReplaceValue(o->Fields[i], Value::Arr(std::move(a)));
     }
     if (c.initialize) {
         std::vector<Value> noArgs;
@@ -1177,16 +1183,13 @@ Flow ForStmt::Exec(TVbInterpreter &in, Frame &f)
             Value *v = loopVariable(*var, in, f);
             cur = (v->type == VT::Integer || v->type == VT::Long) ? v->i : static_cast<std::int64_t>(ToLong(*v));
             cur += inc;
-            if (v->type == VT::String || v->type == VT::Object || v->type == VT::Array) *v = Value();
-            const Value next = intResult(cur, wantLong);
-            v->type = next.type;
-            v->d = next.d;
+            ReplaceValue(*v, intResult(cur, wantLong));
         }
         return Flow::Normal;
     }
     double cur = ToDouble(a);
     const double end = ToDouble(b), inc = ToDouble(s);
-    *loopVariable(*var, in, f) = Value::Dbl(cur);
+    ReplaceValue(*loopVariable(*var, in, f), Value::Dbl(cur));
     for (;;) {
         if (inc >= 0 ? cur > end : cur < end) break;
         in.CheckInterrupt();
@@ -1195,7 +1198,7 @@ Flow ForStmt::Exec(TVbInterpreter &in, Frame &f)
         if (fl != Flow::Normal) return fl;
         Value *v = loopVariable(*var, in, f);
         cur = ToDouble(*v) + inc;
-        *v = Value::Dbl(cur);
+        ReplaceValue(*v, Value::Dbl(cur));
     }
     return Flow::Normal;
 }
@@ -1254,7 +1257,7 @@ Flow DimStmt::Exec(TVbInterpreter &in, Frame &f)
         if (!redim) {
             auto a = TVbArray::Make(upper);
             a->fixedSize = !upper.empty();
-            v = Value::Arr(std::move(a));
+            ReplaceValue(v, Value::Arr(std::move(a)));
             continue;
         }
         if (v.type == VT::Array && v.array()->fixedSize) Raise(10);
@@ -1272,7 +1275,7 @@ Flow DimStmt::Exec(TVbInterpreter &in, Frame &f)
                     for (size_t c = 0; c < std::min(oldW, newW); ++c) a->data[r * newW + c] = old.data[r * oldW + c];
             }
         }
-        v = Value::Arr(std::move(a));
+        ReplaceValue(v, Value::Arr(std::move(a)));
     }
     return Flow::Normal;
 }
@@ -1290,9 +1293,14 @@ Flow EraseStmt::Exec(TVbInterpreter &in, Frame &f)
     if (v.type != VT::Array) Raise(kErrTypeMismatch);
     TVbArray &a = *v.array();
     if (a.fixedSize) {
-        for (Value &e : a.data) e = Value();
+        // The elements are let go once the array holds only empties: their Class_Terminate
+        // may reach the array, or the variable.
+        std::vector<Value> gone(a.data.size());
+        gone.swap(a.data);
+        TDeferredRelease release;
+        release.Add(gone);
     } else {
-        v = Value::Arr(TVbArray::Make({}));
+        ReplaceValue(v, Value::Arr(TVbArray::Make({})));
     }
     return Flow::Normal;
 }
@@ -1302,14 +1310,14 @@ Flow WithStmt::Exec(TVbInterpreter &in, Frame &f)
     const Value obj = object->Eval(in, f);
     Value *slot = holder->Ref(in, f, nullptr);
     if (!slot) Raise(501);
-    *slot = obj;
+    ReplaceValue(*slot, obj);
     struct Clear {
         TVbInterpreter &in;
         Frame &f;
         Expr &h;
         ~Clear()
         {
-            if (Value *s = h.Ref(in, f, nullptr)) *s = Value();
+            if (Value *s = h.Ref(in, f, nullptr)) ReplaceValue(*s, Value());
         }
     } clear{in, f, *holder};
     return in.ExecBlock(body, f);

@@ -157,8 +157,12 @@ public:
 extern const char *const kRuntimeErrorSource;
 extern const char *const kCompileErrorSource;
 
-// Assigns with VBScript's value semantics: an array is copied.
+// Assigns with VBScript's value semantics: an array is copied. Both put the new value in
+// place before the old one is let go: letting go of an object may run its Class_Terminate,
+// which may read or set this same variable, or free what holds it; `dest` is not touched
+// after that.
 void AssignValue(Value &dest, const Value &v);
+void ReplaceValue(Value &dest, Value next);
 // Operators, shared with the built-ins.
 Value Arith(Op op, const Value &a, const Value &b);
 int CompareValues(const Value &a, const Value &b, bool textCompare); // -1, 0, 1
