@@ -157,14 +157,16 @@ const Program kPrograms[] = {
      "Set x = Nothing\nMsgBox \"kept \" & kept.N\nSet kept = Nothing\nMsgBox \"end\"",
      {"B 1", "B 2", "B 3", "cleaned 1", "kept 3", "end"}},
     // The old value goes once the new one is in place: a Class_Terminate run by the
-    // assignment may set the same variable, or drop the array that holds the element.
+    // assignment sees the new value, and may set the same variable or drop the array
+    // that holds the element.
     {"ClassTerminateDuringAnAssignment",
-     "Class C\n  Public N\n  Sub Class_Terminate\n    MsgBox \"gone \" & N\n    If N = 1 Then Set v = New C : v.N = 2\n"
-     "    If N = 4 Then arr = Empty\n  End Sub\nEnd Class\n"
+     "Class C\n  Public N\n  Sub Class_Terminate\n"
+     "    If N = 4 Then MsgBox \"gone 4 \" & TypeName(arr(0)) : arr = Empty Else MsgBox \"gone \" & N & \" \" & TypeName(v)\n"
+     "    If N = 1 Then Set v = New C : v.N = 2\n  End Sub\nEnd Class\n"
      "Dim v, arr\nSet v = New C : v.N = 1\nSet v = Nothing\nMsgBox TypeName(v) & \" \" & v.N\nSet v = Nothing\n"
      "ReDim arr(1) : Set arr(0) = New C : arr(0).N = 4\narr(0) = 5\nMsgBox TypeName(arr)\n"
      "Dim fixed(1) : Set fixed(1) = New C : fixed(1).N = 6\nErase fixed\nMsgBox IsEmpty(fixed(1))",
-     {"gone 1", "C 2", "gone 2", "gone 4", "Empty", "gone 6", "True"}},
+     {"gone 1 Nothing", "C 2", "gone 2 Nothing", "gone 4 Integer", "Empty", "gone 6 Nothing", "True"}},
     {"RunawayClassTerminateIsAnError",
      "Class C\n  Sub Class_Terminate\n    Set y = New C\n  End Sub\nEnd Class\n"
      "On Error Resume Next\nSet x = New C\nSet x = Nothing\nMsgBox Err.Number & \" \" & Err.Description",
