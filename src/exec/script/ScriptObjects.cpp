@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 struct TScriptObjectState {
     TScriptHostServices host;
@@ -90,11 +91,7 @@ public:
     {
         // Dictionaries that hold one another (a linked list of 100,000) are freed one by
         // one, not each from inside the one that held it.
-        vbs::TDeferredRelease release;
-        for (const auto &e : FEntries)
-            for (const QVariant *v : {&e.first, &e.second})
-                if (v->typeId() == qMetaTypeId<TDispatchRef>()) release.Add(v->value<TDispatchRef>());
-        FEntries.clear();
+        releaseEntries(FEntries);
     }
     const std::vector<TMember> &Members() const override
     {
@@ -113,8 +110,12 @@ public:
     }
     void ReleaseValues() override
     {
-        FEntries.clear();
+        // Emptied first, freed after: freeing an item may run script code that uses the
+        // dictionary.
+        std::vector<std::pair<QVariant, QVariant>> gone;
+        gone.swap(FEntries);
         FIndex.clear();
+        releaseEntries(gone);
     }
     QVariant Call(int index, QVariantList &a, const QVariant *put) override
     {
@@ -136,7 +137,8 @@ public:
                     FIndex.insert(k, FEntries.size());
                     FEntries.emplace_back(a[0], *put);
                 } else {
-                    FEntries[static_cast<size_t>(*it)].second = *put;
+                    // The old item goes once the new one is in place (see ReleaseValues).
+                    const QVariant old = std::exchange(FEntries[static_cast<size_t>(*it)].second, *put);
                 }
                 return {};
             }
@@ -158,8 +160,11 @@ public:
             if (a.isEmpty()) Fail(450);
             auto it = FIndex.find(keyOf(a[0]));
             if (it == FIndex.end()) Fail(kErrElementNotFound);
+            std::vector<std::pair<QVariant, QVariant>> gone(1);
+            gone[0].swap(FEntries[static_cast<size_t>(*it)]);
             FEntries.erase(FEntries.begin() + *it);
             reindex();
+            releaseEntries(gone);
             return {};
         }
         case 6: ReleaseValues(); return {};
@@ -178,7 +183,7 @@ public:
             auto it = FIndex.find(keyOf(a[0]));
             if (it == FIndex.end()) Fail(kErrElementNotFound);
             if (FIndex.contains(keyOf(*put))) Fail(kErrKeyExists);
-            FEntries[static_cast<size_t>(*it)].first = *put;
+            const QVariant old = std::exchange(FEntries[static_cast<size_t>(*it)].first, *put);
             reindex();
             return {};
         }
@@ -206,6 +211,15 @@ private:
         }
         const QString s = k.toString();
         return QStringLiteral("s:") + (FTextMode ? s.toCaseFolded() : s);
+    }
+    // Objects among the entries are freed one by one through a TDeferredRelease.
+    static void releaseEntries(std::vector<std::pair<QVariant, QVariant>> &entries)
+    {
+        vbs::TDeferredRelease release;
+        for (const auto &e : entries)
+            for (const QVariant *v : {&e.first, &e.second})
+                if (v->typeId() == qMetaTypeId<TDispatchRef>()) release.Add(v->value<TDispatchRef>());
+        entries.clear();
     }
     void reindex()
     {

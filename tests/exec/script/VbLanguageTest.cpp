@@ -167,6 +167,14 @@ const Program kPrograms[] = {
      "ReDim arr(1) : Set arr(0) = New C : arr(0).N = 4\narr(0) = 5\nMsgBox TypeName(arr)\n"
      "Dim fixed(1) : Set fixed(1) = New C : fixed(1).N = 6\nErase fixed\nMsgBox IsEmpty(fixed(1))",
      {"gone 1 Nothing", "C 2", "gone 2 Nothing", "gone 4 Integer", "Empty", "gone 6 Nothing", "True"}},
+    // The same for a dictionary's items: replaced, removed, or all removed.
+    {"ClassTerminateOfADictionaryItem",
+     "Class C\n  Public N\n  Sub Class_Terminate\n    MsgBox \"gone \" & N & \" \" & d.Count & \" \" & TypeName(d(\"k\"))\n  End Sub\nEnd Class\n"
+     "Set d = CreateObject(\"Scripting.Dictionary\")\n"
+     "Set c = New C : c.N = 1 : d.Add \"k\", c : Set c = Nothing\nd(\"k\") = 5\n"
+     "Set c = New C : c.N = 2 : Set d(\"k\") = c : Set c = Nothing\nd.Remove \"k\"\nMsgBox d.Count\n"
+     "Set c = New C : c.N = 3 : Set d(\"k\") = c : Set c = Nothing\nd.RemoveAll\nMsgBox d.Count",
+     {"gone 1 1 Integer", "gone 2 0 Empty", "1", "gone 3 0 Empty", "1"}},
     {"RunawayClassTerminateIsAnError",
      "Class C\n  Sub Class_Terminate\n    Set y = New C\n  End Sub\nEnd Class\n"
      "On Error Resume Next\nSet x = New C\nSet x = Nothing\nMsgBox Err.Number & \" \" & Err.Description",
