@@ -293,9 +293,9 @@ Value fCDate(TVbInterpreter &, Args &a)
     if (a[0].type == VT::String) {
         double d;
         if (!ParseDate(a[0].s, d) && !ParseNumber(a[0].s, d)) Raise(kErrTypeMismatch);
-        return Value::DateV(d);
+        return Value::DateV(CheckDate(d));
     }
-    return Value::DateV(ToDouble(a[0]));
+    return Value::DateV(CheckDate(ToDouble(a[0])));
 }
 Value fHex(TVbInterpreter &, Args &a)
 {
@@ -425,9 +425,9 @@ double dateArg(const Value &v)
     if (v.type == VT::String) {
         double d;
         if (!ParseDate(v.s, d)) Raise(kErrTypeMismatch);
-        return d;
+        return CheckDate(d);
     }
-    return ToDouble(v);
+    return CheckDate(ToDouble(v));
 }
 Value fNow(TVbInterpreter &, Args &) { return Value::DateV(nowValue()); }
 Value fDate(TVbInterpreter &, Args &) { return Value::DateV(std::floor(nowValue())); }
@@ -495,12 +495,13 @@ Value fDateAdd(TVbInterpreter &, Args &a)
     case 0:
     case 1:
     case 2: {
-        const int months = iv == 0 ? n * 12 : iv == 1 ? n * 3 : n;
-        int ny = y, nm = mo + months;
+        const long long months = iv == 0 ? n * 12LL : iv == 1 ? n * 3LL : n;
+        long long ny = y, nm = mo + months;
         ny += (nm - 1) >= 0 ? (nm - 1) / 12 : -((12 - nm) / 12);
         nm = ((nm - 1) % 12 + 12) % 12 + 1;
-        const int dim = QDate(ny, nm, 1).daysInMonth();
-        return Value::DateV(DateSerial(ny, nm, std::min(dd, dim)) + time);
+        if (ny < 100 || ny > 9999) Raise(kErrInvalidCall);
+        const int dim = QDate(static_cast<int>(ny), static_cast<int>(nm), 1).daysInMonth();
+        return Value::DateV(DateSerial(static_cast<int>(ny), static_cast<int>(nm), std::min(dd, dim)) + time);
     }
     case 3:
     case 4:

@@ -343,19 +343,24 @@ QString FormatNumber(double d)
 
 namespace {
 const qint64 kOleEpochJd = QDate(1899, 12, 30).toJulianDay();
+const double kFirstOleDay = static_cast<double>(QDate(100, 1, 1).toJulianDay() - kOleEpochJd);
+const double kLastOleDay = static_cast<double>(QDate(9999, 12, 31).toJulianDay() - kOleEpochJd);
 }
 
 double DateSerial(int year, int month, int day)
 {
-    if (year >= 0 && year < 30) year += 2000;
-    else if (year >= 30 && year < 100) year += 1900;
+    long long y = year;
+    if (y >= 0 && y < 30) y += 2000;
+    else if (y >= 30 && y < 100) y += 1900;
     // Months and days beyond their range roll over, as in VBScript.
-    int m0 = month - 1;
-    year += m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
+    long long m0 = static_cast<long long>(month) - 1;
+    y += m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
     m0 = ((m0 % 12) + 12) % 12;
-    const QDate first(year, m0 + 1, 1);
-    if (!first.isValid()) Raise(5);
-    return static_cast<double>(first.toJulianDay() - kOleEpochJd + (day - 1));
+    if (y < 100 || y > 9999) Raise(kErrInvalidCall);
+    const QDate first(static_cast<int>(y), static_cast<int>(m0) + 1, 1);
+    const double date = static_cast<double>(first.toJulianDay() - kOleEpochJd) + (static_cast<double>(day) - 1);
+    if (!(date > kFirstOleDay - 1.0 && date < kLastOleDay + 1.0)) Raise(kErrInvalidCall);
+    return date;
 }
 
 double TimeSerial(int hour, int minute, int second)
@@ -363,11 +368,19 @@ double TimeSerial(int hour, int minute, int second)
     return (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
 }
 
+double CheckDate(double oleDate)
+{
+    if (!(oleDate > kFirstOleDay - 1.0 && oleDate < kLastOleDay + 1.0)) Raise(kErrOverflow);
+    return oleDate;
+}
+
 void SplitDate(double oleDate, int &year, int &month, int &day, int &hour, int &minute, int &second)
 {
-    double whole = std::floor(oleDate);
-    double frac = oleDate - whole;
-    if (oleDate < 0 && frac != 0) frac = 1 - frac; // negative dates carry a positive time
+    // A date's day is the whole part toward zero, its time the fraction without its sign
+    // (-1.25 is 29 December 1899, 6:00); the days run from 1 January 100 to 31 December 9999.
+    CheckDate(oleDate);
+    double whole = std::trunc(oleDate);
+    const double frac = std::fabs(oleDate - whole);
     long long secs = std::llround(frac * 86400.0);
     if (secs >= 86400) {
         secs -= 86400;
@@ -386,7 +399,7 @@ QString FormatDate(double oleDate)
 {
     int y, mo, d, h, mi, s;
     SplitDate(oleDate, y, mo, d, h, mi, s);
-    const bool hasDate = std::floor(oleDate) != 0;
+    const bool hasDate = std::trunc(oleDate) != 0;
     const bool hasTime = h != 0 || mi != 0 || s != 0;
     QString out;
     if (hasDate || !hasTime) out = QStringLiteral("%1/%2/%3").arg(mo).arg(d).arg(y);

@@ -172,6 +172,8 @@ bool ParseDate(const QString &text, double &out);
 double DateSerial(int year, int month, int day);
 double TimeSerial(int hour, int minute, int second);
 void SplitDate(double oleDate, int &year, int &month, int &day, int &hour, int &minute, int &second);
+// The date itself when it lies in the years 100 to 9999; Overflow otherwise.
+double CheckDate(double oleDate);
 double RoundBankers(double d);
 double ToCurrency(double d); // four places, banker's rounding; Overflow beyond the currency range
 
