@@ -117,11 +117,12 @@ const Program kPrograms[] = {
     // years 100 to 9999 a date is an overflow.
     {"DateRange",
      "MsgBox CDate(-1.25) & \" \" & Day(-1.75) & \" \" & Hour(-1.75) & \" \" & Year(#1/1/100#) & \" \" & Year(#12/31/9999#)\n"
+     "MsgBox DateAdd(\"d\", 2, -1.25) & \" \" & TimeValue(-1.25) & \" \" & DateDiff(\"h\", -1.25, 0) & \" \" & Weekday(-1.25)\n"
      "On Error Resume Next\nx = CStr(#1/1/2000# + 1E+20)\nMsgBox Err.Number & \" \" & IsEmpty(x)\nErr.Clear\n"
      "x = Year(-700000)\nMsgBox Err.Number\nErr.Clear\nx = CDate(1E+10)\nMsgBox Err.Number\nErr.Clear\n"
      "x = DateAdd(\"yyyy\", 2000000000, #1/1/2000#)\nMsgBox Err.Number\nErr.Clear\nx = DateSerial(2147483647, 13, 1)\n"
      "MsgBox Err.Number\nErr.Clear\nx = DateSerial(9999, 12, 32)\nMsgBox Err.Number & \" \" & DateSerial(2000, 14, -1)",
-     {"12/29/1899 6:00:00 AM 29 18 100 9999", "6 True", "6", "6", "5", "5", "5 1/30/2001"}},
+     {"12/29/1899 6:00:00 AM 29 18 100 9999", "12/31/1899 6:00:00 AM 6:00:00 AM 18 6", "6 True", "6", "6", "5", "5", "5 1/30/2001"}},
     {"FormattingAndEncoding",
      "MsgBox FormatCurrency(1234.5) & \" \" & FormatCurrency(-2) & \" \" & FormatPercent(0.256, 1) & \" \" & "
      "Escape(\"a b&\" & ChrW(252) & ChrW(9786)) & \" \" & Unescape(\"%u263A%41%zz\") & \" \" & RGB(255, 0, 128) & \" \" & RGB(300, 1, 0)",

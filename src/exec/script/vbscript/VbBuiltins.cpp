@@ -457,7 +457,7 @@ Value fSecond(TVbInterpreter &, Args &a) { return datePart(a, 5); }
 int weekdayOf(double date, int firstDay)
 {
     // 30 December 1899 was a Saturday (7 with Sunday first).
-    const long long days = static_cast<long long>(std::floor(date));
+    const long long days = static_cast<long long>(std::trunc(date));
     const int sundayBased = static_cast<int>(((days + 6) % 7 + 7) % 7) + 1;
     return ((sundayBased - firstDay) % 7 + 7) % 7 + 1;
 }
@@ -470,11 +470,11 @@ Value fWeekday(TVbInterpreter &, Args &a)
 }
 Value fDateSerial(TVbInterpreter &, Args &a) { return Value::DateV(DateSerial(ToLong(a[0]), ToLong(a[1]), ToLong(a[2]))); }
 Value fTimeSerial(TVbInterpreter &, Args &a) { return Value::DateV(TimeSerial(ToLong(a[0]), ToLong(a[1]), ToLong(a[2]))); }
-Value fDateValue(TVbInterpreter &, Args &a) { return Value::DateV(std::floor(dateArg(a[0]))); }
+Value fDateValue(TVbInterpreter &, Args &a) { return Value::DateV(std::trunc(dateArg(a[0]))); }
 Value fTimeValue(TVbInterpreter &, Args &a)
 {
     const double d = dateArg(a[0]);
-    return Value::DateV(d - std::floor(d));
+    return Value::DateV(std::fabs(d - std::trunc(d)));
 }
 int intervalOf(const QString &s)
 {
@@ -490,7 +490,15 @@ Value fDateAdd(TVbInterpreter &, Args &a)
     const double d = dateArg(a[2]);
     int y, mo, dd, h, mi, s;
     SplitDate(d, y, mo, dd, h, mi, s);
-    const double time = d - std::floor(d);
+    const double time = std::fabs(d - std::trunc(d));
+    // The result counts from the same instant on a straight line of days; beyond the
+    // calendar it is refused.
+    auto result = [](double days) {
+        const double date = DateFromLinear(days);
+        if (!IsDateInRange(date)) Raise(kErrInvalidCall);
+        return Value::DateV(date);
+    };
+    const double at = DateToLinear(d);
     switch (iv) {
     case 0:
     case 1:
@@ -501,15 +509,15 @@ Value fDateAdd(TVbInterpreter &, Args &a)
         nm = ((nm - 1) % 12 + 12) % 12 + 1;
         if (ny < 100 || ny > 9999) Raise(kErrInvalidCall);
         const int dim = QDate(static_cast<int>(ny), static_cast<int>(nm), 1).daysInMonth();
-        return Value::DateV(DateSerial(static_cast<int>(ny), static_cast<int>(nm), std::min(dd, dim)) + time);
+        return result(DateSerial(static_cast<int>(ny), static_cast<int>(nm), std::min(dd, dim)) + time);
     }
     case 3:
     case 4:
-    case 5: return Value::DateV(d + n);
-    case 6: return Value::DateV(d + 7.0 * n);
-    case 7: return Value::DateV(d + n / 24.0);
-    case 8: return Value::DateV(d + n / 1440.0);
-    default: return Value::DateV(d + n / 86400.0);
+    case 5: return result(at + n);
+    case 6: return result(at + 7.0 * n);
+    case 7: return result(at + n / 24.0);
+    case 8: return result(at + n / 1440.0);
+    default: return result(at + n / 86400.0);
     }
 }
 int firstDayArg(const Args &a, size_t i)
@@ -521,7 +529,7 @@ int firstDayArg(const Args &a, size_t i)
 // The first day of the week that holds `date`, weeks starting on `firstDay` (1 Sunday).
 long long weekStart(double date, int firstDay)
 {
-    return static_cast<long long>(std::floor(date)) - (weekdayOf(date, firstDay) - 1);
+    return static_cast<long long>(std::trunc(date)) - (weekdayOf(date, firstDay) - 1);
 }
 Value fDateDiff(TVbInterpreter &, Args &a)
 {
@@ -532,18 +540,19 @@ Value fDateDiff(TVbInterpreter &, Args &a)
     int y1, m1, dd1, h1, mi1, s1, y2, m2, dd2, h2, mi2, s2;
     SplitDate(d1, y1, m1, dd1, h1, mi1, s1);
     SplitDate(d2, y2, m2, dd2, h2, mi2, s2);
-    auto secs = [](double d) { return static_cast<long long>(std::llround(d * 86400.0)); };
+    auto secs = [](double d) { return static_cast<long long>(std::llround(DateToLinear(d) * 86400.0)); };
+    auto floorDiv = [](long long x, long long unit) { return x / unit - (x % unit < 0 ? 1 : 0); };
     long long r = 0;
     switch (iv) {
     case 0: r = y2 - y1; break;
     case 1: r = (y2 * 4 + (m2 - 1) / 3) - (y1 * 4 + (m1 - 1) / 3); break;
     case 2: r = (y2 * 12 + m2) - (y1 * 12 + m1); break;
     case 3:
-    case 4: r = static_cast<long long>(std::floor(d2)) - static_cast<long long>(std::floor(d1)); break;
-    case 5: r = (static_cast<long long>(std::floor(d2)) - static_cast<long long>(std::floor(d1))) / 7; break;
+    case 4: r = static_cast<long long>(std::trunc(d2)) - static_cast<long long>(std::trunc(d1)); break;
+    case 5: r = (static_cast<long long>(std::trunc(d2)) - static_cast<long long>(std::trunc(d1))) / 7; break;
     case 6: r = (weekStart(d2, first) - weekStart(d1, first)) / 7; break;
-    case 7: r = secs(d2) / 3600 - secs(d1) / 3600; break;
-    case 8: r = secs(d2) / 60 - secs(d1) / 60; break;
+    case 7: r = floorDiv(secs(d2), 3600) - floorDiv(secs(d1), 3600); break;
+    case 8: r = floorDiv(secs(d2), 60) - floorDiv(secs(d1), 60); break;
     default: r = secs(d2) - secs(d1); break;
     }
     if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max()) Raise(kErrOverflow);
@@ -657,7 +666,7 @@ int weekOfYear(double date, int firstDay, int firstWeek)
         return start;
     };
     long long start = week1Start(y);
-    const long long day = static_cast<long long>(std::floor(date));
+    const long long day = static_cast<long long>(std::trunc(date));
     if (day < start) start = week1Start(y - 1);
     else if (firstWeek != 1 && day >= week1Start(y + 1)) return 1;
     return static_cast<int>((day - start) / 7 + 1);
@@ -676,7 +685,7 @@ Value fDatePart(TVbInterpreter &, Args &a)
     case 0: return Value::Int(y);
     case 1: return Value::Int((mo - 1) / 3 + 1);
     case 2: return Value::Int(mo);
-    case 3: return Value::Int(static_cast<int>(std::floor(d) - DateSerial(y, 1, 1)) + 1);
+    case 3: return Value::Int(static_cast<int>(std::trunc(d) - DateSerial(y, 1, 1)) + 1);
     case 4: return Value::Int(dd);
     case 5: return Value::Int(weekdayOf(d, first));
     case 6: return Value::Int(weekOfYear(d, first, firstWeek == 0 ? 1 : firstWeek));

@@ -359,7 +359,7 @@ double DateSerial(int year, int month, int day)
     if (y < 100 || y > 9999) Raise(kErrInvalidCall);
     const QDate first(static_cast<int>(y), static_cast<int>(m0) + 1, 1);
     const double date = static_cast<double>(first.toJulianDay() - kOleEpochJd) + (static_cast<double>(day) - 1);
-    if (!(date > kFirstOleDay - 1.0 && date < kLastOleDay + 1.0)) Raise(kErrInvalidCall);
+    if (!IsDateInRange(date)) Raise(kErrInvalidCall);
     return date;
 }
 
@@ -368,16 +368,29 @@ double TimeSerial(int hour, int minute, int second)
     return (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
 }
 
+bool IsDateInRange(double oleDate) { return oleDate > kFirstOleDay - 1.0 && oleDate < kLastOleDay + 1.0; }
+
 double CheckDate(double oleDate)
 {
-    if (!(oleDate > kFirstOleDay - 1.0 && oleDate < kLastOleDay + 1.0)) Raise(kErrOverflow);
+    if (!IsDateInRange(oleDate)) Raise(kErrOverflow);
     return oleDate;
+}
+
+double DateToLinear(double oleDate)
+{
+    const double day = std::trunc(oleDate);
+    return day + std::fabs(oleDate - day);
+}
+
+double DateFromLinear(double days)
+{
+    const double day = std::floor(days);
+    const double time = days - day;
+    return day < 0 ? day - time : day + time;
 }
 
 void SplitDate(double oleDate, int &year, int &month, int &day, int &hour, int &minute, int &second)
 {
-    // A date's day is the whole part toward zero, its time the fraction without its sign
-    // (-1.25 is 29 December 1899, 6:00); the days run from 1 January 100 to 31 December 9999.
     CheckDate(oleDate);
     double whole = std::trunc(oleDate);
     const double frac = std::fabs(oleDate - whole);

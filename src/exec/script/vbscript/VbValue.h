@@ -172,8 +172,13 @@ bool ParseDate(const QString &text, double &out);
 double DateSerial(int year, int month, int day);
 double TimeSerial(int hour, int minute, int second);
 void SplitDate(double oleDate, int &year, int &month, int &day, int &hour, int &minute, int &second);
-// The date itself when it lies in the years 100 to 9999; Overflow otherwise.
-double CheckDate(double oleDate);
+// A stored date's whole part is its day counted toward zero, its fraction the time of day
+// without its sign (-1.25 is 29 December 1899, 6:00). Dates lie in the years 100 to 9999.
+bool IsDateInRange(double oleDate);
+double CheckDate(double oleDate); // the date itself when in range; Overflow otherwise
+// The same instant as days on a straight line (-1.25 gives -0.75), and back.
+double DateToLinear(double oleDate);
+double DateFromLinear(double days);
 double RoundBankers(double d);
 double ToCurrency(double d); // four places, banker's rounding; Overflow beyond the currency range
 
