@@ -22,7 +22,7 @@ constexpr int kMaxNesting = 200;
 class Parser {
 public:
     Parser(std::vector<Token> toks, TVbProgram &program, Proc *proc, TVbClass *cls)
-        : T(std::move(toks)), P(program), curProc(proc), curClass(cls), topProc(proc), topClass(cls)
+        : T(std::move(toks)), P(program), curProc(proc), curClass(cls), topClass(cls)
     {
     }
 
@@ -49,7 +49,6 @@ private:
     TVbProgram &P;
     Proc *curProc;
     TVbClass *curClass;
-    Proc *topProc;
     TVbClass *topClass;
     std::vector<char> loops; // 'f' For, 'd' Do, 'w' While
     std::vector<std::unique_ptr<Proc>> newProcs;
