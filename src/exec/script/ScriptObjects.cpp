@@ -925,7 +925,8 @@ QString Text(const QVariantList &a, int i)
         const TDispatchRef o = v.value<TDispatchRef>();
         if (!o) throw TDispatchError{91, vbs::ErrorDescription(91)};
         QVariant value;
-        o->Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, TDispParams(), &value);
+        if (!Succeeded(o->Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, TDispParams(), &value)))
+            throw TDispatchError{438, vbs::ErrorDescription(438)};
         if (value.typeId() == qMetaTypeId<TDispatchRef>()) throw TDispatchError{13, vbs::ErrorDescription(13)};
         return Text(QVariantList{value}, 0);
     }

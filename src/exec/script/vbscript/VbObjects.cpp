@@ -9,8 +9,10 @@ namespace vbs {
 
 namespace {
 
-// A script's own object (a class instance) inside an automation value: it only travels
-// (a Dictionary keeps it) and comes back as itself.
+// A script's own object (a class instance) inside an automation value: it travels (a
+// Dictionary keeps it) and comes back as itself. A host member that wants its value
+// (WScript.Echo, MsgBox-like texts) reads its default member, run by the script's
+// interpreter while it is there.
 class TVbObjectDispatch : public IScriptDispatch {
 public:
     explicit TVbObjectDispatch(std::shared_ptr<IVbObject> object) : Object(std::move(object)) {}
@@ -24,7 +26,23 @@ public:
         for (int i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
         return DISP_E_UNKNOWNNAME;
     }
-    HRESULT Invoke(DISPID, unsigned, const TDispParams &, QVariant *) override { return DISP_E_MEMBERNOTFOUND; }
+    HRESULT Invoke(DISPID id, unsigned flags, const TDispParams &params, QVariant *result) override
+    {
+        auto *instance = dynamic_cast<TVbClassInstance *>(Object.get());
+        if (id != DISPID_VALUE || !(flags & DISPATCH_PROPERTYGET) || instance == nullptr || instance->Interp == nullptr)
+            return DISP_E_MEMBERNOTFOUND;
+        std::vector<Value> args;
+        for (auto it = params.rgvarg.rbegin(); it != params.rgvarg.rend(); ++it) args.push_back(FromVariant(*it));
+        // Keeps the object while its member runs, whatever the member does to this value.
+        const std::shared_ptr<IVbObject> keep = Object;
+        try {
+            Value v = keep->Invoke(*instance->Interp, QString(), args);
+            if (result != nullptr) *result = ToVariant(v);
+        } catch (const VbError &e) {
+            throw TDispatchError{e.number, e.description};
+        }
+        return S_OK;
+    }
     void ReleaseValues() override { Object.reset(); }
     std::shared_ptr<IVbObject> Object;
 };
