@@ -918,7 +918,8 @@ QString Text(const QVariantList &a, int i)
     if (v.typeId() == QMetaType::Double) {
         const double d = v.toDouble();
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 15);
+        // As automation writes a double: 15 digits, "1E+20", "1.5E-07".
+        return QString::number(d, 'g', 15).toUpper();
     }
     if (v.typeId() == qMetaTypeId<TDispatchRef>()) {
         // An object stands for its default value (a Folder for its path).
