@@ -1,13 +1,12 @@
 #include "UActiveAppInfo.h"
 
 #include "ScriptMessages.h"
+#include "ScriptObjects.h"
 #include "base/StrUtil.h"
 #include "exec/InternalCommands.h"
 #include "exec/LaunchServices.h"
 #include "platform/shell/IShell.h"
 
-#include <cmath>
-#include <cstdio>
 #include <exception>
 
 namespace {
@@ -37,27 +36,12 @@ const QVariant *argument(const TDispParams &p, size_t n)
 std::optional<std::string> VariantToText(const QVariant &v)
 {
     if (!v.isValid() || v.isNull()) return std::string();
-    switch (v.typeId()) {
-    case QMetaType::Bool: return std::string(v.toBool() ? "True" : "False");
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.0f", d);
-            return std::string(buf);
-        }
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.15G", d);
-        return std::string(buf);
+    if (v.typeId() == QMetaType::QVariantMap || v.typeId() == QMetaType::QObjectStar) return std::nullopt;
+    try {
+        return scriptargs::Text(QVariantList{v}, 0).toStdString();
+    } catch (const TDispatchError &) {
+        return std::nullopt;
     }
-    case QMetaType::QVariantList:
-    case QMetaType::QVariantMap:
-    case QMetaType::QObjectStar: return std::nullopt;
-    default: break;
-    }
-    if (v.canConvert<QString>()) return v.toString().toStdString();
-    return std::nullopt;
 }
 
 TActiveAppInfo::TActiveAppInfo(const TScriptHostServices &services, std::string exeName)

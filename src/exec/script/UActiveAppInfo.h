@@ -31,7 +31,8 @@ private:
     std::string FExeName;
 };
 
-// The text of an automation argument; none for a value that has no text (an array, an
-// object, an argument that cannot be read). Booleans give "True"/"False", empty and
-// null give "", whole numbers give their digits.
+// The text of an automation argument as the host objects read it (scriptargs::Text):
+// booleans give "True"/"False", empty and null give "", whole numbers their digits, an
+// object its default member's text. None for a value that has no text (an array, an
+// object without a default member, an argument that cannot be read).
 std::optional<std::string> VariantToText(const QVariant &v);

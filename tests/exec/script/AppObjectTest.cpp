@@ -109,6 +109,7 @@ TEST(AppObjectTest, ArgumentsBecomeText)
     } cases[] = {
         {QVariant(QString("abc")), "abc"}, {QVariant(12.0), "12"}, {QVariant(2.5), "2.5"},
         {QVariant(true), "True"},          {QVariant(), ""},       {QVariant(-7), "-7"},
+        {QVariant(1e20), "1E+20"},         {QVariant(1.5e-7), "1.5E-07"},
     };
     for (const auto &c : cases) EXPECT_EQ(VariantToText(c.in), std::optional<std::string>(c.text)) << c.text;
     EXPECT_EQ(VariantToText(QVariant(QVariantList{1})), std::nullopt);

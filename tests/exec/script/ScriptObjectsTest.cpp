@@ -179,11 +179,11 @@ TEST(ScriptObjectsTest, EchoShowsObjectsByTheirDefaultMemberAndNumbersAsVBScript
     vb("VBScript", "Class Named : Public Name : Public Default Function Show : Show = \"<\" & Name & \">\" : End Function : End Class\n"
                    "Class Plain : Public X : End Class\n"
                    "Class Failing : Public Default Property Get V : Err.Raise 77, \"f\", \"no value\" : End Property : End Class\n"
-                   "Set n = New Named : n.Name = \"ann\"\nWScript.Echo n, 1, 1E+20, 1.5E-7, 0.25\n"
+                   "Set n = New Named : n.Name = \"ann\"\nWScript.Echo n, 1, 1E+20, 1.5E-7, 0.25\nApp.ShowMessage n\n"
                    "On Error Resume Next\nWScript.Echo New Plain\nWScript.Echo Err.Number : Err.Clear\n"
                    "WScript.Echo New Failing\nWScript.Echo Err.Number & \" \" & Err.Description");
     EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
-    EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"<ann> 1 1E+20 1.5E-07 0.25", "438", "77 no value"}));
+    EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"<ann> 1 1E+20 1.5E-07 0.25", "<ann>", "438", "77 no value"}));
 }
 
 TEST(ScriptObjectsTest, ObjectErrorsAreScriptErrorsInBothEngines)
