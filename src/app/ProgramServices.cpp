@@ -4,12 +4,16 @@
 #include "app/X11KeySender.h"
 #include "exec/script/ScriptMessages.h"
 #include "exec/script/UScriptRunner.h"
+#include "platform/folders/KnownFolders.h"
 #include "platform/shell/LinuxShell.h"
+#include "platform/window/WindowOrder.h"
 
 TProgramServices::TProgramServices(bool consoleMessages)
     : FShell(std::make_unique<TLinuxShell>()),
       FInternal(std::make_unique<TLinuxInternalCommands>(*FShell)),
-      FKeys(std::make_unique<TX11KeySender>())
+      FKeys(std::make_unique<TX11KeySender>()),
+      FWindows(std::make_unique<TX11DesktopWindows>()),
+      FFolders(std::make_unique<TXdgKnownFolders>())
 {
     // The script runner borrows the executors made above: keep it last.
     if (consoleMessages) FMessages = std::make_unique<TConsoleScriptMessages>();
@@ -23,6 +27,8 @@ TProgramServices::TProgramServices(bool consoleMessages)
     host.Shell = FShell.get();
     host.Internal = FInternal.get();
     host.Keys = FKeys.get();
+    host.Windows = FWindows.get();
+    host.Folders = FFolders.get();
     auto runner = std::make_unique<TScriptRunner>(host);
     FScriptRunner = runner.get();
     FScripts = std::move(runner);

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class IDesktopWindows;
+class IKnownFolders;
 class IModalHost;
 class IScriptMessages;
 class TQtScriptMessages;
@@ -24,6 +26,9 @@ public:
     TLaunchServices Launch() const;
     IShell &Shell() const { return *FShell; }
     IScriptMessages &Messages() const { return *FMessages; }
+    // What scripts reach besides the executors (WScript.Shell's windows and folders).
+    IDesktopWindows &Windows() const { return *FWindows; }
+    IKnownFolders &Folders() const { return *FFolders; }
     // The window whose application operations scripts reach through App (borrowed).
     void SetMainForm(IMainForm *window);
     // The window that scripts' message boxes make way for (borrowed; see exec/ModalHost.h).
@@ -33,6 +38,8 @@ private:
     std::unique_ptr<IShell> FShell;
     std::unique_ptr<IInternalCommands> FInternal;
     std::unique_ptr<IKeySender> FKeys;
+    std::unique_ptr<IDesktopWindows> FWindows;
+    std::unique_ptr<IKnownFolders> FFolders;
     std::unique_ptr<IScriptMessages> FMessages;
     std::unique_ptr<IScriptRunner> FScripts;
     TScriptRunner *FScriptRunner = nullptr; // FScripts as what it is

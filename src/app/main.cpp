@@ -157,6 +157,8 @@ int main(int argc, char **argv)
     services.Order = &windowOrder;
     services.Launch = programServices.Launch();
     services.Shell = &programServices.Shell();
+    services.Windows = &programServices.Windows();
+    services.Folders = &programServices.Folders();
     services.Sound = &sound;
     services.CreateInk = [](QWidget *surface) -> std::unique_ptr<IInkPad> {
         return std::make_unique<TCollectorInkPad>(surface, DefaultInkRecognizers());

@@ -763,6 +763,8 @@ TEditorServices TFrmMainForm::EditorServices()
     s.Script.Internal = FServices.Launch.Internal;
     s.Script.Keys = FServices.Launch.Keys;
     s.Script.MainForm = this;
+    s.Script.Windows = FServices.Windows;
+    s.Script.Folders = FServices.Folders;
     s.InkWords = TextInputWordLists(); // a new word is text: nothing pulls it onto a command word
     s.CheckForUpdates = FServices.CheckForUpdates;
     return s;

@@ -26,6 +26,8 @@
 #include <optional>
 #include <string>
 
+class IDesktopWindows;
+class IKnownFolders;
 class IShell;
 class QFileSystemWatcher;
 class QMenu;
@@ -65,6 +67,9 @@ struct TMainFormServices {
     IShell *Shell = nullptr;        // opens the help file
     IWindowOrder *Order = nullptr;  // foreground hand-back
     IErrorSound *Sound = nullptr;
+    // What scripts run from the shortcut editor reach besides the executors.
+    IDesktopWindows *Windows = nullptr;
+    IKnownFolders *Folders = nullptr;
     // Creates the ink pad bound to the writing area; null or throwing means no ink.
     std::function<std::unique_ptr<IInkPad>(QWidget *surface)> CreateInk;
     bool WatchProfiles = true;      // reload the shortcut list when its file changes

@@ -74,6 +74,14 @@ void TMainFormDouble::RunAppOperation(const std::string &operation)
     Operations.push_back(operation);
 }
 
+bool TDesktopWindowsDouble::Activate(unsigned long window)
+{
+    Activated.push_back(window);
+    for (const TDesktopWindow &w : Windows)
+        if (w.Id == window) return true;
+    return false;
+}
+
 std::string TKnownFoldersDouble::Locate(TKnownFolder folder)
 {
     Asked.push_back(folder);

@@ -15,6 +15,7 @@
 #include "platform/shell/IShell.h"
 #include "platform/sound/IErrorSound.h"
 #include "platform/trash/ITrashBin.h"
+#include "platform/window/IDesktopWindows.h"
 
 #include <functional>
 #include <map>
@@ -118,6 +119,15 @@ struct TKnownFoldersDouble : IKnownFolders {
     std::string Answer = "/somewhere";
     std::vector<TKnownFolder> Asked;
     std::string Locate(TKnownFolder folder) override;
+};
+
+// The desktop's windows: List answers Windows; Activate records the window and answers
+// whether it is one of them.
+struct TDesktopWindowsDouble : IDesktopWindows {
+    std::vector<TDesktopWindow> Windows;
+    std::vector<unsigned long> Activated;
+    std::vector<TDesktopWindow> List() override { return Windows; }
+    bool Activate(unsigned long window) override;
 };
 
 struct TSettingsToolsDouble : ISettingsTools {

@@ -3,6 +3,8 @@
 #include "app/ProgramServices.h"
 #include "common/TempDir.h"
 #include "exec/ULaunchThread.h"
+#include "exec/script/ScriptMessages.h"
+#include "exec/script/UScriptRunner.h"
 #include "platform/window/WindowOrder.h"
 #include "settings/CommonPath.h"
 #include "store/UCmdProfiles.h"
@@ -215,6 +217,33 @@ TEST_F(KeysE2ETest, WindowOrderHandsTheForegroundToTheNeighbour)
     ASSERT_TRUE(ForceForegroundWindow(b.id));
     EXPECT_EQ(ActivatePreviousWindow({own.id}), c.id);
     EXPECT_EQ(ActiveWindow(), c.id);
+}
+
+TEST_F(KeysE2ETest, ScriptActivatesWindowsByTitleAndTypesIntoThem)
+{
+    const Window alpha = startWindow("qv-activate-alpha");
+    const Window beta = startWindow("qv-activate-beta");
+    ASSERT_EQ(ActiveWindow(), beta.id);
+
+    TProgramServices services;
+    TScriptRunner runner{TScriptHostServices{}};
+    runner.Services.Messages = &services.Messages();
+    runner.Services.Keys = services.Launch().Keys;
+    runner.Services.Windows = &services.Windows();
+    std::vector<QString> errors;
+    // A title's beginning in other letter case, then its end; a title no window has
+    // changes nothing.
+    const bool ran = runner.RunCode("VBScript",
+                                    "Set sh = CreateObject(\"WScript.Shell\")\n"
+                                    "If sh.AppActivate(\"QV-ACTIVATE-AL\") Then sh.SendKeys \"one\"\n"
+                                    "If sh.AppActivate(\"no such window\") Then sh.SendKeys \"wrong\"\n"
+                                    "If sh.AppActivate(\"ate-beta\") Then sh.SendKeys \"two\"\n",
+                                    [&](TActiveScriptSite &, int, int, const QString &, const QString &d) { errors.push_back(d); });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
+    EXPECT_EQ(textOf(alpha, "one"), "one");
+    EXPECT_EQ(textOf(beta, "two"), "two");
+    EXPECT_EQ(ActiveWindow(), beta.id);
 }
 
 // The window that started a launch thread, played by a real window of the display.

@@ -83,6 +83,8 @@ struct TScriptErrorInfo {
 
 class IShell;
 class IKeySender;
+class IDesktopWindows;
+class IKnownFolders;
 class IInternalCommands;
 class IMainForm;
 class IScriptMessages;
@@ -94,6 +96,8 @@ struct TScriptHostServices {
     IKeySender *Keys = nullptr;
     IInternalCommands *Internal = nullptr;
     IMainForm *MainForm = nullptr;
+    IDesktopWindows *Windows = nullptr; // WScript.Shell.AppActivate
+    IKnownFolders *Folders = nullptr;   // WScript.Shell.SpecialFolders
     // What the WScript object tells: the script file (empty for a shortcut's script) and
     // its arguments; WScript.Quit stores its exit code here when set.
     QString ScriptPath;

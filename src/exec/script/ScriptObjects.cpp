@@ -3,7 +3,9 @@
 #include "ScriptMessages.h"
 #include "base/StartResults.h"
 #include "exec/LaunchServices.h"
+#include "platform/folders/IKnownFolders.h"
 #include "platform/shell/IShell.h"
+#include "platform/window/IDesktopWindows.h"
 #include "vbscript/VbValue.h"
 
 #include <QCoreApplication>
@@ -23,7 +25,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -34,6 +38,10 @@ struct TScriptObjectState {
     std::mutex lock;
     std::vector<std::weak_ptr<IScriptDispatch>> made;
     size_t sweepAt = 64; // the length of `made` at which the ones that are gone are dropped
+    // WScript.Shell.Environment's changes: a name set (or removed, as nothing) for this
+    // run of the script only. The script runs inside the long-lived program, whose own
+    // environment every later launch inherits, so it is never changed.
+    QHash<QString, std::optional<QString>> environment;
 };
 
 namespace {
@@ -728,14 +736,109 @@ private:
 
 // ---------------------------------------------------------------- WScript.Shell
 
+// A variable as the script sees it: its own change when it made one, else the program's.
+std::optional<QString> EnvironmentValue(const TScriptObjectState &state, const QString &name)
+{
+    if (const auto it = state.environment.constFind(name); it != state.environment.constEnd()) return *it;
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (env.contains(name)) return env.value(name);
+    return std::nullopt;
+}
+
+struct TSpecialFolderName {
+    const char *name;
+    std::optional<TKnownFolder> folder; // none: a folder found below LocalAppData
+    const char *below = "";
+};
+// The names SpecialFolders knows, and where each is on this desktop; the ones
+// without a counterpart (Favorites, NetHood, PrintHood, Recent, SendTo) answer "".
+constexpr TSpecialFolderName kSpecialFolders[] = {
+    {"Desktop", TKnownFolder::Desktop},
+    {"MyDocuments", TKnownFolder::MyDocuments},
+    {"Templates", TKnownFolder::CommonTemplates},
+    {"Startup", TKnownFolder::AltStartup},
+    {"Programs", std::nullopt, "/applications"},
+    {"StartMenu", std::nullopt, "/applications"},
+    {"Fonts", std::nullopt, "/fonts"},
+    {"AllUsersStartup", TKnownFolder::CommonStartup},
+    {"AllUsersPrograms", TKnownFolder::CommonPrograms},
+    {"AllUsersStartMenu", TKnownFolder::CommonStartMenu},
+    {"AllUsersDesktop", TKnownFolder::CommonDesktop},
+    {"AppData", TKnownFolder::AppData},
+};
+
+// WScript.Shell.Environment: the variables by name (Item, the default member, reads ""
+// for one that is not set), Count, Remove, and "NAME=value" texts for For Each. Every
+// kind (System, User, Process, Volatile) is the one environment of the script's run.
+class TEnvironment : public TAutomationObject {
+public:
+    explicit TEnvironment(std::shared_ptr<TScriptObjectState> state) : FState(std::move(state)) {}
+    QString TypeName() const override { return QStringLiteral("IWshEnvironment"); }
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"Item", false, true}, {"Count", false}, {"Length", true}, {"Remove", false}};
+        return m;
+    }
+    int DefaultMember() const override { return 0; }
+    QVariantList Items() override
+    {
+        QVariantList out;
+        for (const auto &[name, value] : variables()) out.push_back(name + QLatin1Char('=') + value);
+        return out;
+    }
+    QVariant Call(int index, QVariantList &a, const QVariant *put) override
+    {
+        switch (index) {
+        case 0: {
+            const QString name = Text(a, 0);
+            if (put != nullptr) {
+                if (name.isEmpty() || name.contains(QLatin1Char('='))) Fail(kErrInvalidCall);
+                FState->environment.insert(name, Text(QVariantList{*put}, 0));
+                return {};
+            }
+            return EnvironmentValue(*FState, name).value_or(QString());
+        }
+        case 1:
+        case 2: return static_cast<int>(variables().size());
+        case 3: {
+            const QString name = Text(a, 0);
+            if (name.isEmpty()) Fail(kErrInvalidCall);
+            FState->environment.insert(name, std::nullopt);
+            return {};
+        }
+        }
+        Fail(438);
+    }
+
+private:
+    std::map<QString, QString> variables() const
+    {
+        std::map<QString, QString> out;
+        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : env.keys()) out[name] = env.value(name);
+        for (auto it = FState->environment.constBegin(); it != FState->environment.constEnd(); ++it) {
+            if (it.value()) out[it.key()] = *it.value();
+            else out.erase(it.key());
+        }
+        return out;
+    }
+    std::shared_ptr<TScriptObjectState> FState;
+};
+
 class TShell : public TAutomationObject {
 public:
     QString TypeName() const override { return QStringLiteral("IWshShell3"); }
     explicit TShell(std::shared_ptr<TScriptObjectState> state) : FState(std::move(state)) {}
     const std::vector<TMember> &Members() const override
     {
-        static const std::vector<TMember> m = {{"Run", false}, {"SendKeys", false}, {"Popup", false},
-                                               {"ExpandEnvironmentStrings", false}, {"CurrentDirectory", true}};
+        static const std::vector<TMember> m = {{"Run", false},
+                                               {"SendKeys", false},
+                                               {"Popup", false},
+                                               {"ExpandEnvironmentStrings", false},
+                                               {"CurrentDirectory", true},
+                                               {"AppActivate", false},
+                                               {"Environment", false, true},
+                                               {"SpecialFolders", false, true}};
         return m;
     }
     QVariant Call(int index, QVariantList &a, const QVariant *) override
@@ -769,23 +872,84 @@ public:
         case 3: {
             static const QRegularExpression var(QStringLiteral("%([^%]+)%"));
             const QString text = Text(a, 0);
-            const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             QString out;
             qsizetype last = 0;
             for (auto it = var.globalMatch(text); it.hasNext();) {
                 const auto m = it.next();
                 out += text.mid(last, m.capturedStart() - last);
-                out += env.contains(m.captured(1)) ? env.value(m.captured(1)) : m.captured(0);
+                const std::optional<QString> value = EnvironmentValue(*FState, m.captured(1));
+                out += value ? *value : m.captured(0);
                 last = m.capturedEnd();
             }
             return out + text.mid(last);
         }
         case 4: return QDir::currentPath();
+        case 5: {
+            if (!Given(a, 0) || a.size() > 2) Fail(450);
+            return appActivate(a[0]);
+        }
+        case 6: {
+            if (a.size() > 1) Fail(450);
+            if (Given(a, 0)) {
+                static const QStringList kinds = {"system", "user", "volatile", "process"};
+                if (!kinds.contains(Text(a, 0).toLower())) Fail(kErrInvalidCall);
+            }
+            return ref(made<TEnvironment>(*FState, FState));
+        }
+        case 7: {
+            if (a.size() > 1) Fail(450);
+            if (Given(a, 0)) return specialFolder(Text(a, 0));
+            QVariantList all;
+            for (const auto &entry : kSpecialFolders) all.push_back(specialFolder(QLatin1String(entry.name)));
+            return ref(made<TList>(*FState, all, QStringLiteral("IWshCollection")));
+        }
         }
         Fail(438);
     }
 
 private:
+    // A window by its process (a number) or by its title, letter case ignored: the title
+    // itself, else a title that begins with it, else one that ends with it; of several,
+    // the topmost. True when it became the active window.
+    QVariant appActivate(const QVariant &which)
+    {
+        IDesktopWindows *desktop = FState->host.Windows;
+        if (desktop == nullptr) return false;
+        const std::vector<TDesktopWindow> windows = desktop->List();
+        const bool byProcess = which.typeId() == QMetaType::Double || which.typeId() == QMetaType::Int ||
+                               which.typeId() == QMetaType::LongLong;
+        const QString title = byProcess ? QString() : Text(QVariantList{which}, 0);
+        if (!byProcess && title.isEmpty()) return false;
+        const auto matches = [&](const TDesktopWindow &w, int pass) {
+            if (byProcess) return w.Pid != 0 && static_cast<double>(w.Pid) == which.toDouble();
+            const QString t = QString::fromStdString(w.Title);
+            switch (pass) {
+            case 0: return t.compare(title, Qt::CaseInsensitive) == 0;
+            case 1: return t.startsWith(title, Qt::CaseInsensitive);
+            default: return t.endsWith(title, Qt::CaseInsensitive);
+            }
+        };
+        for (int pass = 0; pass < (byProcess ? 1 : 3); ++pass)
+            for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+                if (matches(*it, pass)) return desktop->Activate(it->Id);
+        return false;
+    }
+
+    QString specialFolder(const QString &name) const
+    {
+        IKnownFolders *folders = FState->host.Folders;
+        if (folders == nullptr) return QString();
+        for (const auto &entry : kSpecialFolders) {
+            if (name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) != 0) continue;
+            if (entry.folder) return QString::fromStdString(folders->Locate(*entry.folder));
+            const std::string base = folders->Locate(TKnownFolder::LocalAppData);
+            if (base.empty()) return QString();
+            const QString path = QString::fromStdString(base) + QLatin1String(entry.below);
+            return QFileInfo(path).isDir() ? path : QString();
+        }
+        return QString();
+    }
+
     // "prog args" or "\"prog with blanks\" args": the program and the rest.
     static std::pair<QString, QString> splitCommand(const QString &command)
     {

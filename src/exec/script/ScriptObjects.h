@@ -2,7 +2,8 @@
 // The automation objects that scripts of both languages create by name and the WScript
 // object, made once in C++ and reached through IScriptDispatch:
 //   "Scripting.Dictionary", "VBScript.RegExp", "Scripting.FileSystemObject",
-//   "WScript.Shell" (Run, SendKeys, Popup, ExpandEnvironmentStrings).
+//   "WScript.Shell" (Run, SendKeys, Popup, ExpandEnvironmentStrings, CurrentDirectory,
+//   AppActivate, Environment, SpecialFolders).
 // One TScriptObjects serves one script run; when it goes, the objects it made drop the
 // values they hold, so that objects referring to each other are freed too.
 #include "ScriptInterfaces.h"

@@ -128,6 +128,63 @@ bool ForceForegroundWindow(TWindowId window)
     return connection && window && Activate(connection->get(), window);
 }
 
+namespace {
+
+// A text property of a window as UTF-8: _NET_WM_NAME is UTF-8 already; WM_NAME is
+// Latin-1 (STRING) or in the locale's encoding (COMPOUND_TEXT), taken here as Latin-1
+// for the former and as it comes for the latter's ASCII part.
+std::string WindowTitle(Display *dpy, Window w)
+{
+    std::string title;
+    Atom actualType;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 4096, False, utf8, &actualType, &format,
+                           &count, &after, &data) == Success && data) {
+        if (actualType == utf8 && format == 8) title.assign(reinterpret_cast<const char *>(data), count);
+        XFree(data);
+        data = nullptr;
+        if (!title.empty()) return title;
+    }
+    if (XGetWindowProperty(dpy, w, XA_WM_NAME, 0, 4096, False, AnyPropertyType, &actualType, &format, &count, &after,
+                           &data) == Success && data) {
+        if (format == 8) {
+            for (unsigned long i = 0; i < count; ++i) {
+                const unsigned char c = data[i];
+                if (c < 0x80 || actualType != XA_STRING) {
+                    title.push_back(static_cast<char>(c));
+                } else { // Latin-1 to UTF-8
+                    title.push_back(static_cast<char>(0xC0 | (c >> 6)));
+                    title.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+                }
+            }
+        }
+        XFree(data);
+    }
+    return title;
+}
+
+} // namespace
+
+std::vector<TDesktopWindow> DesktopWindows()
+{
+    std::vector<TDesktopWindow> out;
+    const auto connection = TryConnect();
+    if (!connection) return out;
+    Display *dpy = connection->get();
+    for (const unsigned long w : CardinalProperty(dpy, DefaultRootWindow(dpy), "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) {
+        TDesktopWindow d;
+        d.Id = w;
+        d.Title = WindowTitle(dpy, w);
+        const auto pid = CardinalProperty(dpy, w, "_NET_WM_PID", XA_CARDINAL);
+        d.Pid = pid.empty() ? 0 : static_cast<long>(pid[0]);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
 TWindowId ActiveWindow()
 {
     const auto connection = TryConnect();

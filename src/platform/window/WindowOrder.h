@@ -1,6 +1,7 @@
 #pragma once
 // Handing the foreground to another top-level window, through the window manager's
 // extended hints (_NET_CLIENT_LIST_STACKING, _NET_ACTIVE_WINDOW).
+#include "platform/window/IDesktopWindows.h"
 #include "platform/window/IWindowOrder.h"
 
 #include <chrono>
@@ -40,4 +41,15 @@ std::optional<TFrameExtents> FrameExtents(TWindowId window, std::chrono::millise
 class TX11WindowOrder : public IWindowOrder {
 public:
     void ActivateNextWindow(unsigned long own) override { ::ActivateNextWindow({own}); }
+};
+
+// The window manager's managed windows (_NET_CLIENT_LIST_STACKING), bottom to top, with
+// their titles (_NET_WM_NAME, else WM_NAME) and processes (_NET_WM_PID).
+std::vector<TDesktopWindow> DesktopWindows();
+
+// IDesktopWindows through the functions above.
+class TX11DesktopWindows : public IDesktopWindows {
+public:
+    std::vector<TDesktopWindow> List() override { return DesktopWindows(); }
+    bool Activate(unsigned long window) override { return ForceForegroundWindow(window); }
 };

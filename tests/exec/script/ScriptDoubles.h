@@ -24,6 +24,8 @@ struct HostDoubles {
     TInternalCommandsDouble internal;
     TKeySenderDouble keys;
     TMainFormDouble form;
+    TDesktopWindowsDouble windows;
+    TKnownFoldersDouble folders;
     HostDoubles() { keys.ThrowOn = "{a x}"; }
     TScriptHostServices services()
     {
@@ -33,6 +35,8 @@ struct HostDoubles {
         s.Internal = &internal;
         s.Keys = &keys;
         s.MainForm = &form;
+        s.Windows = &windows;
+        s.Folders = &folders;
         return s;
     }
 };

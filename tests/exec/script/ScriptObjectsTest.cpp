@@ -186,6 +186,56 @@ TEST(ScriptObjectsTest, EchoShowsObjectsByTheirDefaultMemberAndNumbersAsVBScript
     EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"<ann> 1 1E+20 1.5E-07 0.25", "<ann>", "438", "77 no value"}));
 }
 
+TEST(ScriptObjectsTest, ShellActivatesWindowsByTitleOrProcess)
+{
+    SiteRun vb;
+    // Bottom to top of the stacking order.
+    vb.host.windows.Windows = {{11, "Untitled - Text Editor", 100},
+                               {12, "Terminal", 200},
+                               {13, "Text Editor Preferences", 300},
+                               {14, "notes - Text Editor", 400}};
+    vb("VBScript", "Set sh = CreateObject(\"WScript.Shell\")\n"
+                   "WScript.Echo sh.AppActivate(\"terminal\"), sh.AppActivate(\"text editor\"), "
+                   "sh.AppActivate(\"- TEXT EDITOR\"), sh.AppActivate(100), sh.AppActivate(\"nothing\"), "
+                   "sh.AppActivate(\"\"), sh.AppActivate(999)");
+    EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
+    // the title itself; else its beginning; else its end, the topmost of several; a process
+    EXPECT_EQ(vb.host.windows.Activated, (std::vector<unsigned long>{12, 13, 14, 11}));
+    EXPECT_EQ(vb.host.messages.Shown, std::vector<QString>{"True True True True False False False"});
+}
+
+TEST(ScriptObjectsTest, ShellEnvironmentChangesStayInTheScript)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsEmpty("QV_SCRIPT_ENV_TEST"));
+    qputenv("QV_SCRIPT_ENV_GONE", "here");
+    SiteRun vb;
+    vb("VBScript", "Set env = CreateObject(\"WScript.Shell\").Environment(\"Process\")\n"
+                   "Set sh = CreateObject(\"WScript.Shell\")\n"
+                   "env(\"QV_SCRIPT_ENV_TEST\") = \"set\" : env.Remove \"QV_SCRIPT_ENV_GONE\"\n"
+                   "n = 0 : For Each v In sh.Environment : If v = \"QV_SCRIPT_ENV_TEST=set\" Then n = n + 1\nNext\n"
+                   "WScript.Echo env(\"QV_SCRIPT_ENV_TEST\"), sh.ExpandEnvironmentStrings(\"%QV_SCRIPT_ENV_TEST%|%QV_SCRIPT_ENV_GONE%\"), "
+                   "\"[\" & env(\"QV_SCRIPT_ENV_GONE\") & \"]\", n\n"
+                   "On Error Resume Next\nSet bad = sh.Environment(\"Nowhere\")\nWScript.Echo Err.Number");
+    EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
+    EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"set set|%QV_SCRIPT_ENV_GONE% [] 1", "5"}));
+    // The program's own environment, which later launches inherit, is untouched.
+    EXPECT_TRUE(qEnvironmentVariableIsEmpty("QV_SCRIPT_ENV_TEST"));
+    EXPECT_EQ(qgetenv("QV_SCRIPT_ENV_GONE"), "here");
+    qunsetenv("QV_SCRIPT_ENV_GONE");
+}
+
+TEST(ScriptObjectsTest, ShellSpecialFoldersAskTheDesktopsFolders)
+{
+    SiteRun vb;
+    vb.host.folders.Answer = "/home/u/Schreibtisch";
+    vb("VBScript", "Set sh = CreateObject(\"WScript.Shell\")\n"
+                   "WScript.Echo sh.SpecialFolders(\"desktop\") & \"|\" & sh.SpecialFolders(\"AllUsersStartup\") & \"|\" & "
+                   "sh.SpecialFolders(\"Favorites\") & \"|\" & sh.SpecialFolders(\"NoSuchName\")");
+    EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
+    EXPECT_EQ(vb.host.messages.Shown, std::vector<QString>{"/home/u/Schreibtisch|/home/u/Schreibtisch||"});
+    EXPECT_EQ(vb.host.folders.Asked, (std::vector<TKnownFolder>{TKnownFolder::Desktop, TKnownFolder::CommonStartup}));
+}
+
 TEST(ScriptObjectsTest, ObjectErrorsAreScriptErrorsInBothEngines)
 {
     SiteRun vb;
