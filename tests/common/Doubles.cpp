@@ -25,6 +25,17 @@ int TShellDouble::Open(const std::string &target, const std::string &parameters)
     return it == Answers.end() ? Answer : it->second;
 }
 
+int TShellDouble::OpenAndWait(const std::string &target, const std::string &parameters, int &exitCode,
+                              const std::function<bool()> &)
+{
+    {
+        std::lock_guard<std::mutex> lock(M);
+        Waited.push_back(target);
+    }
+    exitCode = ExitCode;
+    return Open(target, parameters);
+}
+
 int TShellDouble::OpenWord(const std::string &word)
 {
     std::lock_guard<std::mutex> lock(M);

@@ -29,15 +29,21 @@ class TProgramProfile;
 // The desktop's "open": answers Answers[target] when listed, else Answer. OpenWord
 // answers the same way, records its words apart, in Words, and notes WordReasons[word]
 // (when set) as the failure reason, as the real shell notes why it refused a word.
+// OpenAndWait records as Open does, and its targets in Waited too; the program "ends"
+// with ExitCode.
 struct TShellDouble : IShell {
     TStartResult Answer = kStartStarted;
     std::map<std::string, TStartResult> Answers;
     std::map<std::string, std::string> WordReasons;
     std::vector<std::pair<std::string, std::string>> Calls; // target, parameters
     std::vector<std::string> Words;
+    std::vector<std::string> Waited;
+    int ExitCode = 0;
     std::mutex M;
     int Open(const std::string &target, const std::string &parameters) override;
     int OpenWord(const std::string &word) override;
+    int OpenAndWait(const std::string &target, const std::string &parameters, int &exitCode,
+                    const std::function<bool()> &keepWaiting) override;
     // The targets asked for, in order.
     std::vector<std::string> Targets();
 };

@@ -849,9 +849,23 @@ public:
             if (!Given(a, 0) || a.size() > 3) Fail(450);
             const auto [program, parameters] = splitCommand(Text(a, 0));
             int code = kStartFileNotFound;
-            if (host.Shell) code = host.Shell->Open(program.toStdString(), parameters.toStdString());
+            int exitCode = 0;
+            if (host.Shell) {
+                if (Flag(a, 2, false)) {
+                    // Waits as WScript.Sleep does: the window stays painted, and a script
+                    // being stopped stops waiting (the program runs on).
+                    QCoreApplication *app = QCoreApplication::instance();
+                    const bool onMainThread = app != nullptr && QThread::currentThread() == app->thread();
+                    code = host.Shell->OpenAndWait(program.toStdString(), parameters.toStdString(), exitCode, [&] {
+                        if (onMainThread) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                        return !FState->stop.load();
+                    });
+                } else {
+                    code = host.Shell->Open(program.toStdString(), parameters.toStdString());
+                }
+            }
             if (!StartSucceeded(code)) throw TDispatchError{-2147024894, QStringLiteral("The system cannot find the file specified.")};
-            return 0;
+            return exitCode;
         }
         case 1:
             if (!Given(a, 0) || a.size() > 2) Fail(450);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 // The desktop's "open" of a target: a program, a document, a folder or an address.
@@ -15,4 +16,17 @@ public:
     // that is merely on the search path, and never one that ends the session or the
     // machine. Answers as Open; 2 when the word is none of these.
     virtual int OpenWord(const std::string &word) = 0;
+    // Open, then waits while the program it started runs: `exitCode` receives its exit
+    // status (128 + the signal for a program that a signal ended). What has no program of
+    // its own to wait for (an address or document handed to the desktop) counts as ended
+    // at once with 0, and so does everything for a shell that cannot wait. `keepWaiting`
+    // is asked every few milliseconds; when it answers false the wait ends, the program
+    // runs on and `exitCode` is -1. Answers as Open.
+    virtual int OpenAndWait(const std::string &target, const std::string &parameters, int &exitCode,
+                            const std::function<bool()> &keepWaiting)
+    {
+        (void)keepWaiting;
+        exitCode = 0;
+        return Open(target, parameters);
+    }
 };

@@ -10,9 +10,13 @@
 #include "base/StartResults.h"
 #include "base/StrUtil.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -138,6 +142,37 @@ int TLinuxShell::Open(const std::string &rawTarget, const std::string &parameter
     return kStartFileNotFound;
 }
 
+namespace {
+// Set by OpenAndWait on its own thread: the process that start() begins is left for it
+// to wait for instead of being reaped in the background.
+thread_local pid_t *tStartedForWait = nullptr;
+} // namespace
+
+int TLinuxShell::OpenAndWait(const std::string &target, const std::string &parameters, int &exitCode,
+                             const std::function<bool()> &keepWaiting)
+{
+    pid_t pid = -1;
+    tStartedForWait = &pid;
+    const int result = Open(target, parameters);
+    tStartedForWait = nullptr;
+    exitCode = 0;
+    if (pid <= 0) return result;
+    int status = 0;
+    for (;;) {
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if (r < 0 && errno != EINTR) return result; // not ours to wait for after all
+        if (keepWaiting && !keepWaiting()) {
+            ReapLater(pid);
+            exitCode = -1;
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return result;
+}
+
 int TLinuxShell::OpenWord(const std::string &rawWord)
 {
     const std::string word = unquote(Trim(rawWord));
@@ -223,6 +258,10 @@ int TLinuxShell::openWithDesktop(const std::string &target)
 
 int TLinuxShell::start(const std::string &path, const std::vector<std::string> &args)
 {
+    if (tStartedForWait != nullptr) {
+        const int err = SpawnUnreaped(path, args, TSpawnOutput::Discard, *tStartedForWait);
+        return err == 0 ? kStartStarted : StartErrnoToResult(err);
+    }
     const int err = SpawnDetached(path, args);
     return err == 0 ? kStartStarted : StartErrnoToResult(err);
 }

@@ -39,6 +39,8 @@ class TLinuxShell : public IShell {
 public:
     int Open(const std::string &target, const std::string &parameters) override;
     int OpenWord(const std::string &word) override;
+    int OpenAndWait(const std::string &target, const std::string &parameters, int &exitCode,
+                    const std::function<bool()> &keepWaiting) override;
 
     std::chrono::milliseconds OpenerWaitLimit{3000};
 

@@ -186,6 +186,19 @@ TEST(ScriptObjectsTest, EchoShowsObjectsByTheirDefaultMemberAndNumbersAsVBScript
     EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"<ann> 1 1E+20 1.5E-07 0.25", "<ann>", "438", "77 no value"}));
 }
 
+TEST(ScriptObjectsTest, ShellRunWaitsForTheProgramWhenAskedAndAnswersItsExitCode)
+{
+    SiteRun vb;
+    vb.host.shell.ExitCode = 7;
+    vb("VBScript", "Set sh = CreateObject(\"WScript.Shell\")\n"
+                   "WScript.Echo sh.Run(\"gedit a.txt\"), sh.Run(\"\"\"my tool\"\" -x\", 1, True), sh.Run(\"make\", 0, False)");
+    EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
+    EXPECT_EQ(vb.host.messages.Shown, std::vector<QString>{"0 7 0"});
+    EXPECT_EQ(vb.host.shell.Calls,
+              (std::vector<std::pair<std::string, std::string>>{{"gedit", "a.txt"}, {"my tool", "-x"}, {"make", ""}}));
+    EXPECT_EQ(vb.host.shell.Waited, std::vector<std::string>{"my tool"});
+}
+
 TEST(ScriptObjectsTest, ShellActivatesWindowsByTitleOrProcess)
 {
     SiteRun vb;

@@ -160,6 +160,30 @@ TEST_F(LinuxShellTest, SlowOpenerCountsAsStartedWithoutBlocking)
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
 }
 
+TEST_F(LinuxShellTest, OpenAndWaitAnswersTheProgramsExitStatusOrStopsWaiting)
+{
+    tmp.write("bin/seven", "#!/bin/sh\n/bin/sleep 0.2\nexit 7\n", true);
+    tmp.write("bin/slow", "#!/bin/sh\necho $$ > \"$1\"\nexec /bin/sleep 5\n", true);
+    int exitCode = -5;
+    EXPECT_EQ(shell.OpenAndWait("seven", "", exitCode, [] { return true; }), kStartStarted);
+    EXPECT_EQ(exitCode, 7);
+
+    // Asked to stop waiting: back at once, the program runs on (and is reaped later).
+    const std::string pidFile = tmp.str() + "/slow.pid";
+    int asked = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(shell.OpenAndWait("slow", pidFile, exitCode, [&] { return ++asked < 3; }), kStartStarted);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+    EXPECT_EQ(exitCode, -1);
+    ASSERT_TRUE(WaitForFile(pidFile));
+    const pid_t pid = std::stoi(ReadLines(pidFile).front());
+    EXPECT_EQ(kill(pid, 0), 0) << "the program was not left running";
+    kill(pid, SIGTERM);
+
+    // Nothing started: the failure as Open answers it.
+    EXPECT_EQ(shell.OpenAndWait("no-such-program", "", exitCode, [] { return true; }), kStartFileNotFound);
+}
+
 TEST_F(LinuxShellTest, StartedProgramsAreReaped)
 {
     standIn("quick");
