@@ -12,6 +12,8 @@ import math
 import os
 import random
 
+import inkstyles
+
 COMMAND_WORDS = ["IE", "Paint", "mail", "word", "ppt", "powerpnt", "excel", "access", "note",
                  "browser", "desktop", "volume", "mine", "moviemaker", "netmeeting", "reg", "task",
                  "oe", "ff", "acrobat", "pdf", "movie", "audio", "video", "web", "search", "jrnl",
@@ -88,9 +90,48 @@ def _length(s):
     return sum(math.dist(a, b) for a, b in zip(s, s[1:]))
 
 
-def layout(word, style, rng, level):
+def mixed_style(rng, styles):
+    """A letter style no font has: each letter from one of two fonts of the same kind
+    (joined or not), so that the network learns letters rather than whole fonts."""
+    a = rng.choice(styles)
+    same = [s for s in styles if s.joined == a.joined and s is not a]
+    if not same:
+        return a
+    b = rng.choice(same)
+    glyphs = dict(a.glyphs)
+    for ch, g in b.glyphs.items():
+        if rng.random() < 0.5:
+            glyphs[ch] = g
+    return inkstyles.Style(a.name + "+" + b.name, glyphs, a.joined)
+
+
+def _reshape_glyph(strokes, rng, level):
+    """One letter's own shape change: width, slant and the height of its middle part
+    (how tall a writer's small letters and loops are relative to the rest)."""
+    pts = [p for s in strokes for p in s]
+    if not pts:
+        return strokes
+    y0 = min(p[1] for p in pts)
+    y1 = max(p[1] for p in pts)
+    h = max(y1 - y0, 1e-6)
+    width = 1.0 + rng.uniform(-0.12, 0.12) * level
+    slant = rng.uniform(-0.12, 0.12) * level
+    bulge = rng.uniform(-0.08, 0.08) * level
+    mid = (y0 + y1) / 2
+    out = []
+    for s in strokes:
+        q = []
+        for x, y in s:
+            t = (y - y0) / h
+            q.append((x * width + slant * (y - mid), y + bulge * h * math.sin(math.pi * t)))
+        out.append(q)
+    return out
+
+
+def layout(word, style, rng, level, reshape=False):
     """Strokes of the word in style units (capital height ~1), with letter jitter and
-    joins. Returns a list of strokes in pen order."""
+    joins (and with `reshape`, each letter's own shape change). Returns a list of
+    strokes in pen order."""
     letters = []
     x = 0.0
     n = len(word)
@@ -100,6 +141,8 @@ def layout(word, style, rng, level):
     spacing = rng.uniform(-0.06, 0.12) * level
     for i, ch in enumerate(word):
         adv, strokes = style.glyphs[ch]
+        if reshape:
+            strokes = _reshape_glyph(strokes, rng, level)
         sc0, dy0, rot0 = knots[i]
         sc1, dy1, rot1 = knots[i + 1]
         placed = []
@@ -230,8 +273,8 @@ def lift_pen(strokes, rng, level):
     return out
 
 
-def make_ink(word, style, rng, level=None):
+def make_ink(word, style, rng, level=None, reshape=False):
     if level is None:
         r = rng.random()
         level = rng.uniform(0.2, 0.5) if r < 0.3 else rng.uniform(0.5, 1.0) if r < 0.8 else rng.uniform(1.0, 1.5)
-    return to_window(lift_pen(vary(layout(word, style, rng, level), rng, level), rng, level), rng, level)
+    return to_window(lift_pen(vary(layout(word, style, rng, level, reshape), rng, level), rng, level), rng, level)

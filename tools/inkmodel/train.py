@@ -56,7 +56,13 @@ NONWORD_KINDS = [k for k in make_sets.NONWORD_KINDS if k != "circle"]
 NONWORD_SHARE = 0.06
 
 
-def generate(rng, styles, n, max_len=None):
+MIXED_STYLE_SHARE = 0.35
+
+
+def generate(rng, styles, n, max_len=None, augment=False):
+    """n samples (features, word). With `augment` (training, from minute 478 on), a third
+    of the words mix two fonts' letters and every letter gets a shape of its own; the
+    validation words are made without, so the curve stays comparable."""
     out = []
     while len(out) < n:
         if rng.random() < NONWORD_SHARE:
@@ -65,10 +71,10 @@ def generate(rng, styles, n, max_len=None):
                 out.append((f, ""))
             continue
         w = gen.sample_word(rng, max_len)
-        st = rng.choice(styles)
+        st = gen.mixed_style(rng, styles) if augment and rng.random() < MIXED_STYLE_SHARE else rng.choice(styles)
         if not st.has(w):
             continue
-        f = features.features(gen.make_ink(w, st, rng))
+        f = features.features(gen.make_ink(w, st, rng, reshape=augment))
         if len(f) < 2 or TrajectoryNet.output_length(len(f)) < 2 * len(w) + 1:
             continue
         out.append((f, w))
@@ -148,6 +154,8 @@ def main():
     ap.add_argument("--eval-every", type=float, default=20.0)
     ap.add_argument("--save-every", type=float, default=10.0)
     ap.add_argument("--seed", type=int, default=None)
+    ap.add_argument("--augment", action="store_true",
+                    help="mix two fonts' letters in some words and give every letter a shape of its own")
     args = ap.parse_args()
     torch.set_num_threads(1)
 
@@ -211,7 +219,7 @@ def main():
         batch_size = 16 if step < 2000 else 32
         if not pool:
             max_len = 5 if step < 1500 else (8 if step < 3000 else None)
-            samples = generate(rng, styles, batch_size * 8, max_len)
+            samples = generate(rng, styles, batch_size * 8, max_len, augment=args.augment)
             samples.sort(key=lambda s: len(s[0]))
             pool = [samples[i:i + batch_size] for i in range(0, len(samples), batch_size)]
             rng.shuffle(pool)
