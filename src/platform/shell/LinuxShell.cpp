@@ -152,8 +152,14 @@ int TLinuxShell::OpenAndWait(const std::string &target, const std::string &param
                              const std::function<bool()> &keepWaiting)
 {
     pid_t pid = -1;
+    int result;
     tStartedForWait = &pid;
-    const int result = Open(target, parameters);
+    try {
+        result = Open(target, parameters);
+    } catch (...) {
+        tStartedForWait = nullptr;
+        throw;
+    }
     tStartedForWait = nullptr;
     exitCode = 0;
     if (pid <= 0) return result;

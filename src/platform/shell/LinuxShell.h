@@ -23,6 +23,8 @@ struct TDesktopEntry;
 // Terminal=true, a shell, top... see Terminal.h) starts inside the user's terminal
 // emulator; without one installed the result is 31. xdg-open is awaited for a few seconds at most: it can
 // block until the application it started ends, and still running counts as started.
+// OpenAndWait opens the same way and then waits for the program started (or the terminal
+// it runs in); an address or document handed to xdg-open is not waited for.
 //
 // OpenWord is the narrow form for a word that named no shortcut, in this order:
 //  1. an address, as in 1;
