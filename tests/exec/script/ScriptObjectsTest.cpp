@@ -249,6 +249,25 @@ TEST(ScriptObjectsTest, ShellSpecialFoldersAskTheDesktopsFolders)
     EXPECT_EQ(vb.host.folders.Asked, (std::vector<TKnownFolder>{TKnownFolder::Desktop, TKnownFolder::CommonStartup}));
 }
 
+TEST(ScriptObjectsTest, JScriptAssignsToMemberCallsAsDesktopHostsDo)
+{
+    SiteRun js;
+    js("JScript", "var d = new ActiveXObject('Scripting.Dictionary');\n"
+                  "d.Add('a', 1); d.Item('a') = 5;\n"
+                  "d('b') = 'six';\n"
+                  "WScript.Echo(d.Item('a'), d.Item('b'), d.Count);\n"
+                  "d.NoSuchMember(1) = 2;");
+    ASSERT_EQ(js.errors.size(), 1u);
+    EXPECT_TRUE(js.errors[0].startsWith("4: ") && js.errors[0].contains("doesn't support")) << js.errors[0].toStdString();
+    EXPECT_EQ(js.host.messages.Shown, std::vector<QString>{"5 six 2"});
+
+    // Assigning to a call of a plain function stays the engine's own error.
+    SiteRun plain;
+    plain("JScript", "function f(x) { return x; }\nWScript.Echo('ran');\nf(1) = 2;");
+    ASSERT_EQ(plain.errors.size(), 1u);
+    EXPECT_TRUE(plain.errors[0].contains("lvalue")) << plain.errors[0].toStdString();
+}
+
 TEST(ScriptObjectsTest, ObjectErrorsAreScriptErrorsInBothEngines)
 {
     SiteRun vb;

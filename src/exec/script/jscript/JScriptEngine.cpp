@@ -1,5 +1,6 @@
 #include "JScriptEngine.h"
 
+#include "JsCallAssignment.h"
 #include "exec/script/ScriptObjects.h"
 
 #include <QJSEngine>
@@ -57,6 +58,18 @@ public:
         TDispParams params;
         params.rgvarg.push_back(fromJs(value));
         guard([&] { Object->Invoke(id, DISPATCH_PROPERTYPUT, params, nullptr); });
+    }
+
+    // An assignment to a member called with arguments: d.Item(k) = v.
+    Q_INVOKABLE void putIndexed(int id, const QVariantList &args, const QVariant &value)
+    {
+        TDispParams params;
+        params.rgvarg.push_back(fromJs(value));
+        for (auto it = args.crbegin(); it != args.crend(); ++it) params.rgvarg.push_back(fromJs(*it));
+        guard([&] {
+            if (Object->Invoke(id, DISPATCH_PROPERTYPUT, params, nullptr) == DISP_E_MEMBERNOTFOUND)
+                throw TDispatchError{438, QStringLiteral("Object doesn't support this property or method")};
+        });
     }
 
     Q_INVOKABLE QJSValue items()
@@ -204,6 +217,42 @@ const char *kHelpers = R"((function (global, factory) {
     global.VBArray.prototype.getItem = function (i) { return this._a[i]; };
 }))";
 
+// The helper that code rewritten by RewriteCallAssignments calls.
+const char *kPutCall = R"((function (global) {
+    function unwrap(a) {
+        return (a !== null && (typeof a === 'object' || typeof a === 'function') && a.__qvBridge) ? a.__qvBridge : a;
+    }
+    global.__qvPutCall = function (target, name, args, value) {
+        var b = (target !== null && (typeof target === 'object' || typeof target === 'function')) ? target.__qvBridge : undefined;
+        if (!b) throw new ReferenceError('left-hand side of assignment operator is not an lvalue');
+        var id = name === '' ? 0 : b.lookup(name);
+        if (id < 0) throw new Error("Object doesn't support this property or method");
+        b.putIndexed(id, args.map(unwrap), unwrap(value));
+        return value;
+    };
+}))";
+
+// Code that assigns to a member call (d.Item(k) = v), which desktop hosts accept and
+// the engine refuses before running anything: rewritten when the engine would refuse
+// exactly that and takes the rewritten code; otherwise the code as it is.
+QString AcceptCallAssignments(QJSEngine &engine, const QString &code)
+{
+    static const QRegularExpression callAssign(QStringLiteral("\\)\\s*=[^=>]"));
+    if (!code.contains(callAssign)) return code;
+    const QJSValue functionConstructor = engine.globalObject().property(QStringLiteral("Function"));
+    auto refusal = [&](const QString &text) {
+        // Parses without running: the Function constructor compiles its body only.
+        const QJSValue r = functionConstructor.callAsConstructor({QJSValue(text)});
+        return r.isError() ? r.toString() : QString();
+    };
+    if (!refusal(code).contains(QLatin1String("not an lvalue"))) return code;
+    int count = 0;
+    const QString rewritten = RewriteCallAssignments(code, &count);
+    if (count == 0 || !refusal(rewritten).isEmpty()) return code;
+    engine.evaluate(QString::fromUtf8(kPutCall)).call({engine.globalObject()});
+    return rewritten;
+}
+
 QString lineOf(const QString &code, int index)
 {
     const QStringList lines = code.split(QLatin1Char('\n'));
@@ -323,7 +372,7 @@ void TJScriptEngine::Run(const QString &code, int startingLine)
     } leave{*this};
     QStringList trace;
     FSite->OnEnterScript();
-    const QJSValue result = engine.evaluate(code, QStringLiteral("script"), startingLine + 1, &trace);
+    const QJSValue result = engine.evaluate(AcceptCallAssignments(engine, code), QStringLiteral("script"), startingLine + 1, &trace);
     FSite->OnLeaveScript();
     QString interrupt;
     {
