@@ -20,6 +20,7 @@ TEST(JsCallAssignmentTest, RewritesOnlyAssignmentsToMemberCalls)
         {"a.b.Item(k, f(1)) = {x: [1, 2]} +\n  y, z = 3;",
          "__qvPutCall(a.b, \"Item\", [k, f(1)], ({x: [1, 2]} +\n  y)), z = 3;", 1},
         {"if (x) { o.Item(1) = \"v\" }", "if (x) { __qvPutCall(o, \"Item\", [1], (\"v\")) }", 1},
+        {"if (x) y = 1; else o(1) = 2;", "if (x) y = 1; else __qvPutCall(o, \"\", [1], (2));", 1},
         // no such assignment: comparisons, arrows, calls, strings, comments, regular expressions
         {"x = f(a) == 2; g = (a) => a; if (a) b = 1;", nullptr, 0},
         {"var s = \"d.Item(1) = 2\"; // c(1) = 3\n/* e(1) = 4 */ var t = 'f(1) = 5';", nullptr, 0},

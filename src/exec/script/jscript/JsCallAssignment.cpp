@@ -117,8 +117,15 @@ QString RewriteCallAssignments(const QString &s, int *count)
         const QString callee = s.mid(start, k + 1 - start);
         static const QStringList keywords = {"if", "while", "for", "switch", "catch", "with", "function", "return", "typeof"};
         if (keywords.contains(callee)) continue;
+        // Only at the start of a statement: not `new X()`, `a[b].c()`, `a + b()`...
         const qsizetype before = skipBlanksBack(start - 1);
-        if (before >= 0 && (s[before] == QLatin1Char('.') || IsNameChar(s[before]))) continue; // `new X()`, `a[b].c()`...
+        if (before >= 0 && s[before] == QLatin1Char('.')) continue;
+        if (before >= 0 && IsNameChar(s[before])) {
+            qsizetype wordStart = before;
+            while (wordStart > 0 && IsNameChar(s[wordStart - 1])) --wordStart;
+            const QString word = s.mid(wordStart, before + 1 - wordStart);
+            if (word != QLatin1String("else") && word != QLatin1String("do")) continue;
+        }
         // The value: to the end of the statement at this depth.
         qsizetype v = eq + 1;
         int depth = 0;
