@@ -3,8 +3,6 @@
 #include "app/ProgramServices.h"
 #include "common/TempDir.h"
 #include "exec/ULaunchThread.h"
-#include "exec/script/ScriptMessages.h"
-#include "exec/script/UScriptRunner.h"
 #include "platform/window/WindowOrder.h"
 #include "settings/CommonPath.h"
 #include "store/UCmdProfiles.h"
@@ -225,22 +223,15 @@ TEST_F(KeysE2ETest, ScriptActivatesWindowsByTitleAndTypesIntoThem)
     const Window beta = startWindow("qv-activate-beta");
     ASSERT_EQ(ActiveWindow(), beta.id);
 
+    // A Script shortcut run by the program's own script runner: a title's beginning in
+    // other letter case, then its end; a title no window has changes nothing.
+    const auto script = TProgramProfile::CreateNew("Set sh = CreateObject(\"WScript.Shell\")\n"
+                                                   "If sh.AppActivate(\"QV-ACTIVATE-AL\") Then sh.SendKeys \"one\"\n"
+                                                   "If sh.AppActivate(\"no such window\") Then sh.SendKeys \"wrong\"\n"
+                                                   "If sh.AppActivate(\"ate-beta\") Then sh.SendKeys \"two\"",
+                                                   TProgramType::ptScript, "");
     TProgramServices services;
-    TScriptRunner runner{TScriptHostServices{}};
-    runner.Services.Messages = &services.Messages();
-    runner.Services.Keys = services.Launch().Keys;
-    runner.Services.Windows = &services.Windows();
-    std::vector<QString> errors;
-    // A title's beginning in other letter case, then its end; a title no window has
-    // changes nothing.
-    const bool ran = runner.RunCode("VBScript",
-                                    "Set sh = CreateObject(\"WScript.Shell\")\n"
-                                    "If sh.AppActivate(\"QV-ACTIVATE-AL\") Then sh.SendKeys \"one\"\n"
-                                    "If sh.AppActivate(\"no such window\") Then sh.SendKeys \"wrong\"\n"
-                                    "If sh.AppActivate(\"ate-beta\") Then sh.SendKeys \"two\"\n",
-                                    [&](TActiveScriptSite &, int, int, const QString &, const QString &d) { errors.push_back(d); });
-    EXPECT_TRUE(ran);
-    EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
+    EXPECT_TRUE(services.Launch().Scripts->RunScript(*script));
     EXPECT_EQ(textOf(alpha, "one"), "one");
     EXPECT_EQ(textOf(beta, "two"), "two");
     EXPECT_EQ(ActiveWindow(), beta.id);

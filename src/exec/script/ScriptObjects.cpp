@@ -87,6 +87,25 @@ template <class T, class... A> TDispatchRef made(TScriptObjectState &state, A &&
 
 QVariant ref(TDispatchRef r) { return QVariant::fromValue(std::move(r)); }
 
+// While a script waits (WScript.Sleep, Run until the program ends): a script run on the
+// program's main thread (a Script shortcut in the ink window) lets the window paint and
+// its timers run at each tick; user input waits, as it does while the script runs.
+class TWhileWaiting {
+public:
+    TWhileWaiting()
+    {
+        const QCoreApplication *app = QCoreApplication::instance();
+        FOnMainThread = app != nullptr && QThread::currentThread() == app->thread();
+    }
+    void Tick() const
+    {
+        if (FOnMainThread) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    bool FOnMainThread;
+};
+
 // ---------------------------------------------------------------- Dictionary
 
 class TDictionary : public TAutomationObject {
@@ -740,9 +759,8 @@ private:
 std::optional<QString> EnvironmentValue(const TScriptObjectState &state, const QString &name)
 {
     if (const auto it = state.environment.constFind(name); it != state.environment.constEnd()) return *it;
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (env.contains(name)) return env.value(name);
-    return std::nullopt;
+    if (name.isEmpty() || !qEnvironmentVariableIsSet(name.toLocal8Bit().constData())) return std::nullopt;
+    return qEnvironmentVariable(name.toLocal8Bit().constData());
 }
 
 struct TSpecialFolderName {
@@ -852,12 +870,11 @@ public:
             int exitCode = 0;
             if (host.Shell) {
                 if (Flag(a, 2, false)) {
-                    // Waits as WScript.Sleep does: the window stays painted, and a script
-                    // being stopped stops waiting (the program runs on).
-                    QCoreApplication *app = QCoreApplication::instance();
-                    const bool onMainThread = app != nullptr && QThread::currentThread() == app->thread();
+                    // Waits as WScript.Sleep does; a script being stopped stops waiting
+                    // (the program runs on).
+                    const TWhileWaiting waiting;
                     code = host.Shell->OpenAndWait(program.toStdString(), parameters.toStdString(), exitCode, [&] {
-                        if (onMainThread) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                        waiting.Tick();
                         return !FState->stop.load();
                     });
                 } else {
@@ -1017,15 +1034,11 @@ public:
         case 1: {
             const double ms = Number(a, 0, 0);
             if (ms < 0) Fail(kErrInvalidCall);
-            // In slices, so that a script being stopped does not sleep on. A script run on
-            // the program's main thread (a Script shortcut in the ink window) lets the
-            // window paint and its timers run meanwhile; user input waits, as it does
-            // while the script runs.
+            // In slices, so that a script being stopped does not sleep on.
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(std::min(ms, 1e12)));
-            QCoreApplication *app = QCoreApplication::instance();
-            const bool onMainThread = app != nullptr && QThread::currentThread() == app->thread();
+            const TWhileWaiting waiting;
             while (!FState->stop.load() && std::chrono::steady_clock::now() < until) {
-                if (onMainThread) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                waiting.Tick();
                 std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
                     std::chrono::milliseconds(10), until - std::chrono::steady_clock::now()));
             }

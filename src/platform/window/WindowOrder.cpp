@@ -15,22 +15,30 @@ namespace {
 
 constexpr auto kActivationTimeout = std::chrono::milliseconds(1000);
 
-// The 32-bit items of a window property (Xlib hands them over as longs).
-std::vector<unsigned long> CardinalProperty(Display *dpy, Window w, const char *name, Atom type)
+// Reads a window property (`type` may be AnyPropertyType) and hands its type, item
+// format, data and item count to `use`; nothing happens when the window has none.
+template <class F> void ReadProperty(Display *dpy, Window w, Atom name, Atom type, F use)
 {
-    std::vector<unsigned long> out;
     Atom actualType;
     int format;
     unsigned long count, after;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 1 << 16, False, type, &actualType, &format,
-                           &count, &after, &data) == Success && data) {
-        if (format == 32) {
-            const auto *items = reinterpret_cast<const unsigned long *>(data);
-            out.assign(items, items + count);
-        }
-        XFree(data);
-    }
+    if (XGetWindowProperty(dpy, w, name, 0, 1 << 16, False, type, &actualType, &format, &count, &after, &data) != Success ||
+        data == nullptr)
+        return;
+    use(actualType, format, data, count);
+    XFree(data);
+}
+
+// The 32-bit items of a window property (Xlib hands them over as longs).
+std::vector<unsigned long> CardinalProperty(Display *dpy, Window w, const char *name, Atom type)
+{
+    std::vector<unsigned long> out;
+    ReadProperty(dpy, w, XInternAtom(dpy, name, False), type, [&](Atom, int format, const unsigned char *data, unsigned long count) {
+        if (format != 32) return;
+        const auto *items = reinterpret_cast<const unsigned long *>(data);
+        out.assign(items, items + count);
+    });
     return out;
 }
 
@@ -136,33 +144,24 @@ namespace {
 std::string WindowTitle(Display *dpy, Window w)
 {
     std::string title;
-    Atom actualType;
-    int format;
-    unsigned long count, after;
-    unsigned char *data = nullptr;
     const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
-    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 4096, False, utf8, &actualType, &format,
-                           &count, &after, &data) == Success && data) {
-        if (actualType == utf8 && format == 8) title.assign(reinterpret_cast<const char *>(data), count);
-        XFree(data);
-        data = nullptr;
-        if (!title.empty()) return title;
-    }
-    if (XGetWindowProperty(dpy, w, XA_WM_NAME, 0, 4096, False, AnyPropertyType, &actualType, &format, &count, &after,
-                           &data) == Success && data) {
-        if (format == 8) {
-            for (unsigned long i = 0; i < count; ++i) {
-                const unsigned char c = data[i];
-                if (c < 0x80 || actualType != XA_STRING) {
-                    title.push_back(static_cast<char>(c));
-                } else { // Latin-1 to UTF-8
-                    title.push_back(static_cast<char>(0xC0 | (c >> 6)));
-                    title.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-                }
+    ReadProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), utf8,
+                 [&](Atom type, int format, const unsigned char *data, unsigned long count) {
+                     if (type == utf8 && format == 8) title.assign(reinterpret_cast<const char *>(data), count);
+                 });
+    if (!title.empty()) return title;
+    ReadProperty(dpy, w, XA_WM_NAME, AnyPropertyType, [&](Atom type, int format, const unsigned char *data, unsigned long count) {
+        if (format != 8) return;
+        for (unsigned long i = 0; i < count; ++i) {
+            const unsigned char c = data[i];
+            if (c < 0x80 || type != XA_STRING) {
+                title.push_back(static_cast<char>(c));
+            } else { // Latin-1 to UTF-8
+                title.push_back(static_cast<char>(0xC0 | (c >> 6)));
+                title.push_back(static_cast<char>(0x80 | (c & 0x3F)));
             }
         }
-        XFree(data);
-    }
+    });
     return title;
 }
 

@@ -164,11 +164,13 @@ QVariant fromJs(const QVariant &v)
 // Wraps a bridge so that any member name is looked up through it. An unknown name is
 // undefined, so calling it is the engine's own TypeError at the caller's line. Plain
 // properties read as values; calling the object itself calls its default member.
+// Its property putCall is the helper that code rewritten by RewriteCallAssignments calls
+// (d.Item(k) = v).
 const char *kProxyMaker = R"((function () {
     function unwrap(a) {
         return (a !== null && (typeof a === 'object' || typeof a === 'function') && a.__qvBridge) ? a.__qvBridge : a;
     }
-    return function (bridge, itemName) {
+    var wrap = function (bridge, itemName) {
         return new Proxy(function () {}, {
             get: function (target, name) {
                 if (name === '__qvBridge') return bridge;
@@ -192,6 +194,15 @@ const char *kProxyMaker = R"((function () {
             apply: function (target, self, args) { return bridge.invoke(0, args.map(unwrap)); }
         });
     };
+    wrap.putCall = function (target, name, args, value) {
+        var b = unwrap(target);
+        if (b === target) throw new ReferenceError('left-hand side of assignment operator is not an lvalue');
+        var id = name === '' ? 0 : b.lookup(name);
+        if (id < 0) throw new Error("Object doesn't support this property or method");
+        b.putIndexed(id, args.map(unwrap), unwrap(value));
+        return value;
+    };
+    return wrap;
 })())";
 
 // The helpers of scripts written for the desktop script hosts: ActiveXObject,
@@ -217,25 +228,10 @@ const char *kHelpers = R"((function (global, factory) {
     global.VBArray.prototype.getItem = function (i) { return this._a[i]; };
 }))";
 
-// The helper that code rewritten by RewriteCallAssignments calls.
-const char *kPutCall = R"((function (global) {
-    function unwrap(a) {
-        return (a !== null && (typeof a === 'object' || typeof a === 'function') && a.__qvBridge) ? a.__qvBridge : a;
-    }
-    global.__qvPutCall = function (target, name, args, value) {
-        var b = (target !== null && (typeof target === 'object' || typeof target === 'function')) ? target.__qvBridge : undefined;
-        if (!b) throw new ReferenceError('left-hand side of assignment operator is not an lvalue');
-        var id = name === '' ? 0 : b.lookup(name);
-        if (id < 0) throw new Error("Object doesn't support this property or method");
-        b.putIndexed(id, args.map(unwrap), unwrap(value));
-        return value;
-    };
-}))";
-
 // Code that assigns to a member call (d.Item(k) = v), which desktop hosts accept and
 // the engine refuses before running anything: rewritten when the engine would refuse
 // exactly that and takes the rewritten code; otherwise the code as it is.
-QString AcceptCallAssignments(QJSEngine &engine, const QString &code)
+QString AcceptCallAssignments(QJSEngine &engine, const QJSValue &wrap, const QString &code)
 {
     static const QRegularExpression callAssign(QStringLiteral("\\)\\s*=[^=>]"));
     if (!code.contains(callAssign)) return code;
@@ -249,7 +245,7 @@ QString AcceptCallAssignments(QJSEngine &engine, const QString &code)
     int count = 0;
     const QString rewritten = RewriteCallAssignments(code, &count);
     if (count == 0 || !refusal(rewritten).isEmpty()) return code;
-    engine.evaluate(QString::fromUtf8(kPutCall)).call({engine.globalObject()});
+    engine.globalObject().setProperty(QStringLiteral("__qvPutCall"), wrap.property(QStringLiteral("putCall")));
     return rewritten;
 }
 
@@ -372,7 +368,7 @@ void TJScriptEngine::Run(const QString &code, int startingLine)
     } leave{*this};
     QStringList trace;
     FSite->OnEnterScript();
-    const QJSValue result = engine.evaluate(AcceptCallAssignments(engine, code), QStringLiteral("script"), startingLine + 1, &trace);
+    const QJSValue result = engine.evaluate(AcceptCallAssignments(engine, run.wrap, code), QStringLiteral("script"), startingLine + 1, &trace);
     FSite->OnLeaveScript();
     QString interrupt;
     {
