@@ -33,13 +33,18 @@ def encode(word):
 
 
 class TrajectoryNet(nn.Module):
-    def __init__(self, num_features=8, c1=64, c2=128, c3=128, hidden=128, layers=2):
+    def __init__(self, num_features=8, c1=64, c2=128, c3=128, hidden=128, layers=2, dropout=0.0):
+        """dropout: share of the values dropped while training, between the convolutions
+        and the LSTM, between LSTM layers and before the output layer. It has no weights:
+        the weights file and the forward pass are the same with or without it."""
         super().__init__()
         self.config = dict(num_features=num_features, c1=c1, c2=c2, c3=c3, hidden=hidden, layers=layers)
+        self.drop = nn.Dropout(dropout)
         self.conv1 = nn.Conv1d(num_features, c1, 5, padding=2)
         self.conv2 = nn.Conv1d(c1, c2, 5, stride=2, padding=2)
         self.conv3 = nn.Conv1d(c2, c3, 5, stride=2, padding=2)
-        self.lstm = nn.LSTM(c3, hidden, num_layers=layers, bidirectional=True, batch_first=True)
+        self.lstm = nn.LSTM(c3, hidden, num_layers=layers, bidirectional=True, batch_first=True,
+                            dropout=dropout if layers > 1 else 0.0)
         self.out = nn.Linear(2 * hidden, len(ALPHABET) + 1)
 
     @staticmethod
@@ -54,12 +59,12 @@ class TrajectoryNet(nn.Module):
         h = torch.relu(self.conv1(h))
         h = torch.relu(self.conv2(h))
         h = torch.relu(self.conv3(h))
-        h = h.transpose(1, 2)
+        h = self.drop(h.transpose(1, 2))
         out_len = torch.tensor([self.output_length(int(n)) for n in lengths])
         packed = nn.utils.rnn.pack_padded_sequence(h, out_len, batch_first=True, enforce_sorted=False)
         h, _ = self.lstm(packed)
         h, _ = nn.utils.rnn.pad_packed_sequence(h, batch_first=True)
-        logits = self.out(h)
+        logits = self.out(self.drop(h))
         return logits.log_softmax(-1).transpose(0, 1), out_len
 
 

@@ -156,6 +156,8 @@ def main():
     ap.add_argument("--seed", type=int, default=None)
     ap.add_argument("--augment", action="store_true",
                     help="mix two fonts' letters in some words and give every letter a shape of its own")
+    ap.add_argument("--dropout", type=float, default=0.0,
+                    help="share of the network's inner values dropped while training (regularisation)")
     args = ap.parse_args()
     torch.set_num_threads(1)
 
@@ -163,7 +165,7 @@ def main():
     curve_path = os.path.join(os.path.dirname(args.checkpoint), "curve.tsv")
     weights_path = os.path.join(os.path.dirname(args.checkpoint), "trajectory.qvw")
 
-    model = TrajectoryNet()
+    model = TrajectoryNet(dropout=args.dropout)
     opt = torch.optim.Adam(model.parameters(), lr=args.lr)
     state = {"step": 0, "words": 0, "seconds": 0.0}
     if os.path.exists(args.checkpoint):
