@@ -14,6 +14,17 @@ std::string LowerWord(const std::string &word)
     return s;
 }
 
+std::string MajorityReading(const std::vector<std::string> &readings)
+{
+    for (size_t i = 0; i < readings.size(); ++i) {
+        const std::string key = LowerWord(readings[i]);
+        const auto agree = std::count_if(readings.begin(), readings.end(),
+                                         [&](const std::string &r) { return LowerWord(r) == key; });
+        if (2 * static_cast<size_t>(agree) > readings.size()) return readings[i];
+    }
+    return readings.empty() ? std::string() : readings.front();
+}
+
 namespace {
 // The set of characters a word holds, a bit each (letters without case, digits, the rest
 // as one).

@@ -56,5 +56,9 @@ private:
 std::shared_ptr<const TWordIndex> CommonWordIndex();
 
 std::string LowerWord(const std::string &word);
+// The reading that more than half of several readings of one ink agree on (letter case
+// ignored), as the first of those wrote it; without such a majority, the first reading
+// ("" for none). An engine that reads the same ink several ways gives this as its own.
+std::string MajorityReading(const std::vector<std::string> &readings);
 // Levenshtein distance, giving up (returning limit+1) beyond `limit`.
 int EditDistance(const std::string &a, const std::string &b, int limit);

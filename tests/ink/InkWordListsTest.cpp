@@ -65,3 +65,20 @@ TEST(WordIndex, EditDistanceGivesUpBeyondItsLimit)
 }
 
 } // namespace
+
+TEST(MajorityReading, TakesWhatMostReadingsAgreeOnElseTheFirst)
+{
+    const struct {
+        std::vector<std::string> readings;
+        std::string want;
+    } cases[] = {
+        {{"ahotdown", "shutdown", "shutdown"}, "shutdown"},
+        {{"SHUTDOUNW", "Shutdown", "SHUTDOWN"}, "Shutdown"}, // letter case ignored, first spelling kept
+        {{"rego", "regoot", "reboot"}, "rego"},               // no majority: the first
+        {{"mail", "", ""}, ""},                               // agreeing on nothing is a majority too
+        {{"ie", "le"}, "ie"},                                 // a tie is no majority
+        {{"word"}, "word"},
+        {{}, ""},
+    };
+    for (const auto &c : cases) EXPECT_EQ(MajorityReading(c.readings), c.want) << ::testing::PrintToString(c.readings);
+}

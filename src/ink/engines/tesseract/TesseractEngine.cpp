@@ -166,7 +166,7 @@ std::unique_ptr<IInkEvidence> TTesseractEngine::Read(const TInkStrokeList &strok
     if (FImpl->Engine == nullptr) throw std::runtime_error("the Tesseract engine is not started");
     auto ev = std::make_unique<TTessEvidence>();
     const TInkBounds b = InkBounds(strokes);
-    bool first = true;
+    std::vector<std::string> texts;
     TInkStrokeList upright;
     for (const TRendering &r : kRenderings) {
         const double scale = r.TargetHeight > 0 && b.Height() > 1 ? r.TargetHeight / b.Height() : 1.0;
@@ -176,10 +176,12 @@ std::unique_ptr<IInkEvidence> TTesseractEngine::Read(const TInkStrokeList &strok
         if (FImpl->ReadFn(FImpl->Engine, img.constBits(), img.width(), img.height(),
                           static_cast<int>(img.bytesPerLine()), &res) != 0)
             throw std::runtime_error("Tesseract could not read the ink");
-        if (first) ev->Text = res.text != nullptr ? res.text : "";
-        first = false;
+        texts.emplace_back(res.text != nullptr ? res.text : "");
         if (res.steps > 0) ev->Matrices.emplace_back(res.probs, res.steps);
         FImpl->Free(&res);
     }
+    // One rendering may misread what the others agree on (a slanted joined script read
+    // before it is set upright, say): the open reading is the renderings' majority.
+    ev->Text = MajorityReading(texts);
     return ev;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The Tesseract engine: the ink is drawn into images and read by Tesseract's LSTM model
-// in single-word mode; its per-timestep letter probabilities score listed words (CTC),
-// and its own text is the open-vocabulary reading. Tesseract itself lives in a module
+// in single-word mode, in several renderings; their per-timestep letter probabilities
+// score listed words (CTC), and the text most renderings agree on (else the first
+// rendering's) is the open-vocabulary reading. Tesseract itself lives in a module
 // (libqvtesseract.so) loaded at Start, after OpenMP has been limited to one thread.
 #include "ink/IInkRecognizerEngine.h"
 
