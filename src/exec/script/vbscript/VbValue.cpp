@@ -239,7 +239,15 @@ void Raise(int number) { throw VbError(number, ErrorDescription(number)); }
 
 void Raise(int number, const QString &detail)
 {
-    throw VbError(number, ErrorDescription(number) + QStringLiteral(": '") + detail + QLatin1Char('\''));
+    VbError e(number, ErrorDescription(number));
+    e.detail = detail;
+    throw e;
+}
+
+QString VbError::Message() const
+{
+    if (detail.isEmpty()) return description;
+    return description + QStringLiteral(": '") + detail + QLatin1Char('\'');
 }
 
 double RoundBankers(double d) { return std::nearbyint(d); }
@@ -412,10 +420,12 @@ QString FormatDate(double oleDate)
 {
     int y, mo, d, h, mi, s;
     SplitDate(oleDate, y, mo, d, h, mi, s);
+    // Day 0 shows the time alone, midnight included ("12:00:00 AM"); another day at
+    // midnight shows the date alone.
     const bool hasDate = std::trunc(oleDate) != 0;
-    const bool hasTime = h != 0 || mi != 0 || s != 0;
+    const bool hasTime = h != 0 || mi != 0 || s != 0 || !hasDate;
     QString out;
-    if (hasDate || !hasTime) out = QStringLiteral("%1/%2/%3").arg(mo).arg(d).arg(y);
+    if (hasDate) out = QStringLiteral("%1/%2/%3").arg(mo).arg(d).arg(y);
     if (hasTime) {
         if (!out.isEmpty()) out += QLatin1Char(' ');
         const int h12 = h % 12 == 0 ? 12 : h % 12;
