@@ -453,16 +453,18 @@ public:
     // A stream on a file; `std` is stdout or stderr for WScript.StdOut/StdErr.
     TTextStream(const QString &path, int mode, bool create, bool overwrite) : FMode(mode)
     {
+        // A missing file in a missing folder is "Path not found", as the desktop hosts say.
+        const int missing = QFileInfo(path).absoluteDir().exists() ? kErrFileNotFound : kErrPathNotFound;
         if (mode == ForReading) {
             QFile f(path);
-            if (!f.exists()) Fail(kErrFileNotFound);
+            if (!f.exists()) Fail(missing);
             if (!f.open(QIODevice::ReadOnly)) Fail(kErrPermission);
             checkLength(f.size());
             FText = QString::fromUtf8(f.readAll());
             return;
         }
         const bool exists = QFileInfo::exists(path);
-        if (!exists && !create) Fail(kErrFileNotFound);
+        if (!exists && !create) Fail(missing);
         if (exists && mode == ForWriting && !overwrite) Fail(kErrFileExists);
         if (!QFileInfo(path).absoluteDir().exists()) Fail(kErrPathNotFound);
         if (mode == ForAppending) {
@@ -664,23 +666,32 @@ public:
         }
         case 5:
         case 6: {
-            if (!QFileInfo(p).isFile()) Fail(kErrFileNotFound);
-            QString to = path(a, 1);
-            if (QFileInfo(to).isDir()) to = QDir(to).filePath(QFileInfo(p).fileName());
+            const QStringList sources = matching(p, false);
+            if (sources.isEmpty()) Fail(kErrFileNotFound);
+            const QString destination = path(a, 1);
+            // Several files go into a folder, which must exist.
+            if (hasWildcard(p) && !QFileInfo(destination).isDir()) Fail(kErrPathNotFound);
             const bool overwrite = index == 5 ? Flag(a, 2, true) : false;
-            if (QFileInfo::exists(to)) {
-                if (!overwrite) Fail(kErrFileExists);
-                if (!QFile::remove(to)) Fail(kErrPermission);
+            for (const QString &source : sources) {
+                QString to = destination;
+                if (QFileInfo(to).isDir()) to = QDir(to).filePath(QFileInfo(source).fileName());
+                if (QFileInfo::exists(to)) {
+                    if (!overwrite) Fail(kErrFileExists);
+                    if (!QFile::remove(to)) Fail(kErrPermission);
+                }
+                if (!QFileInfo(to).absoluteDir().exists()) Fail(kErrPathNotFound);
+                const bool ok = index == 5 ? QFile::copy(source, to) : QFile::rename(source, to);
+                if (!ok) Fail(kErrPermission);
             }
-            if (!QFileInfo(to).absoluteDir().exists()) Fail(kErrPathNotFound);
-            const bool ok = index == 5 ? QFile::copy(p, to) : QFile::rename(p, to);
-            if (!ok) Fail(kErrPermission);
             return {};
         }
-        case 7:
-            if (!QFileInfo(p).isFile()) Fail(kErrFileNotFound);
-            if (!QFile::remove(p)) Fail(kErrPermission);
+        case 7: {
+            const QStringList files = matching(p, false);
+            if (files.isEmpty()) Fail(kErrFileNotFound);
+            for (const QString &file : files)
+                if (!QFile::remove(file)) Fail(kErrPermission);
             return {};
+        }
         case 8: {
             const int mode = static_cast<int>(Number(a, 1, TTextStream::ForReading));
             if (mode != TTextStream::ForReading && mode != TTextStream::ForWriting && mode != TTextStream::ForAppending)
@@ -724,10 +735,13 @@ public:
             return dot < 0 ? name : name.left(dot);
         }
         case 16: return QFileInfo(p).absoluteFilePath();
-        case 17:
-            if (!QFileInfo(p).isDir()) Fail(kErrPathNotFound);
-            if (!QDir(p).removeRecursively()) Fail(kErrPermission);
+        case 17: {
+            const QStringList folders = matching(p, true);
+            if (folders.isEmpty()) Fail(kErrPathNotFound);
+            for (const QString &folder : folders)
+                if (!QDir(folder).removeRecursively()) Fail(kErrPermission);
             return {};
+        }
         case 18: return QStringLiteral("rad%1.tmp").arg(QRandomGenerator::global()->bounded(0x10000), 5, 16, QLatin1Char('0'));
         }
         Fail(438);
@@ -743,6 +757,24 @@ private:
         QString p = Text(a, i);
         p.replace(QLatin1Char('\\'), QLatin1Char('/'));
         return p;
+    }
+    static bool hasWildcard(const QString &p)
+    {
+        const QString name = QFileInfo(p).fileName();
+        return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+    }
+    // The files (or folders) a path names: itself when it exists as one, else what the
+    // wildcards (* and ?) of its last part match in its folder, letter case ignored as
+    // the desktop hosts do, hidden entries left out.
+    static QStringList matching(const QString &p, bool folders)
+    {
+        const QFileInfo info(p);
+        if (!hasWildcard(p)) return (folders ? info.isDir() : info.isFile()) ? QStringList{p} : QStringList();
+        const QDir dir = info.absoluteDir();
+        const QDir::Filters filter = folders ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::Files;
+        QStringList out;
+        for (const QString &entry : dir.entryList({info.fileName()}, filter, QDir::Name)) out << dir.filePath(entry);
+        return out;
     }
     static QString lastPart(QString t)
     {
@@ -1077,7 +1109,10 @@ public:
 private:
     class TArguments : public TList {
     public:
-        explicit TArguments(QVariantList items) : TList(items), FCount(static_cast<int>(items.size())) {}
+        explicit TArguments(QVariantList items)
+            : TList(items, QStringLiteral("IArguments")), FCount(static_cast<int>(items.size()))
+        {
+        }
         const std::vector<TMember> &Members() const override
         {
             static const std::vector<TMember> m = {{"Item", false, true}, {"Count", false}, {"Length", true}};
