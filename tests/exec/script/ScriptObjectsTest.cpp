@@ -106,6 +106,27 @@ TEST(ScriptObjectsTest, FileSystemObjectReadsWritesCopiesAndMoves)
     EXPECT_EQ(ReadFileText(dir.str() + "/c.txt"), "one\r\ntwo\r\nthree");
 }
 
+TEST(ScriptObjectsTest, FileSystemObjectWildcardsReachEveryMatchingFile)
+{
+    TempDir dir;
+    for (const char *name : {"a.txt", "B.TXT", "c.log", ".hidden.txt", "sub1/x", "sub2/y", "keep/.k"}) dir.write(name, "x");
+    SiteRun run;
+    run("VBScript", "dir = \"" + QString::fromStdString(dir.str()) +
+                        "\"\nSet fso = CreateObject(\"Scripting.FileSystemObject\")\n"
+                        "fso.CopyFile dir & \"/*.txt\", dir & \"/keep/\"\nfso.DeleteFile dir & \"/*.txt\"\n"
+                        "fso.MoveFile dir & \"/?.log\", dir & \"/keep\"\nfso.DeleteFolder dir & \"/sub*\"\n"
+                        "WScript.Echo fso.FileExists(dir & \"/keep/a.txt\") & fso.FileExists(dir & \"/keep/B.TXT\") & "
+                        "fso.FileExists(dir & \"/keep/c.log\") & fso.FileExists(dir & \"/a.txt\") & "
+                        "fso.FileExists(dir & \"/c.log\") & fso.FileExists(dir & \"/.hidden.txt\") & "
+                        "fso.GetFolder(dir).SubFolders.Count\n"
+                        "On Error Resume Next\nfso.DeleteFile dir & \"/*.none\" : WScript.Echo Err.Number : Err.Clear\n"
+                        "fso.DeleteFolder dir & \"/none*\" : WScript.Echo Err.Number : Err.Clear\n"
+                        "fso.CopyFile dir & \"/keep/*.txt\", dir & \"/missing/\" : WScript.Echo Err.Number : Err.Clear\n"
+                        "Set f = fso.OpenTextFile(dir & \"/nofolder/x.txt\") : WScript.Echo Err.Number & \" \" & Err.Description");
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
+    EXPECT_EQ(run.host.messages.Shown, (std::vector<QString>{"TrueTrueTrueFalseFalseTrue1", "53", "76", "76", "76 Path not found"}));
+}
+
 TEST(ScriptObjectsTest, TheProgramsEventsAreHandledWhileAScriptSleeps)
 {
     // A Script shortcut runs on the window's thread: its timers and paints go on while
@@ -266,6 +287,33 @@ TEST(ScriptObjectsTest, JScriptAssignsToMemberCallsAsDesktopHostsDo)
     plain("JScript", "function f(x) { return x; }\nWScript.Echo('ran');\nf(1) = 2;");
     ASSERT_EQ(plain.errors.size(), 1u);
     EXPECT_TRUE(plain.errors[0].contains("lvalue")) << plain.errors[0].toStdString();
+}
+
+TEST(ScriptObjectsTest, JScriptHandsItsArraysAndObjectsOnAsDesktopHostsDo)
+{
+    SiteRun js;
+    js("JScript", "var a = [1, 'b', [2, 3]];\n"
+                  "WScript.Echo(a, {}, 'xy'.split(''), 'a-b-c'.split('-', 2));\n"
+                  "var d = new ActiveXObject('Scripting.Dictionary');\nd.Add('list', a); d.Item('obj') = {n: 4};\n"
+                  "WScript.Echo(d.Item('list')[2][1], d.Item('list').length, d.Item('obj').n);");
+    EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
+    EXPECT_EQ(js.host.messages.Shown, (std::vector<QString>{"1,b,2,3 [object Object] x,y a,b", "3 3 4"}));
+}
+
+TEST(ScriptObjectsTest, JScriptErrorsOfObjectsCarryNumberAndDescription)
+{
+    TempDir dir;
+    SiteRun js;
+    js("JScript", "var d = new ActiveXObject('Scripting.Dictionary'); d.Add('k', 1);\n"
+                  "try { d.Add('k', 2); } catch (e) { WScript.Echo(e.number, e.number & 0xFFFF, e.description); }\n"
+                  "var fso = new ActiveXObject('Scripting.FileSystemObject');\n"
+                  "try { fso.OpenTextFile('" + QString::fromStdString(dir.str()) + "/none.txt'); }\n"
+                  "catch (e) { WScript.Echo(e.number & 0xFFFF, e.description, e.message); }\n"
+                  "try { null.x; } catch (e) { WScript.Echo(e.description === e.message, e.description.length > 0); }");
+    EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
+    EXPECT_EQ(js.host.messages.Shown,
+              (std::vector<QString>{"-2146827831 457 This key is already associated with an element of this collection",
+                                    "53 File not found File not found", "True True"}));
 }
 
 TEST(ScriptObjectsTest, ObjectErrorsAreScriptErrorsInBothEngines)
