@@ -45,7 +45,7 @@ TEST_F(QuorvaneScriptTest, ConsoleMessagesGoToStandardOutput)
                            "App.showmessage App.GetExeName\r\n");
     Result r = run({"--console", "hello.vbs"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "hi\na b\n1\n" QV_BIN_DIR "/quorvane-script\n");
+    EXPECT_EQ(r.out, "hi\na\nb\n1\n" QV_BIN_DIR "/quorvane-script\n");
 
     tmp.write("hello.js", "App.ShowMessage('js ' + (1 + 2));\n");
     r = run({"hello.js", "--console"});
