@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -461,6 +462,8 @@ public:
             if (!f.open(QIODevice::ReadOnly)) Fail(kErrPermission);
             checkLength(f.size());
             FText = QString::fromUtf8(f.readAll());
+            // A byte order mark (as Windows editors write it) is no part of the first line.
+            if (FText.startsWith(QChar(0xFEFF))) FText.remove(0, 1);
             return;
         }
         const bool exists = QFileInfo::exists(path);
@@ -574,6 +577,53 @@ private:
 // A date and time: VBScript sees a Date, JScript a Date object.
 QVariant fileDate(const QDateTime &t) { return QVariant(t.toLocalTime()); }
 
+// Copies or moves one file to `to`: a file name, or an existing folder (or one named
+// with a trailing separator) to put it in. An existing file is replaced when `overwrite`.
+void transferFile(const QString &from, QString to, bool overwrite, bool move)
+{
+    if (!QFileInfo(from).isFile()) throw TDispatchError{kErrFileNotFound, vbs::ErrorDescription(kErrFileNotFound)};
+    if (QFileInfo(to).isDir() || to.endsWith(QLatin1Char('/'))) to = QDir(to).filePath(QFileInfo(from).fileName());
+    const auto fail = [](int number) { throw TDispatchError{number, vbs::ErrorDescription(number)}; };
+    if (!QFileInfo(to).absoluteDir().exists()) fail(kErrPathNotFound);
+    if (QFileInfo::exists(to)) {
+        if (!overwrite || QFileInfo(to).isDir()) fail(kErrFileExists);
+        if (QFileInfo(to).absoluteFilePath() == QFileInfo(from).absoluteFilePath()) fail(kErrPermission);
+        if (!QFile::remove(to)) fail(kErrPermission);
+    }
+    if (!(move ? QFile::rename(from, to) : QFile::copy(from, to))) fail(kErrPermission);
+}
+
+// Copies a folder with everything in it to `to` (made when missing, else merged into);
+// an existing file is replaced when `overwrite`.
+void copyFolder(const QString &from, const QString &to, bool overwrite)
+{
+    const auto fail = [](int number) { throw TDispatchError{number, vbs::ErrorDescription(number)}; };
+    if (!QFileInfo(from).isDir()) fail(kErrPathNotFound);
+    // A folder copied into itself would grow without end.
+    const QString source = QFileInfo(from).absoluteFilePath() + QLatin1Char('/');
+    if ((QFileInfo(to).absoluteFilePath() + QLatin1Char('/')).startsWith(source)) fail(kErrPermission);
+    if (QFileInfo(to).isFile()) fail(kErrFileExists);
+    if (!QFileInfo(to).isDir() && !QDir().mkdir(to)) fail(QFileInfo(to).absoluteDir().exists() ? kErrPermission : kErrPathNotFound);
+    const QDir dir(from);
+    for (const QFileInfo &e : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QString target = QDir(to).filePath(e.fileName());
+        if (e.isDir() && !e.isSymLink()) copyFolder(e.absoluteFilePath(), target, overwrite);
+        else transferFile(e.absoluteFilePath(), target, overwrite, false);
+    }
+}
+
+// Moves a folder to `to`, which must not exist (or is an existing folder named with a
+// trailing separator to put it in).
+void moveFolder(const QString &from, QString to)
+{
+    const auto fail = [](int number) { throw TDispatchError{number, vbs::ErrorDescription(number)}; };
+    if (!QFileInfo(from).isDir()) fail(kErrPathNotFound);
+    if (to.endsWith(QLatin1Char('/'))) to = QDir(to).filePath(QFileInfo(from).fileName());
+    if (QFileInfo::exists(to)) fail(kErrFileExists);
+    if (!QFileInfo(to).absoluteDir().exists()) fail(kErrPathNotFound);
+    if (!QDir().rename(from, to)) fail(kErrPermission);
+}
+
 class TFileItem : public TAutomationObject {
 public:
     QString TypeName() const override { return FFolder ? QStringLiteral("Folder") : QStringLiteral("File"); }
@@ -586,11 +636,14 @@ public:
         static const std::vector<TMember> m = {{"Name", true},  {"Path", true},       {"Size", true},
                                                {"DateLastModified", true}, {"ParentFolder", true},
                                                {"Files", true}, {"SubFolders", true}, {"Delete", false},
-                                               {"IsRootFolder", true}, {"Type", true}};
+                                               {"IsRootFolder", true}, {"Type", true},
+                                               {"DateCreated", true}, {"DateLastAccessed", true},
+                                               {"Attributes", true}, {"ShortName", true}, {"ShortPath", true},
+                                               {"Copy", false}, {"Move", false}, {"OpenAsTextStream", false}};
         return m;
     }
     int DefaultMember() const override { return 1; }
-    QVariant Call(int index, QVariantList &, const QVariant *) override
+    QVariant Call(int index, QVariantList &a, const QVariant *) override
     {
         const QFileInfo info(FPath);
         switch (index) {
@@ -598,9 +651,10 @@ public:
         case 1: return FPath;
         case 2: {
             if (!FFolder) return static_cast<double>(info.size());
+            // A folder's size is that of all the files below it.
             double total = 0;
-            QDir dir(FPath);
-            for (const QFileInfo &e : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) total += static_cast<double>(e.size());
+            QDirIterator it(FPath, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext()) total += static_cast<double>(it.nextFileInfo().size());
             return total;
         }
         case 3: return fileDate(info.lastModified());
@@ -622,11 +676,52 @@ public:
         }
         case 8: return FFolder && QDir(FPath).isRoot();
         case 9: return FFolder ? QStringLiteral("File folder") : info.suffix().toUpper() + QStringLiteral(" File");
+        case 10: {
+            const QDateTime born = info.birthTime();
+            return fileDate(born.isValid() ? born : info.metadataChangeTime());
+        }
+        case 11: return fileDate(info.lastRead());
+        case 12: {
+            // The desktop hosts' bits: 1 read-only, 2 hidden, 16 folder, 32 archive.
+            int attributes = FFolder ? kAttrDirectory : kAttrArchive;
+            if (!info.isWritable()) attributes |= kAttrReadOnly;
+            if (info.fileName().startsWith(QLatin1Char('.'))) attributes |= kAttrHidden;
+            return attributes;
+        }
+        case 13: return info.fileName().isEmpty() ? FPath : info.fileName();
+        case 14: return FPath;
+        case 15:
+        case 16: {
+            if (!Given(a, 0)) Fail(450);
+            QString to = Text(a, 0);
+            to.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const bool overwrite = Flag(a, 1, true);
+            if (FFolder && index == 15) {
+                copyFolder(FPath, to, overwrite);
+            } else if (FFolder) {
+                if (to.endsWith(QLatin1Char('/'))) to = QDir(to).filePath(info.fileName());
+                moveFolder(FPath, to);
+                FPath = QFileInfo(to).absoluteFilePath();
+            } else {
+                if (QFileInfo(to).isDir() || to.endsWith(QLatin1Char('/'))) to = QDir(to).filePath(info.fileName());
+                transferFile(FPath, to, index == 15 && overwrite, index == 16);
+                if (index == 16) FPath = QFileInfo(to).absoluteFilePath();
+            }
+            return {};
+        }
+        case 17: {
+            if (FFolder) Fail(438);
+            const int mode = static_cast<int>(Number(a, 0, TTextStream::ForReading));
+            if (mode != TTextStream::ForReading && mode != TTextStream::ForWriting && mode != TTextStream::ForAppending)
+                Fail(kErrInvalidCall);
+            return ref(made<TTextStream>(*FState, FPath, mode, false, true));
+        }
         }
         Fail(438);
     }
 
 private:
+    static constexpr int kAttrReadOnly = 1, kAttrHidden = 2, kAttrDirectory = 16, kAttrArchive = 32;
     std::shared_ptr<TScriptObjectState> FState;
     QString FPath;
     bool FFolder;
@@ -643,7 +738,8 @@ public:
             {"CreateFolder", false},   {"CopyFile", false},      {"MoveFile", false},        {"DeleteFile", false},
             {"OpenTextFile", false},   {"CreateTextFile", false}, {"GetSpecialFolder", false}, {"BuildPath", false},
             {"GetFileName", false},    {"GetExtensionName", false}, {"GetParentFolderName", false},
-            {"GetBaseName", false},    {"GetAbsolutePathName", false}, {"DeleteFolder", false}, {"GetTempName", false}};
+            {"GetBaseName", false},    {"GetAbsolutePathName", false}, {"DeleteFolder", false}, {"GetTempName", false},
+            {"CopyFolder", false},     {"MoveFolder", false}};
         return m;
     }
     QVariant Call(int index, QVariantList &a, const QVariant *) override
@@ -743,6 +839,21 @@ public:
             return {};
         }
         case 18: return QStringLiteral("rad%1.tmp").arg(QRandomGenerator::global()->bounded(0x10000), 5, 16, QLatin1Char('0'));
+        case 19:
+        case 20: {
+            const QStringList folders = matching(p, true);
+            if (folders.isEmpty()) Fail(kErrPathNotFound);
+            const QString destination = path(a, 1);
+            // Several folders, or a destination with a trailing separator: into that folder.
+            const bool into = hasWildcard(p) || destination.endsWith(QLatin1Char('/'));
+            if (into && !QFileInfo(destination).isDir()) Fail(kErrPathNotFound);
+            for (const QString &folder : folders) {
+                const QString to = into ? QDir(destination).filePath(QFileInfo(folder).fileName()) : destination;
+                if (index == 19) copyFolder(folder, to, Flag(a, 2, true));
+                else moveFolder(folder, to);
+            }
+            return {};
+        }
         }
         Fail(438);
     }

@@ -127,6 +127,34 @@ TEST(ScriptObjectsTest, FileSystemObjectWildcardsReachEveryMatchingFile)
     EXPECT_EQ(run.host.messages.Shown, (std::vector<QString>{"TrueTrueTrueFalseFalseTrue1", "53", "76", "76", "76 Path not found"}));
 }
 
+TEST(ScriptObjectsTest, FilesAndFoldersCopyMoveAndDescribeThemselves)
+{
+    TempDir dir;
+    dir.write("src/a.txt", "aaa");
+    dir.write("src/deep/b.txt", "bb");
+    dir.write("bom.txt", "\xEF\xBB\xBF" "first\r\n");
+    SiteRun run;
+    run("VBScript",
+        "dir = \"" + QString::fromStdString(dir.str()) +
+            "\"\nSet fso = CreateObject(\"Scripting.FileSystemObject\")\nSet src = fso.GetFolder(dir & \"/src\")\n"
+            "fso.CopyFolder dir & \"/src\", dir & \"/copy\"\nfso.CopyFolder dir & \"/src\", dir & \"/copy/\"\n"
+            "WScript.Echo src.Size & fso.FileExists(dir & \"/copy/deep/b.txt\") & fso.FileExists(dir & \"/copy/src/a.txt\")\n"
+            "Set f = fso.GetFile(dir & \"/src/a.txt\")\nf.Copy dir & \"/a2.txt\"\nf.Move dir & \"/m.txt\"\n"
+            "WScript.Echo (f.Path = dir & \"/m.txt\") & fso.FileExists(dir & \"/src/a.txt\") & "
+            "fso.OpenTextFile(dir & \"/a2.txt\").ReadAll\n"
+            "fso.MoveFolder dir & \"/copy\", dir & \"/moved\"\n"
+            "WScript.Echo fso.FolderExists(dir & \"/moved/src\") & fso.FolderExists(dir & \"/copy\") & TypeName(f.DateCreated) & "
+            "(f.Attributes And 16) & (src.Attributes And 16)\n"
+            "Set t = fso.GetFile(dir & \"/a2.txt\").OpenAsTextStream(8) : t.Write \"+\" : t.Close\n"
+            "WScript.Echo fso.OpenTextFile(dir & \"/a2.txt\").ReadAll & (fso.OpenTextFile(dir & \"/bom.txt\").ReadLine = \"first\")\n"
+            "On Error Resume Next\nfso.CopyFolder dir & \"/moved\", dir & \"/moved/inner\" : WScript.Echo Err.Number : Err.Clear\n"
+            "fso.MoveFolder dir & \"/src\", dir & \"/moved\" : WScript.Echo Err.Number : Err.Clear\n"
+            "f.Copy dir & \"/a2.txt\", False : WScript.Echo Err.Number");
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
+    EXPECT_EQ(run.host.messages.Shown,
+              (std::vector<QString>{"5TrueTrue", "TrueFalseaaa", "TrueFalseDate016", "aaa+True", "70", "58", "58"}));
+}
+
 TEST(ScriptObjectsTest, TheProgramsEventsAreHandledWhileAScriptSleeps)
 {
     // A Script shortcut runs on the window's thread: its timers and paints go on while

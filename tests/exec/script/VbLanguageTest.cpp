@@ -227,6 +227,10 @@ const Program kPrograms[] = {
      "MsgBox TimeSerial(0, 0, 0) & \"|\" & CDate(0) & \"|\" & FormatDateTime(#1/1/2024#, vbLongTime) & \"|\" & "
      "#1/1/2024# & \"|\" & #1/1/2024 0:00:01# & \"|\" & TimeValue(\"18:45\")",
      {"12:00:00 AM|12:00:00 AM|12:00:00 AM|1/1/2024|1/1/2024 12:00:01 AM|6:45:00 PM"}},
+    // a first number that cannot be a month is the day
+    {"DayFirstDates", "MsgBox CDate(\"31/12/2024\") & \"|\" & IsDate(\"13/1/2024\") & \"|\" & IsDate(\"13/13/2024\") & \"|\" & "
+     "CDate(\"1/2/2024\")",
+     {"12/31/2024|True|False|1/2/2024"}},
     {"InputBoxAnswers",
      "a = InputBox(\"Name?\", \"Who\", \"anon\")\nb = InputBox(\"Again?\", , \"keep\")\nc = InputBox(\"Cancel?\")\n"
      "MsgBox a & \"|\" & b & \"|\" & c & \"|\" & TypeName(c)",

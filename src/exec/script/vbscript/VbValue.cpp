@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace vbs {
 
@@ -477,6 +478,8 @@ bool ParseDate(const QString &text, double &out)
                 mo = m.captured(1).toInt();
                 d = m.captured(3).toInt();
                 y = m.captured(4).toInt();
+                // A first number that is no month is the day: "31/12/2024" is December 31.
+                if (mo > 12 && d <= 12) std::swap(mo, d);
             }
         } else if (const auto n = named.match(t); n.hasMatch()) {
             static const char *months[] = {"jan", "feb", "mar", "apr", "may", "jun",
