@@ -231,6 +231,10 @@ const Program kPrograms[] = {
     {"DayFirstDates", "MsgBox CDate(\"31/12/2024\") & \"|\" & IsDate(\"13/1/2024\") & \"|\" & IsDate(\"13/13/2024\") & \"|\" & "
      "CDate(\"1/2/2024\")",
      {"12/31/2024|True|False|1/2/2024"}},
+    // numbers with digit groups, as "dir" or a report prints them
+    {"GroupedDigits", "MsgBox CLng(\"1,234\") + 1 & \"|\" & IsNumeric(\"12,345.5\") & \"|\" & CDbl(\"1,234.5\") & \"|\" & "
+     "IsNumeric(\",5\") & \"|\" & (\"2,000\" > 1999)",
+     {"1235|True|1234.5|False|True"}},
     {"InputBoxAnswers",
      "a = InputBox(\"Name?\", \"Who\", \"anon\")\nb = InputBox(\"Again?\", , \"keep\")\nc = InputBox(\"Cancel?\")\n"
      "MsgBox a & \"|\" & b & \"|\" & c & \"|\" & TypeName(c)",

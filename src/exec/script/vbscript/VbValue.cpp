@@ -264,10 +264,11 @@ bool ParseNumber(const QString &text, double &out)
         out = static_cast<double>(v);
         return true;
     }
-    static const QRegularExpression num(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    // Digit groups may be separated as the locale writes them ("1,234.5").
+    static const QRegularExpression num(QStringLiteral("^[+-]?(\\d[\\d,]*\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     if (!num.match(t).hasMatch()) return false;
     bool ok = false;
-    out = t.toDouble(&ok);
+    out = QString(t).remove(QLatin1Char(',')).toDouble(&ok);
     return ok;
 }
 
