@@ -5,6 +5,7 @@
 #include "exec/LaunchServices.h"
 #include "platform/folders/IKnownFolders.h"
 #include "platform/shell/IShell.h"
+#include "platform/shell/ShellWords.h"
 #include "platform/window/IDesktopWindows.h"
 #include "vbscript/VbValue.h"
 
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -986,6 +988,183 @@ private:
     std::shared_ptr<TScriptObjectState> FState;
 };
 
+// One pipe of a program started by WScript.Shell.Exec, as a TextStream: its output
+// (StdOut, StdErr) read as it comes, or its input (StdIn) written. Reading waits for
+// the program's next output or its end; a script being stopped stops waiting.
+class TProcessStream : public TAutomationObject {
+public:
+    QString TypeName() const override { return QStringLiteral("TextStream"); }
+    TProcessStream(std::shared_ptr<TScriptObjectState> state, std::shared_ptr<QProcess> process, QProcess::ProcessChannel channel,
+                   bool input)
+        : FState(std::move(state)), FProcess(std::move(process)), FChannel(channel), FInput(input)
+    {
+    }
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"ReadLine", false},  {"ReadAll", false},     {"Read", false},
+                                               {"Write", false},     {"WriteLine", false},   {"WriteBlankLines", false},
+                                               {"AtEndOfStream", true}, {"AtEndOfLine", true}, {"Close", false},
+                                               {"SkipLine", false},  {"Line", true}};
+        return m;
+    }
+    QVariant Call(int index, QVariantList &a, const QVariant *) override
+    {
+        switch (index) {
+        case 0:
+        case 9: {
+            reading();
+            qsizetype end;
+            while ((end = FBuffer.indexOf('\n')) < 0 && more()) {
+            }
+            if (FBuffer.isEmpty()) Fail(kErrPastEnd);
+            if (end < 0) end = FBuffer.size();
+            QByteArray line = FBuffer.left(end);
+            FBuffer.remove(0, end + 1);
+            if (line.endsWith('\r')) line.chop(1);
+            ++FLine;
+            return index == 0 ? QVariant(QString::fromLocal8Bit(line)) : QVariant();
+        }
+        case 1: {
+            reading();
+            while (more()) {
+            }
+            const QString all = QString::fromLocal8Bit(FBuffer);
+            FBuffer.clear();
+            return all;
+        }
+        case 2: {
+            reading();
+            const double n = Number(a, 0, 0);
+            if (n < 0) Fail(kErrInvalidCall);
+            while (FBuffer.size() < n && more()) {
+            }
+            if (FBuffer.isEmpty()) Fail(kErrPastEnd);
+            const QByteArray part = FBuffer.left(static_cast<qsizetype>(std::min<double>(n, FBuffer.size())));
+            FBuffer.remove(0, part.size());
+            return QString::fromLocal8Bit(part);
+        }
+        case 3: write(Text(a, 0)); return {};
+        case 4: write(Text(a, 0) + QLatin1Char('\n')); return {};
+        case 5: {
+            const double n = Number(a, 0, 0);
+            if (n < 0 || n > 1e6) Fail(kErrInvalidCall);
+            write(QString(static_cast<qsizetype>(n), QLatin1Char('\n')));
+            return {};
+        }
+        case 6:
+            reading();
+            return FBuffer.isEmpty() && !more();
+        case 7:
+            reading();
+            return (FBuffer.isEmpty() && !more()) || FBuffer.startsWith('\n') || FBuffer.startsWith("\r\n");
+        case 8:
+            if (FInput) FProcess->closeWriteChannel();
+            FClosed = true;
+            return {};
+        case 10: return FLine;
+        }
+        Fail(438);
+    }
+
+private:
+    void reading() const
+    {
+        if (FInput || FClosed) Fail(kErrBadFileMode);
+    }
+    void write(const QString &text)
+    {
+        if (!FInput || FClosed) Fail(kErrBadFileMode);
+        FProcess->write(text.toLocal8Bit());
+        while (FProcess->bytesToWrite() > 0 && FProcess->state() == QProcess::Running && !FState->stop.load())
+            FProcess->waitForBytesWritten(50);
+    }
+    // Takes in what the program wrote since; false when it has ended and all is read.
+    bool more()
+    {
+        const TWhileWaiting waiting;
+        for (;;) {
+            FProcess->setReadChannel(FChannel);
+            if (FProcess->bytesAvailable() > 0) {
+                FBuffer += FProcess->readAll();
+                checkLength(FBuffer.size());
+                return true;
+            }
+            if (FProcess->state() == QProcess::NotRunning || FState->stop.load()) return false;
+            FProcess->waitForReadyRead(50);
+            if (FProcess->state() != QProcess::NotRunning) FProcess->waitForFinished(0);
+            waiting.Tick();
+        }
+    }
+    std::shared_ptr<TScriptObjectState> FState;
+    std::shared_ptr<QProcess> FProcess;
+    QProcess::ProcessChannel FChannel;
+    bool FInput;
+    bool FClosed = false;
+    QByteArray FBuffer;
+    int FLine = 1;
+};
+
+// What WScript.Shell.Exec answers: the running program, its Status (0 running, 1
+// ended), ExitCode, ProcessID, its pipes and Terminate. A program still running when
+// the script's objects go is ended.
+class TExec : public TAutomationObject {
+public:
+    QString TypeName() const override { return QStringLiteral("IWshExec"); }
+    TExec(std::shared_ptr<TScriptObjectState> state, std::shared_ptr<QProcess> process)
+        : FState(std::move(state)), FProcess(std::move(process))
+    {
+    }
+    ~TExec() override { ReleaseValues(); }
+    void ReleaseValues() override
+    {
+        FStdIn = FStdOut = FStdErr = nullptr;
+        if (FProcess && FProcess->state() != QProcess::NotRunning) {
+            FProcess->kill();
+            FProcess->waitForFinished(1000);
+        }
+    }
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"Status", true}, {"ExitCode", true}, {"ProcessID", true}, {"StdIn", true},
+                                               {"StdOut", true}, {"StdErr", true},   {"Terminate", false}};
+        return m;
+    }
+    QVariant Call(int index, QVariantList &, const QVariant *) override
+    {
+        switch (index) {
+        case 0:
+            if (FProcess->state() != QProcess::NotRunning) FProcess->waitForFinished(0);
+            return FProcess->state() == QProcess::NotRunning ? kEnded : kRunning;
+        case 1:
+            if (FProcess->state() != QProcess::NotRunning) FProcess->waitForFinished(0);
+            if (FProcess->state() != QProcess::NotRunning) return 0;
+            return FProcess->exitStatus() == QProcess::CrashExit ? kSignalled : FProcess->exitCode();
+        case 2: return static_cast<double>(FProcess->processId());
+        case 3: return ref(stream(FStdIn, QProcess::StandardOutput, true));
+        case 4: return ref(stream(FStdOut, QProcess::StandardOutput, false));
+        case 5: return ref(stream(FStdErr, QProcess::StandardError, false));
+        case 6:
+            if (FProcess->state() != QProcess::NotRunning) {
+                FProcess->terminate();
+                if (!FProcess->waitForFinished(2000)) FProcess->kill();
+            }
+            return {};
+        }
+        Fail(438);
+    }
+
+private:
+    static constexpr int kRunning = 0, kEnded = 1, kSignalled = 128 + 15;
+    TDispatchRef stream(TDispatchRef &keep, QProcess::ProcessChannel channel, bool input)
+    {
+        if (!keep) keep = made<TProcessStream>(*FState, FState, FProcess, channel, input);
+        return keep;
+    }
+    std::shared_ptr<TScriptObjectState> FState;
+    std::shared_ptr<QProcess> FProcess;
+    TDispatchRef FStdIn, FStdOut, FStdErr;
+};
+
 class TShell : public TAutomationObject {
 public:
     QString TypeName() const override { return QStringLiteral("IWshShell3"); }
@@ -999,7 +1178,8 @@ public:
                                                {"CurrentDirectory", true},
                                                {"AppActivate", false},
                                                {"Environment", false, true},
-                                               {"SpecialFolders", false, true}};
+                                               {"SpecialFolders", false, true},
+                                               {"Exec", false}};
         return m;
     }
     QVariant Call(int index, QVariantList &a, const QVariant *) override
@@ -1077,6 +1257,10 @@ public:
             for (const auto &entry : kSpecialFolders) all.push_back(specialFolder(QLatin1String(entry.name)));
             return ref(made<TList>(*FState, all, QStringLiteral("IWshCollection")));
         }
+        case 8: {
+            if (!Given(a, 0) || a.size() > 1) Fail(450);
+            return ref(exec(Text(a, 0)));
+        }
         }
         Fail(438);
     }
@@ -1122,6 +1306,28 @@ private:
             return QFileInfo(path).isDir() ? path : QString();
         }
         return QString();
+    }
+
+    // Starts the command line's program with its pipes to the script, in the script's
+    // environment; only where the host starts programs at all.
+    TDispatchRef exec(const QString &command)
+    {
+        const auto [program, parameters] = splitCommand(command);
+        if (FState->host.Shell == nullptr || program.isEmpty())
+            throw TDispatchError{-2147024894, QStringLiteral("The system cannot find the file specified.")};
+        QStringList args;
+        for (const std::string &word : SplitShellWords(parameters.toStdString())) args << QString::fromStdString(word);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto it = FState->environment.constBegin(); it != FState->environment.constEnd(); ++it) {
+            if (*it) environment.insert(it.key(), **it);
+            else environment.remove(it.key());
+        }
+        auto process = std::make_shared<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->start(program, args);
+        if (!process->waitForStarted())
+            throw TDispatchError{-2147024894, QStringLiteral("The system cannot find the file specified.")};
+        return made<TExec>(*FState, FState, std::move(process));
     }
 
     // "prog args" or "\"prog with blanks\" args": the program and the rest.

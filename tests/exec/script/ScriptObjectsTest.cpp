@@ -248,6 +248,28 @@ TEST(ScriptObjectsTest, ShellRunWaitsForTheProgramWhenAskedAndAnswersItsExitCode
     EXPECT_EQ(vb.host.shell.Waited, std::vector<std::string>{"my tool"});
 }
 
+TEST(ScriptObjectsTest, ShellExecPipesTheProgramsOutputInputAndExitCode)
+{
+    SiteRun vb;
+    vb("VBScript", "Set sh = CreateObject(\"WScript.Shell\")\n"
+                   "Set ex = sh.Exec(\"sh -c 'echo out; echo err >&2; exit 4'\")\n"
+                   "Do While ex.Status = 0 : WScript.Sleep 10 : Loop\n"
+                   "WScript.Echo ex.StdOut.ReadAll & ex.StdErr.ReadLine & ex.ExitCode & ex.StdErr.AtEndOfStream\n"
+                   "Set c = sh.Exec(\"cat\")\nc.StdIn.WriteLine \"one\" : c.StdIn.Write \"two\" : c.StdIn.Close\n"
+                   "Do Until c.StdOut.AtEndOfStream : s = s & \"[\" & c.StdOut.ReadLine & \"]\" : Loop\nWScript.Echo s\n"
+                   "Set w = sh.Exec(\"sleep 30\")\nWScript.Echo w.Status\nw.Terminate\nWScript.Echo w.Status\n"
+                   "On Error Resume Next\nSet x = sh.Exec(\"no-such-program-here\")\nWScript.Echo Err.Number");
+    EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
+    EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"out\nerr4True", "[one][two]", "0", "1", "-2147024894"}));
+
+    SiteRun js;
+    js("JScript", "var ex = new ActiveXObject('WScript.Shell').Exec('echo hi');\n"
+                  "var lines = []; while (!ex.StdOut.AtEndOfStream) lines.push(ex.StdOut.ReadLine());\n"
+                  "WScript.Echo(lines.join('|'), ex.ExitCode);");
+    EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
+    EXPECT_EQ(js.host.messages.Shown, std::vector<QString>{"hi 0"});
+}
+
 TEST(ScriptObjectsTest, ShellActivatesWindowsByTitleOrProcess)
 {
     SiteRun vb;
