@@ -116,6 +116,19 @@ public:
         });
     }
 
+    // The object's default value (a Folder's path), or undefined when it has none.
+    Q_INVOKABLE QJSValue defaultValue()
+    {
+        QVariant result;
+        try {
+            if (!Succeeded(Object->Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, TDispParams(), &result)))
+                return QJSValue(QJSValue::UndefinedValue);
+        } catch (const TDispatchError &) {
+            return QJSValue(QJSValue::UndefinedValue);
+        }
+        return toJs(*FRun, result);
+    }
+
     Q_INVOKABLE QJSValue items()
     {
         QVariant result;
@@ -218,7 +231,8 @@ QVariant fromJs(const QVariant &v)
 
 // Wraps a bridge so that any member name is looked up through it. An unknown name is
 // undefined, so calling it is the engine's own TypeError at the caller's line. Plain
-// properties read as values; calling the object itself calls its default member.
+// properties read as values; calling the object itself calls its default member, and
+// the object as text is its default value.
 // Its property putCall is the helper that code rewritten by RewriteCallAssignments calls
 // (d.Item(k) = v).
 const char *kProxyMaker = R"((function () {
@@ -236,8 +250,12 @@ const char *kProxyMaker = R"((function () {
                 if (typeof name !== 'string') return undefined;
                 var id = bridge.lookup(name);
                 if (id < 0) {
+                    // As text or number an object is its default value: "" + folder is its path.
                     if (name === 'toString' || name === 'valueOf')
-                        return function () { return '[object ' + itemName + ']'; };
+                        return function () {
+                            var v = bridge.defaultValue();
+                            return (v === undefined || (v !== null && typeof v === 'object')) ? '[object ' + itemName + ']' : v;
+                        };
                     return undefined;
                 }
                 if (bridge.isProperty(id)) return bridge.invoke(id, []);
@@ -297,6 +315,12 @@ const char *kErrorDescription = R"(Object.defineProperty(Error.prototype, 'descr
         Object.defineProperty(this, 'description', { value: v, writable: true, configurable: true });
     }
 }))";
+
+// Date's getYear as the desktop hosts answer it: two digits for 1900 to 1999 only.
+const char *kGetYear = R"(Date.prototype.getYear = function () {
+    var y = this.getFullYear();
+    return (y >= 1900 && y <= 1999) ? y - 1900 : y;
+})";
 
 // Code that assigns to a member call (d.Item(k) = v), which desktop hosts accept and
 // the engine refuses before running anything: rewritten when the engine would refuse
@@ -404,6 +428,7 @@ void TJScriptEngine::Run(const QString &code, int startingLine)
     if (mentions("ActiveXObject") || mentions("Enumerator") || mentions("VBArray"))
         engine.evaluate(QString::fromUtf8(kHelpers)).call({engine.globalObject(), engine.newQObject(&factory)});
     if (mentions("description")) engine.evaluate(QString::fromUtf8(kErrorDescription));
+    if (mentions("getYear")) engine.evaluate(QString::fromUtf8(kGetYear));
     bool hasWScript = false;
     auto addGlobal = [&](const QString &name, TDispatchRef object) {
         bridges.push_back(std::make_unique<TDispatchBridge>(std::move(object), &run));
