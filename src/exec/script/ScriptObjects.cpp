@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -31,7 +32,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <pwd.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 struct TScriptObjectState {
@@ -1346,6 +1349,31 @@ private:
     std::shared_ptr<TScriptObjectState> FState;
 };
 
+// WScript.Network: who and where the script runs. A local account's domain is the
+// computer itself, as on a desktop that is in no domain.
+class TNetwork : public TAutomationObject {
+public:
+    QString TypeName() const override { return QStringLiteral("IWshNetwork2"); }
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"UserName", true}, {"ComputerName", true}, {"UserDomain", true}};
+        return m;
+    }
+    QVariant Call(int index, QVariantList &, const QVariant *) override
+    {
+        switch (index) {
+        case 0: {
+            if (const passwd *pw = getpwuid(getuid()); pw != nullptr && pw->pw_name != nullptr)
+                return QString::fromLocal8Bit(pw->pw_name);
+            return qEnvironmentVariable("USER");
+        }
+        case 1:
+        case 2: return QSysInfo::machineHostName();
+        }
+        Fail(438);
+    }
+};
+
 TDispatchRef createByName(const std::shared_ptr<TScriptObjectState> &state, const QString &progId)
 {
     const QString id = progId.trimmed().toLower();
@@ -1353,6 +1381,7 @@ TDispatchRef createByName(const std::shared_ptr<TScriptObjectState> &state, cons
     if (id == QLatin1String("vbscript.regexp")) return made<TRegExp>(*state, state);
     if (id == QLatin1String("scripting.filesystemobject") && state->filesAllowed) return made<TFileSystem>(*state, state);
     if (id == QLatin1String("wscript.shell")) return made<TShell>(*state, state);
+    if (id == QLatin1String("wscript.network")) return made<TNetwork>(*state);
     return nullptr;
 }
 
@@ -1403,7 +1432,7 @@ public:
         case 5: {
             QVariantList args;
             for (const QString &s : host.Arguments) args.push_back(s);
-            return ref(made<TArguments>(*FState, args));
+            return ref(made<TArguments>(*FState, FState, args));
         }
         case 6: {
             TDispatchRef o = createByName(FState, Text(a, 0));
@@ -1424,25 +1453,88 @@ public:
     }
 
 private:
+    // The arguments; Named holds the /name:value and /name ones (a name holds no "/", so
+    // that a path stays unnamed), Unnamed the others.
     class TArguments : public TList {
     public:
-        explicit TArguments(QVariantList items)
-            : TList(items, QStringLiteral("IArguments")), FCount(static_cast<int>(items.size()))
+        TArguments(std::shared_ptr<TScriptObjectState> state, QVariantList items, bool parts = true)
+            : TList(items, QStringLiteral("IArguments")), FState(std::move(state)), FItems(items), FParts(parts)
         {
         }
         const std::vector<TMember> &Members() const override
         {
-            static const std::vector<TMember> m = {{"Item", false, true}, {"Count", false}, {"Length", true}};
+            static const std::vector<TMember> m = {{"Item", false, true}, {"Count", false}, {"Length", true},
+                                                   {"Named", true},       {"Unnamed", true}};
             return m;
         }
         QVariant Call(int index, QVariantList &a, const QVariant *put) override
         {
-            if (index == 2) return FCount;
+            switch (index) {
+            case 2: return static_cast<int>(FItems.size());
+            case 3:
+            case 4: {
+                if (!FParts) Fail(438);
+                QVariantList unnamed;
+                std::vector<std::pair<QString, QVariant>> named;
+                for (const QVariant &item : FItems) {
+                    const QString text = item.toString();
+                    static const QRegularExpression option(QStringLiteral("^/([^/:]+)(?::(.*))?$"),
+                                                           QRegularExpression::DotMatchesEverythingOption);
+                    const auto m = option.match(text);
+                    if (!m.hasMatch()) unnamed.push_back(item);
+                    else named.emplace_back(m.captured(1), m.hasCaptured(2) ? QVariant(m.captured(2)) : QVariant());
+                }
+                if (index == 4) return ref(made<TArguments>(*FState, FState, unnamed, false));
+                return ref(made<TNamedArguments>(*FState, std::move(named)));
+            }
+            }
             return TList::Call(index, a, put);
         }
 
     private:
-        int FCount;
+        std::shared_ptr<TScriptObjectState> FState;
+        QVariantList FItems;
+        bool FParts;
+    };
+    // WScript.Arguments.Named: the value of each /name:value (Empty for a bare /name), by
+    // name with letter case ignored; For Each walks the names.
+    class TNamedArguments : public TAutomationObject {
+    public:
+        QString TypeName() const override { return QStringLiteral("IWshNamed"); }
+        explicit TNamedArguments(std::vector<std::pair<QString, QVariant>> items) : FItems(std::move(items)) {}
+        const std::vector<TMember> &Members() const override
+        {
+            static const std::vector<TMember> m = {{"Item", false, true}, {"Exists", false}, {"Count", false}, {"Length", true}};
+            return m;
+        }
+        int DefaultMember() const override { return 0; }
+        QVariant Call(int index, QVariantList &a, const QVariant *) override
+        {
+            switch (index) {
+            case 0:
+            case 1: {
+                if (!Given(a, 0)) Fail(450);
+                const QString name = Text(a, 0);
+                const auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto &e) {
+                    return e.first.compare(name, Qt::CaseInsensitive) == 0;
+                });
+                if (index == 1) return it != FItems.end();
+                return it != FItems.end() ? it->second : QVariant();
+            }
+            case 2:
+            case 3: return static_cast<int>(FItems.size());
+            }
+            Fail(438);
+        }
+        QVariantList Items() override
+        {
+            QVariantList names;
+            for (const auto &e : FItems) names.push_back(e.first);
+            return names;
+        }
+
+    private:
+        std::vector<std::pair<QString, QVariant>> FItems;
     };
     std::shared_ptr<TScriptObjectState> FState;
 };

@@ -20,13 +20,14 @@ struct SiteRun {
     HostDoubles host;
     std::vector<QString> errors;
     int exitCode = -1;
+    QStringList arguments = {"first", "second arg"};
     void operator()(const QString &language, const QString &code, TDispatchRef extra = nullptr)
     {
         TActiveScriptWindow site;
         site.ScriptLanguage = language;
         site.Host = host.services();
         site.Host.ScriptPath = "/home/u/jobs/nightly.vbs";
-        site.Host.Arguments = {"first", "second arg"};
+        site.Host.Arguments = arguments;
         site.Host.ExitCode = &exitCode;
         site.OnError = [this](TActiveScriptSite &, int line, int, const QString &, const QString &d) {
             errors.push_back(QStringLiteral("%1: %2").arg(line).arg(d));
@@ -220,6 +221,32 @@ TEST(ScriptObjectsTest, WScriptInBothEngines)
     EXPECT_EQ(js.exitCode, 4);
     EXPECT_EQ(js.host.messages.Shown,
               (std::vector<QString>{"a 1", "2 6 k,j a-c- 2 first nightly.vbs", "kj 2 4 bb", "True"}));
+}
+
+TEST(ScriptObjectsTest, NamedAndUnnamedArgumentsAndTheNetwork)
+{
+    SiteRun vb;
+    vb.arguments = {"/Mode:fast", "/tmp/in.txt", "/verbose", "plain", "/empty:"};
+    vb("VBScript", "Set n = WScript.Arguments.Named : Set u = WScript.Arguments.Unnamed\n"
+                   "WScript.Echo n.Count & u.Count & WScript.Arguments.Count & n.Exists(\"MODE\") & n(\"mode\") & "
+                   "IsEmpty(n(\"verbose\")) & n.Exists(\"x\") & \"|\" & n.Item(\"empty\") & \"|\" & u(0) & u(1)\n"
+                   "For Each k In n : s = s & k & \",\" : Next : WScript.Echo s\n"
+                   "Set net = CreateObject(\"WScript.Network\")\n"
+                   "WScript.Echo Len(net.UserName) > 0, net.ComputerName = net.UserDomain, TypeName(net)");
+    EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
+    EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"325TruefastTrueFalse||/tmp/in.txtplain", "Mode,verbose,empty,",
+                                                            "True True IWshNetwork2"}));
+}
+
+TEST(ScriptObjectsTest, JScriptObjectsAsTextAreTheirDefaultValue)
+{
+    TempDir dir;
+    SiteRun js;
+    js("JScript", "var fso = new ActiveXObject('Scripting.FileSystemObject');\n"
+                  "var f = fso.GetFolder('" + QString::fromStdString(dir.str()) + "');\n"
+                  "WScript.Echo(f + '/x' == f.Path + '/x', '' + fso, String(new Date(1995, 1, 1).getYear()) + new Date(2024, 1, 1).getYear());");
+    EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
+    EXPECT_EQ(js.host.messages.Shown, std::vector<QString>{"True [object Object] 952024"});
 }
 
 TEST(ScriptObjectsTest, EchoShowsObjectsByTheirDefaultMemberAndNumbersAsVBScriptDoes)
