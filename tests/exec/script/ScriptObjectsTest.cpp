@@ -372,9 +372,11 @@ TEST(ScriptObjectsTest, JScriptHandsItsArraysAndObjectsOnAsDesktopHostsDo)
     js("JScript", "var a = [1, 'b', [2, 3]];\n"
                   "WScript.Echo(a, {}, 'xy'.split(''), 'a-b-c'.split('-', 2));\n"
                   "var d = new ActiveXObject('Scripting.Dictionary');\nd.Add('list', a); d.Item('obj') = {n: 4};\n"
-                  "WScript.Echo(d.Item('list')[2][1], d.Item('list').length, d.Item('obj').n);");
+                  "WScript.Echo(d.Item('list')[2][1], d.Item('list').length, d.Item('obj').n);\n"
+                  "d.Item('fn') = function () {}; d.Add('fn2', function () {});\n"
+                  "WScript.Echo(d.Count, typeof d.Item('fn'), String(function () {}) === d.Item('fn2'));");
     EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
-    EXPECT_EQ(js.host.messages.Shown, (std::vector<QString>{"1,b,2,3 [object Object] x,y a,b", "3 3 4"}));
+    EXPECT_EQ(js.host.messages.Shown, (std::vector<QString>{"1,b,2,3 [object Object] x,y a,b", "3 3 4", "4 string True"}));
 }
 
 TEST(ScriptObjectsTest, JScriptErrorsOfObjectsCarryNumberAndDescription)

@@ -207,8 +207,13 @@ QJSValue toJs(TJsRun &run, const QVariant &v)
 
 QVariant fromJs(const QVariant &v)
 {
-    // A value handed to a QVariant parameter (an assignment's value) comes as it is.
-    if (v.typeId() == qMetaTypeId<QJSValue>()) return fromJs(v.value<QJSValue>().toVariant());
+    // A value handed to a QVariant parameter (an assignment's value) comes as it is;
+    // what has no plainer form (a function) goes as its text.
+    if (v.typeId() == qMetaTypeId<QJSValue>()) {
+        const QJSValue value = v.value<QJSValue>();
+        const QVariant plain = value.toVariant();
+        return plain.typeId() == qMetaTypeId<QJSValue>() ? QVariant(value.toString()) : fromJs(plain);
+    }
     if (v.typeId() == QMetaType::QObjectStar) {
         if (auto *b = qobject_cast<TDispatchBridge *>(v.value<QObject *>())) return QVariant::fromValue(b->Object);
         return QVariant();
