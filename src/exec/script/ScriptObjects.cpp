@@ -27,11 +27,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <poll.h>
 #include <pwd.h>
 #include <thread>
 #include <unistd.h>
@@ -992,14 +994,19 @@ private:
 };
 
 // One pipe of a program started by WScript.Shell.Exec, as a TextStream: its output
-// (StdOut, StdErr) read as it comes, or its input (StdIn) written. Reading waits for
-// the program's next output or its end; a script being stopped stops waiting.
+// (StdOut, StdErr) read as it comes, or its input (StdIn) written; without a program,
+// the script's own standard input (WScript.StdIn). Reading waits for the next text or
+// the end; a script being stopped stops waiting.
 class TProcessStream : public TAutomationObject {
 public:
     QString TypeName() const override { return QStringLiteral("TextStream"); }
     TProcessStream(std::shared_ptr<TScriptObjectState> state, std::shared_ptr<QProcess> process, QProcess::ProcessChannel channel,
                    bool input)
         : FState(std::move(state)), FProcess(std::move(process)), FChannel(channel), FInput(input)
+    {
+    }
+    explicit TProcessStream(std::shared_ptr<TScriptObjectState> state)
+        : FState(std::move(state)), FChannel(QProcess::StandardOutput), FInput(false)
     {
     }
     const std::vector<TMember> &Members() const override
@@ -1085,6 +1092,7 @@ private:
     bool more()
     {
         const TWhileWaiting waiting;
+        if (!FProcess) return moreInput(waiting);
         for (;;) {
             FProcess->setReadChannel(FChannel);
             if (FProcess->bytesAvailable() > 0) {
@@ -1098,10 +1106,35 @@ private:
             waiting.Tick();
         }
     }
+    // The same for standard input, asked in slices so that the program stays responsive.
+    bool moreInput(const TWhileWaiting &waiting)
+    {
+        if (FInputEnded) return false;
+        for (;;) {
+            if (FState->stop.load()) return false;
+            pollfd in{STDIN_FILENO, POLLIN, 0};
+            const int ready = ::poll(&in, 1, 50);
+            if (ready < 0 && errno != EINTR) break;
+            if (ready > 0) {
+                char chunk[4096];
+                const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+                if (n > 0) {
+                    FBuffer.append(chunk, n);
+                    checkLength(FBuffer.size());
+                    return true;
+                }
+                if (n == 0 || (errno != EINTR && errno != EAGAIN)) break;
+            }
+            waiting.Tick();
+        }
+        FInputEnded = true;
+        return false;
+    }
     std::shared_ptr<TScriptObjectState> FState;
-    std::shared_ptr<QProcess> FProcess;
+    std::shared_ptr<QProcess> FProcess; // none: standard input
     QProcess::ProcessChannel FChannel;
     bool FInput;
+    bool FInputEnded = false;
     bool FClosed = false;
     QByteArray FBuffer;
     int FLine = 1;
@@ -1396,7 +1429,7 @@ public:
                                                {"ScriptName", true},  {"ScriptFullName", true}, {"Arguments", true},
                                                {"CreateObject", false}, {"StdOut", true},     {"StdErr", true},
                                                {"Version", true},     {"Interactive", true}, {"FullName", true},
-                                               {"Path", true},        {"Name", true}};
+                                               {"Path", true},        {"Name", true},     {"StdIn", true}};
         return m;
     }
     QVariant Call(int index, QVariantList &a, const QVariant *put) override
@@ -1448,6 +1481,9 @@ public:
         case 11: return QCoreApplication::applicationFilePath();
         case 12: return QCoreApplication::applicationDirPath();
         case 13: return QStringLiteral("Quorvane Script Host");
+        case 14:
+            if (!FStdIn) FStdIn = made<TProcessStream>(*FState, FState);
+            return ref(FStdIn);
         }
         Fail(438);
     }
@@ -1537,6 +1573,7 @@ private:
         std::vector<std::pair<QString, QVariant>> FItems;
     };
     std::shared_ptr<TScriptObjectState> FState;
+    TDispatchRef FStdIn; // one stream, so that what it has read ahead is not lost
 };
 
 } // namespace
