@@ -45,7 +45,7 @@ TEST_F(QuorvaneScriptTest, ConsoleMessagesGoToStandardOutput)
                            "App.showmessage App.GetExeName\r\n");
     Result r = run({"--console", "hello.vbs"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "hi\na b\n1\n" QV_BIN_DIR "/quorvane-script\n");
+    EXPECT_EQ(r.out, "hi\na\nb\n1\n" QV_BIN_DIR "/quorvane-script\n");
 
     tmp.write("hello.js", "App.ShowMessage('js ' + (1 + 2));\n");
     r = run({"hello.js", "--console"});
@@ -148,6 +148,19 @@ TEST_F(QuorvaneScriptTest, ArgumentsQuitAndInputFromStandardInput)
     const Result dashes = run({"--console", "args.vbs", "--", "--console", "-x"});
     EXPECT_EQ(dashes.exitCode, 7);
     EXPECT_TRUE(dashes.out.startsWith("args.vbs 2 -x\n")) << dashes.out.toStdString();
+}
+
+TEST_F(QuorvaneScriptTest, StdInReadsTheScriptsStandardInput)
+{
+    tmp.write("filter.vbs", "WScript.StdOut.Write \"Name? \"\r\nWScript.Echo \"hello \" & WScript.StdIn.ReadLine\r\n"
+                            "Do Until WScript.StdIn.AtEndOfStream : WScript.Echo UCase(WScript.StdIn.ReadLine) : Loop\r\n"
+                            "On Error Resume Next\r\nx = WScript.StdIn.ReadLine\r\nWScript.Echo Err.Number\r\n");
+    const Result r = run({"--console", "filter.vbs"}, true, "Ann\r\nsecond\nlast");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Name? hello Ann\nSECOND\nLAST\n62\n");
+    tmp.write("filter.js", "var all = WScript.StdIn.ReadAll(); WScript.Echo(all.split('\\n').length, all.length);");
+    const Result js = run({"--console", "filter.js"}, true, "a\nb\nc");
+    EXPECT_EQ(js.out, "3 5\n") << js.err.toStdString();
 }
 
 TEST_F(QuorvaneScriptTest, ExecuteStartsTheProgramForReal)

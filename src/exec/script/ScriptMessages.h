@@ -34,7 +34,7 @@ public:
     bool InputBox(const QString &prompt, const QString &title, const QString &byDefault, QString &text) override;
 };
 
-// Prints each message as one line (line breaks become blanks) and answers OK.
+// Prints each message on its lines (a script's vbCrLf is a line break) and answers OK.
 class TConsoleScriptMessages : public IScriptMessages {
 public:
     void ShowMessage(const QString &text) override;

@@ -5,30 +5,38 @@
 #include "exec/LaunchServices.h"
 #include "platform/folders/IKnownFolders.h"
 #include "platform/shell/IShell.h"
+#include "platform/shell/ShellWords.h"
 #include "platform/window/IDesktopWindows.h"
 #include "vbscript/VbValue.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <poll.h>
+#include <pwd.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 struct TScriptObjectState {
@@ -453,16 +461,20 @@ public:
     // A stream on a file; `std` is stdout or stderr for WScript.StdOut/StdErr.
     TTextStream(const QString &path, int mode, bool create, bool overwrite) : FMode(mode)
     {
+        // A missing file in a missing folder is "Path not found", as the desktop hosts say.
+        const int missing = QFileInfo(path).absoluteDir().exists() ? kErrFileNotFound : kErrPathNotFound;
         if (mode == ForReading) {
             QFile f(path);
-            if (!f.exists()) Fail(kErrFileNotFound);
+            if (!f.exists()) Fail(missing);
             if (!f.open(QIODevice::ReadOnly)) Fail(kErrPermission);
             checkLength(f.size());
             FText = QString::fromUtf8(f.readAll());
+            // A byte order mark (as Windows editors write it) is no part of the first line.
+            if (FText.startsWith(QChar(0xFEFF))) FText.remove(0, 1);
             return;
         }
         const bool exists = QFileInfo::exists(path);
-        if (!exists && !create) Fail(kErrFileNotFound);
+        if (!exists && !create) Fail(missing);
         if (exists && mode == ForWriting && !overwrite) Fail(kErrFileExists);
         if (!QFileInfo(path).absoluteDir().exists()) Fail(kErrPathNotFound);
         if (mode == ForAppending) {
@@ -572,6 +584,53 @@ private:
 // A date and time: VBScript sees a Date, JScript a Date object.
 QVariant fileDate(const QDateTime &t) { return QVariant(t.toLocalTime()); }
 
+// Copies or moves one file to `to`: a file name, or an existing folder (or one named
+// with a trailing separator) to put it in. An existing file is replaced when `overwrite`.
+void transferFile(const QString &from, QString to, bool overwrite, bool move)
+{
+    if (!QFileInfo(from).isFile()) throw TDispatchError{kErrFileNotFound, vbs::ErrorDescription(kErrFileNotFound)};
+    if (QFileInfo(to).isDir() || to.endsWith(QLatin1Char('/'))) to = QDir(to).filePath(QFileInfo(from).fileName());
+    const auto fail = [](int number) { throw TDispatchError{number, vbs::ErrorDescription(number)}; };
+    if (!QFileInfo(to).absoluteDir().exists()) fail(kErrPathNotFound);
+    if (QFileInfo::exists(to)) {
+        if (!overwrite || QFileInfo(to).isDir()) fail(kErrFileExists);
+        if (QFileInfo(to).absoluteFilePath() == QFileInfo(from).absoluteFilePath()) fail(kErrPermission);
+        if (!QFile::remove(to)) fail(kErrPermission);
+    }
+    if (!(move ? QFile::rename(from, to) : QFile::copy(from, to))) fail(kErrPermission);
+}
+
+// Copies a folder with everything in it to `to` (made when missing, else merged into);
+// an existing file is replaced when `overwrite`.
+void copyFolder(const QString &from, const QString &to, bool overwrite)
+{
+    const auto fail = [](int number) { throw TDispatchError{number, vbs::ErrorDescription(number)}; };
+    if (!QFileInfo(from).isDir()) fail(kErrPathNotFound);
+    // A folder copied into itself would grow without end.
+    const QString source = QFileInfo(from).absoluteFilePath() + QLatin1Char('/');
+    if ((QFileInfo(to).absoluteFilePath() + QLatin1Char('/')).startsWith(source)) fail(kErrPermission);
+    if (QFileInfo(to).isFile()) fail(kErrFileExists);
+    if (!QFileInfo(to).isDir() && !QDir().mkdir(to)) fail(QFileInfo(to).absoluteDir().exists() ? kErrPermission : kErrPathNotFound);
+    const QDir dir(from);
+    for (const QFileInfo &e : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QString target = QDir(to).filePath(e.fileName());
+        if (e.isDir() && !e.isSymLink()) copyFolder(e.absoluteFilePath(), target, overwrite);
+        else transferFile(e.absoluteFilePath(), target, overwrite, false);
+    }
+}
+
+// Moves a folder to `to`, which must not exist (or is an existing folder named with a
+// trailing separator to put it in).
+void moveFolder(const QString &from, QString to)
+{
+    const auto fail = [](int number) { throw TDispatchError{number, vbs::ErrorDescription(number)}; };
+    if (!QFileInfo(from).isDir()) fail(kErrPathNotFound);
+    if (to.endsWith(QLatin1Char('/'))) to = QDir(to).filePath(QFileInfo(from).fileName());
+    if (QFileInfo::exists(to)) fail(kErrFileExists);
+    if (!QFileInfo(to).absoluteDir().exists()) fail(kErrPathNotFound);
+    if (!QDir().rename(from, to)) fail(kErrPermission);
+}
+
 class TFileItem : public TAutomationObject {
 public:
     QString TypeName() const override { return FFolder ? QStringLiteral("Folder") : QStringLiteral("File"); }
@@ -584,11 +643,14 @@ public:
         static const std::vector<TMember> m = {{"Name", true},  {"Path", true},       {"Size", true},
                                                {"DateLastModified", true}, {"ParentFolder", true},
                                                {"Files", true}, {"SubFolders", true}, {"Delete", false},
-                                               {"IsRootFolder", true}, {"Type", true}};
+                                               {"IsRootFolder", true}, {"Type", true},
+                                               {"DateCreated", true}, {"DateLastAccessed", true},
+                                               {"Attributes", true}, {"ShortName", true}, {"ShortPath", true},
+                                               {"Copy", false}, {"Move", false}, {"OpenAsTextStream", false}};
         return m;
     }
     int DefaultMember() const override { return 1; }
-    QVariant Call(int index, QVariantList &, const QVariant *) override
+    QVariant Call(int index, QVariantList &a, const QVariant *) override
     {
         const QFileInfo info(FPath);
         switch (index) {
@@ -596,9 +658,10 @@ public:
         case 1: return FPath;
         case 2: {
             if (!FFolder) return static_cast<double>(info.size());
+            // A folder's size is that of all the files below it.
             double total = 0;
-            QDir dir(FPath);
-            for (const QFileInfo &e : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) total += static_cast<double>(e.size());
+            QDirIterator it(FPath, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext()) total += static_cast<double>(it.nextFileInfo().size());
             return total;
         }
         case 3: return fileDate(info.lastModified());
@@ -620,11 +683,52 @@ public:
         }
         case 8: return FFolder && QDir(FPath).isRoot();
         case 9: return FFolder ? QStringLiteral("File folder") : info.suffix().toUpper() + QStringLiteral(" File");
+        case 10: {
+            const QDateTime born = info.birthTime();
+            return fileDate(born.isValid() ? born : info.metadataChangeTime());
+        }
+        case 11: return fileDate(info.lastRead());
+        case 12: {
+            // The desktop hosts' bits: 1 read-only, 2 hidden, 16 folder, 32 archive.
+            int attributes = FFolder ? kAttrDirectory : kAttrArchive;
+            if (!info.isWritable()) attributes |= kAttrReadOnly;
+            if (info.fileName().startsWith(QLatin1Char('.'))) attributes |= kAttrHidden;
+            return attributes;
+        }
+        case 13: return info.fileName().isEmpty() ? FPath : info.fileName();
+        case 14: return FPath;
+        case 15:
+        case 16: {
+            if (!Given(a, 0)) Fail(450);
+            QString to = Text(a, 0);
+            to.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const bool overwrite = Flag(a, 1, true);
+            if (FFolder && index == 15) {
+                copyFolder(FPath, to, overwrite);
+            } else if (FFolder) {
+                if (to.endsWith(QLatin1Char('/'))) to = QDir(to).filePath(info.fileName());
+                moveFolder(FPath, to);
+                FPath = QFileInfo(to).absoluteFilePath();
+            } else {
+                if (QFileInfo(to).isDir() || to.endsWith(QLatin1Char('/'))) to = QDir(to).filePath(info.fileName());
+                transferFile(FPath, to, index == 15 && overwrite, index == 16);
+                if (index == 16) FPath = QFileInfo(to).absoluteFilePath();
+            }
+            return {};
+        }
+        case 17: {
+            if (FFolder) Fail(438);
+            const int mode = static_cast<int>(Number(a, 0, TTextStream::ForReading));
+            if (mode != TTextStream::ForReading && mode != TTextStream::ForWriting && mode != TTextStream::ForAppending)
+                Fail(kErrInvalidCall);
+            return ref(made<TTextStream>(*FState, FPath, mode, false, true));
+        }
         }
         Fail(438);
     }
 
 private:
+    static constexpr int kAttrReadOnly = 1, kAttrHidden = 2, kAttrDirectory = 16, kAttrArchive = 32;
     std::shared_ptr<TScriptObjectState> FState;
     QString FPath;
     bool FFolder;
@@ -641,7 +745,8 @@ public:
             {"CreateFolder", false},   {"CopyFile", false},      {"MoveFile", false},        {"DeleteFile", false},
             {"OpenTextFile", false},   {"CreateTextFile", false}, {"GetSpecialFolder", false}, {"BuildPath", false},
             {"GetFileName", false},    {"GetExtensionName", false}, {"GetParentFolderName", false},
-            {"GetBaseName", false},    {"GetAbsolutePathName", false}, {"DeleteFolder", false}, {"GetTempName", false}};
+            {"GetBaseName", false},    {"GetAbsolutePathName", false}, {"DeleteFolder", false}, {"GetTempName", false},
+            {"CopyFolder", false},     {"MoveFolder", false}};
         return m;
     }
     QVariant Call(int index, QVariantList &a, const QVariant *) override
@@ -664,23 +769,32 @@ public:
         }
         case 5:
         case 6: {
-            if (!QFileInfo(p).isFile()) Fail(kErrFileNotFound);
-            QString to = path(a, 1);
-            if (QFileInfo(to).isDir()) to = QDir(to).filePath(QFileInfo(p).fileName());
+            const QStringList sources = matching(p, false);
+            if (sources.isEmpty()) Fail(kErrFileNotFound);
+            const QString destination = path(a, 1);
+            // Several files go into a folder, which must exist.
+            if (hasWildcard(p) && !QFileInfo(destination).isDir()) Fail(kErrPathNotFound);
             const bool overwrite = index == 5 ? Flag(a, 2, true) : false;
-            if (QFileInfo::exists(to)) {
-                if (!overwrite) Fail(kErrFileExists);
-                if (!QFile::remove(to)) Fail(kErrPermission);
+            for (const QString &source : sources) {
+                QString to = destination;
+                if (QFileInfo(to).isDir()) to = QDir(to).filePath(QFileInfo(source).fileName());
+                if (QFileInfo::exists(to)) {
+                    if (!overwrite) Fail(kErrFileExists);
+                    if (!QFile::remove(to)) Fail(kErrPermission);
+                }
+                if (!QFileInfo(to).absoluteDir().exists()) Fail(kErrPathNotFound);
+                const bool ok = index == 5 ? QFile::copy(source, to) : QFile::rename(source, to);
+                if (!ok) Fail(kErrPermission);
             }
-            if (!QFileInfo(to).absoluteDir().exists()) Fail(kErrPathNotFound);
-            const bool ok = index == 5 ? QFile::copy(p, to) : QFile::rename(p, to);
-            if (!ok) Fail(kErrPermission);
             return {};
         }
-        case 7:
-            if (!QFileInfo(p).isFile()) Fail(kErrFileNotFound);
-            if (!QFile::remove(p)) Fail(kErrPermission);
+        case 7: {
+            const QStringList files = matching(p, false);
+            if (files.isEmpty()) Fail(kErrFileNotFound);
+            for (const QString &file : files)
+                if (!QFile::remove(file)) Fail(kErrPermission);
             return {};
+        }
         case 8: {
             const int mode = static_cast<int>(Number(a, 1, TTextStream::ForReading));
             if (mode != TTextStream::ForReading && mode != TTextStream::ForWriting && mode != TTextStream::ForAppending)
@@ -724,11 +838,29 @@ public:
             return dot < 0 ? name : name.left(dot);
         }
         case 16: return QFileInfo(p).absoluteFilePath();
-        case 17:
-            if (!QFileInfo(p).isDir()) Fail(kErrPathNotFound);
-            if (!QDir(p).removeRecursively()) Fail(kErrPermission);
+        case 17: {
+            const QStringList folders = matching(p, true);
+            if (folders.isEmpty()) Fail(kErrPathNotFound);
+            for (const QString &folder : folders)
+                if (!QDir(folder).removeRecursively()) Fail(kErrPermission);
             return {};
+        }
         case 18: return QStringLiteral("rad%1.tmp").arg(QRandomGenerator::global()->bounded(0x10000), 5, 16, QLatin1Char('0'));
+        case 19:
+        case 20: {
+            const QStringList folders = matching(p, true);
+            if (folders.isEmpty()) Fail(kErrPathNotFound);
+            const QString destination = path(a, 1);
+            // Several folders, or a destination with a trailing separator: into that folder.
+            const bool into = hasWildcard(p) || destination.endsWith(QLatin1Char('/'));
+            if (into && !QFileInfo(destination).isDir()) Fail(kErrPathNotFound);
+            for (const QString &folder : folders) {
+                const QString to = into ? QDir(destination).filePath(QFileInfo(folder).fileName()) : destination;
+                if (index == 19) copyFolder(folder, to, Flag(a, 2, true));
+                else moveFolder(folder, to);
+            }
+            return {};
+        }
         }
         Fail(438);
     }
@@ -743,6 +875,24 @@ private:
         QString p = Text(a, i);
         p.replace(QLatin1Char('\\'), QLatin1Char('/'));
         return p;
+    }
+    static bool hasWildcard(const QString &p)
+    {
+        const QString name = QFileInfo(p).fileName();
+        return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+    }
+    // The files (or folders) a path names: itself when it exists as one, else what the
+    // wildcards (* and ?) of its last part match in its folder, letter case ignored as
+    // the desktop hosts do, hidden entries left out.
+    static QStringList matching(const QString &p, bool folders)
+    {
+        const QFileInfo info(p);
+        if (!hasWildcard(p)) return (folders ? info.isDir() : info.isFile()) ? QStringList{p} : QStringList();
+        const QDir dir = info.absoluteDir();
+        const QDir::Filters filter = folders ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::Files;
+        QStringList out;
+        for (const QString &entry : dir.entryList({info.fileName()}, filter, QDir::Name)) out << dir.filePath(entry);
+        return out;
     }
     static QString lastPart(QString t)
     {
@@ -843,6 +993,214 @@ private:
     std::shared_ptr<TScriptObjectState> FState;
 };
 
+// One pipe of a program started by WScript.Shell.Exec, as a TextStream: its output
+// (StdOut, StdErr) read as it comes, or its input (StdIn) written; without a program,
+// the script's own standard input (WScript.StdIn). Reading waits for the next text or
+// the end; a script being stopped stops waiting.
+class TProcessStream : public TAutomationObject {
+public:
+    QString TypeName() const override { return QStringLiteral("TextStream"); }
+    TProcessStream(std::shared_ptr<TScriptObjectState> state, std::shared_ptr<QProcess> process, QProcess::ProcessChannel channel,
+                   bool input)
+        : FState(std::move(state)), FProcess(std::move(process)), FChannel(channel), FInput(input)
+    {
+    }
+    explicit TProcessStream(std::shared_ptr<TScriptObjectState> state)
+        : FState(std::move(state)), FChannel(QProcess::StandardOutput), FInput(false)
+    {
+    }
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"ReadLine", false},  {"ReadAll", false},     {"Read", false},
+                                               {"Write", false},     {"WriteLine", false},   {"WriteBlankLines", false},
+                                               {"AtEndOfStream", true}, {"AtEndOfLine", true}, {"Close", false},
+                                               {"SkipLine", false},  {"Line", true}};
+        return m;
+    }
+    QVariant Call(int index, QVariantList &a, const QVariant *) override
+    {
+        switch (index) {
+        case 0:
+        case 9: {
+            reading();
+            qsizetype end;
+            while ((end = FBuffer.indexOf('\n')) < 0 && more()) {
+            }
+            if (FBuffer.isEmpty()) Fail(kErrPastEnd);
+            if (end < 0) end = FBuffer.size();
+            QByteArray line = FBuffer.left(end);
+            FBuffer.remove(0, end + 1);
+            if (line.endsWith('\r')) line.chop(1);
+            ++FLine;
+            return index == 0 ? QVariant(QString::fromLocal8Bit(line)) : QVariant();
+        }
+        case 1: {
+            reading();
+            while (more()) {
+            }
+            const QString all = QString::fromLocal8Bit(FBuffer);
+            FBuffer.clear();
+            return all;
+        }
+        case 2: {
+            reading();
+            const double n = Number(a, 0, 0);
+            if (n < 0) Fail(kErrInvalidCall);
+            while (FBuffer.size() < n && more()) {
+            }
+            if (FBuffer.isEmpty()) Fail(kErrPastEnd);
+            const QByteArray part = FBuffer.left(static_cast<qsizetype>(std::min<double>(n, FBuffer.size())));
+            FBuffer.remove(0, part.size());
+            return QString::fromLocal8Bit(part);
+        }
+        case 3: write(Text(a, 0)); return {};
+        case 4: write(Text(a, 0) + QLatin1Char('\n')); return {};
+        case 5: {
+            const double n = Number(a, 0, 0);
+            if (n < 0 || n > 1e6) Fail(kErrInvalidCall);
+            write(QString(static_cast<qsizetype>(n), QLatin1Char('\n')));
+            return {};
+        }
+        case 6:
+            reading();
+            return FBuffer.isEmpty() && !more();
+        case 7:
+            reading();
+            return (FBuffer.isEmpty() && !more()) || FBuffer.startsWith('\n') || FBuffer.startsWith("\r\n");
+        case 8:
+            if (FInput) FProcess->closeWriteChannel();
+            FClosed = true;
+            return {};
+        case 10: return FLine;
+        }
+        Fail(438);
+    }
+
+private:
+    void reading() const
+    {
+        if (FInput || FClosed) Fail(kErrBadFileMode);
+    }
+    void write(const QString &text)
+    {
+        if (!FInput || FClosed) Fail(kErrBadFileMode);
+        FProcess->write(text.toLocal8Bit());
+        while (FProcess->bytesToWrite() > 0 && FProcess->state() == QProcess::Running && !FState->stop.load())
+            FProcess->waitForBytesWritten(50);
+    }
+    // Takes in what the program wrote since; false when it has ended and all is read.
+    bool more()
+    {
+        const TWhileWaiting waiting;
+        if (!FProcess) return moreInput(waiting);
+        for (;;) {
+            FProcess->setReadChannel(FChannel);
+            if (FProcess->bytesAvailable() > 0) {
+                FBuffer += FProcess->readAll();
+                checkLength(FBuffer.size());
+                return true;
+            }
+            if (FProcess->state() == QProcess::NotRunning || FState->stop.load()) return false;
+            FProcess->waitForReadyRead(50);
+            if (FProcess->state() != QProcess::NotRunning) FProcess->waitForFinished(0);
+            waiting.Tick();
+        }
+    }
+    // The same for standard input, asked in slices so that the program stays responsive.
+    bool moreInput(const TWhileWaiting &waiting)
+    {
+        if (FInputEnded) return false;
+        for (;;) {
+            if (FState->stop.load()) return false;
+            pollfd in{STDIN_FILENO, POLLIN, 0};
+            const int ready = ::poll(&in, 1, 50);
+            if (ready < 0 && errno != EINTR) break;
+            if (ready > 0) {
+                char chunk[4096];
+                const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+                if (n > 0) {
+                    FBuffer.append(chunk, n);
+                    checkLength(FBuffer.size());
+                    return true;
+                }
+                if (n == 0 || (errno != EINTR && errno != EAGAIN)) break;
+            }
+            waiting.Tick();
+        }
+        FInputEnded = true;
+        return false;
+    }
+    std::shared_ptr<TScriptObjectState> FState;
+    std::shared_ptr<QProcess> FProcess; // none: standard input
+    QProcess::ProcessChannel FChannel;
+    bool FInput;
+    bool FInputEnded = false;
+    bool FClosed = false;
+    QByteArray FBuffer;
+    int FLine = 1;
+};
+
+// What WScript.Shell.Exec answers: the running program, its Status (0 running, 1
+// ended), ExitCode, ProcessID, its pipes and Terminate. A program still running when
+// the script's objects go is ended.
+class TExec : public TAutomationObject {
+public:
+    QString TypeName() const override { return QStringLiteral("IWshExec"); }
+    TExec(std::shared_ptr<TScriptObjectState> state, std::shared_ptr<QProcess> process)
+        : FState(std::move(state)), FProcess(std::move(process))
+    {
+    }
+    ~TExec() override { ReleaseValues(); }
+    void ReleaseValues() override
+    {
+        FStdIn = FStdOut = FStdErr = nullptr;
+        if (FProcess && FProcess->state() != QProcess::NotRunning) {
+            FProcess->kill();
+            FProcess->waitForFinished(1000);
+        }
+    }
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"Status", true}, {"ExitCode", true}, {"ProcessID", true}, {"StdIn", true},
+                                               {"StdOut", true}, {"StdErr", true},   {"Terminate", false}};
+        return m;
+    }
+    QVariant Call(int index, QVariantList &, const QVariant *) override
+    {
+        switch (index) {
+        case 0:
+            if (FProcess->state() != QProcess::NotRunning) FProcess->waitForFinished(0);
+            return FProcess->state() == QProcess::NotRunning ? kEnded : kRunning;
+        case 1:
+            if (FProcess->state() != QProcess::NotRunning) FProcess->waitForFinished(0);
+            if (FProcess->state() != QProcess::NotRunning) return 0;
+            return FProcess->exitStatus() == QProcess::CrashExit ? kSignalled : FProcess->exitCode();
+        case 2: return static_cast<double>(FProcess->processId());
+        case 3: return ref(stream(FStdIn, QProcess::StandardOutput, true));
+        case 4: return ref(stream(FStdOut, QProcess::StandardOutput, false));
+        case 5: return ref(stream(FStdErr, QProcess::StandardError, false));
+        case 6:
+            if (FProcess->state() != QProcess::NotRunning) {
+                FProcess->terminate();
+                if (!FProcess->waitForFinished(2000)) FProcess->kill();
+            }
+            return {};
+        }
+        Fail(438);
+    }
+
+private:
+    static constexpr int kRunning = 0, kEnded = 1, kSignalled = 128 + 15;
+    TDispatchRef stream(TDispatchRef &keep, QProcess::ProcessChannel channel, bool input)
+    {
+        if (!keep) keep = made<TProcessStream>(*FState, FState, FProcess, channel, input);
+        return keep;
+    }
+    std::shared_ptr<TScriptObjectState> FState;
+    std::shared_ptr<QProcess> FProcess;
+    TDispatchRef FStdIn, FStdOut, FStdErr;
+};
+
 class TShell : public TAutomationObject {
 public:
     QString TypeName() const override { return QStringLiteral("IWshShell3"); }
@@ -856,7 +1214,8 @@ public:
                                                {"CurrentDirectory", true},
                                                {"AppActivate", false},
                                                {"Environment", false, true},
-                                               {"SpecialFolders", false, true}};
+                                               {"SpecialFolders", false, true},
+                                               {"Exec", false}};
         return m;
     }
     QVariant Call(int index, QVariantList &a, const QVariant *) override
@@ -934,6 +1293,10 @@ public:
             for (const auto &entry : kSpecialFolders) all.push_back(specialFolder(QLatin1String(entry.name)));
             return ref(made<TList>(*FState, all, QStringLiteral("IWshCollection")));
         }
+        case 8: {
+            if (!Given(a, 0) || a.size() > 1) Fail(450);
+            return ref(exec(Text(a, 0)));
+        }
         }
         Fail(438);
     }
@@ -981,6 +1344,28 @@ private:
         return QString();
     }
 
+    // Starts the command line's program with its pipes to the script, in the script's
+    // environment; only where the host starts programs at all.
+    TDispatchRef exec(const QString &command)
+    {
+        const auto [program, parameters] = splitCommand(command);
+        if (FState->host.Shell == nullptr || program.isEmpty())
+            throw TDispatchError{-2147024894, QStringLiteral("The system cannot find the file specified.")};
+        QStringList args;
+        for (const std::string &word : SplitShellWords(parameters.toStdString())) args << QString::fromStdString(word);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto it = FState->environment.constBegin(); it != FState->environment.constEnd(); ++it) {
+            if (*it) environment.insert(it.key(), **it);
+            else environment.remove(it.key());
+        }
+        auto process = std::make_shared<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->start(program, args);
+        if (!process->waitForStarted())
+            throw TDispatchError{-2147024894, QStringLiteral("The system cannot find the file specified.")};
+        return made<TExec>(*FState, FState, std::move(process));
+    }
+
     // "prog args" or "\"prog with blanks\" args": the program and the rest.
     static std::pair<QString, QString> splitCommand(const QString &command)
     {
@@ -997,6 +1382,31 @@ private:
     std::shared_ptr<TScriptObjectState> FState;
 };
 
+// WScript.Network: who and where the script runs. A local account's domain is the
+// computer itself, as on a desktop that is in no domain.
+class TNetwork : public TAutomationObject {
+public:
+    QString TypeName() const override { return QStringLiteral("IWshNetwork2"); }
+    const std::vector<TMember> &Members() const override
+    {
+        static const std::vector<TMember> m = {{"UserName", true}, {"ComputerName", true}, {"UserDomain", true}};
+        return m;
+    }
+    QVariant Call(int index, QVariantList &, const QVariant *) override
+    {
+        switch (index) {
+        case 0: {
+            if (const passwd *pw = getpwuid(getuid()); pw != nullptr && pw->pw_name != nullptr)
+                return QString::fromLocal8Bit(pw->pw_name);
+            return qEnvironmentVariable("USER");
+        }
+        case 1:
+        case 2: return QSysInfo::machineHostName();
+        }
+        Fail(438);
+    }
+};
+
 TDispatchRef createByName(const std::shared_ptr<TScriptObjectState> &state, const QString &progId)
 {
     const QString id = progId.trimmed().toLower();
@@ -1004,6 +1414,7 @@ TDispatchRef createByName(const std::shared_ptr<TScriptObjectState> &state, cons
     if (id == QLatin1String("vbscript.regexp")) return made<TRegExp>(*state, state);
     if (id == QLatin1String("scripting.filesystemobject") && state->filesAllowed) return made<TFileSystem>(*state, state);
     if (id == QLatin1String("wscript.shell")) return made<TShell>(*state, state);
+    if (id == QLatin1String("wscript.network")) return made<TNetwork>(*state);
     return nullptr;
 }
 
@@ -1018,7 +1429,7 @@ public:
                                                {"ScriptName", true},  {"ScriptFullName", true}, {"Arguments", true},
                                                {"CreateObject", false}, {"StdOut", true},     {"StdErr", true},
                                                {"Version", true},     {"Interactive", true}, {"FullName", true},
-                                               {"Path", true},        {"Name", true}};
+                                               {"Path", true},        {"Name", true},     {"StdIn", true}};
         return m;
     }
     QVariant Call(int index, QVariantList &a, const QVariant *put) override
@@ -1054,7 +1465,7 @@ public:
         case 5: {
             QVariantList args;
             for (const QString &s : host.Arguments) args.push_back(s);
-            return ref(made<TArguments>(*FState, args));
+            return ref(made<TArguments>(*FState, FState, args));
         }
         case 6: {
             TDispatchRef o = createByName(FState, Text(a, 0));
@@ -1070,29 +1481,99 @@ public:
         case 11: return QCoreApplication::applicationFilePath();
         case 12: return QCoreApplication::applicationDirPath();
         case 13: return QStringLiteral("Quorvane Script Host");
+        case 14:
+            if (!FStdIn) FStdIn = made<TProcessStream>(*FState, FState);
+            return ref(FStdIn);
         }
         Fail(438);
     }
 
 private:
+    // The arguments; Named holds the /name:value and /name ones (a name holds no "/", so
+    // that a path stays unnamed), Unnamed the others.
     class TArguments : public TList {
     public:
-        explicit TArguments(QVariantList items) : TList(items), FCount(static_cast<int>(items.size())) {}
+        TArguments(std::shared_ptr<TScriptObjectState> state, QVariantList items, bool parts = true)
+            : TList(items, QStringLiteral("IArguments")), FState(std::move(state)), FItems(items), FParts(parts)
+        {
+        }
         const std::vector<TMember> &Members() const override
         {
-            static const std::vector<TMember> m = {{"Item", false, true}, {"Count", false}, {"Length", true}};
+            static const std::vector<TMember> m = {{"Item", false, true}, {"Count", false}, {"Length", true},
+                                                   {"Named", true},       {"Unnamed", true}};
             return m;
         }
         QVariant Call(int index, QVariantList &a, const QVariant *put) override
         {
-            if (index == 2) return FCount;
+            switch (index) {
+            case 2: return static_cast<int>(FItems.size());
+            case 3:
+            case 4: {
+                if (!FParts) Fail(438);
+                QVariantList unnamed;
+                std::vector<std::pair<QString, QVariant>> named;
+                for (const QVariant &item : FItems) {
+                    const QString text = item.toString();
+                    static const QRegularExpression option(QStringLiteral("^/([^/:]+)(?::(.*))?$"),
+                                                           QRegularExpression::DotMatchesEverythingOption);
+                    const auto m = option.match(text);
+                    if (!m.hasMatch()) unnamed.push_back(item);
+                    else named.emplace_back(m.captured(1), m.hasCaptured(2) ? QVariant(m.captured(2)) : QVariant());
+                }
+                if (index == 4) return ref(made<TArguments>(*FState, FState, unnamed, false));
+                return ref(made<TNamedArguments>(*FState, std::move(named)));
+            }
+            }
             return TList::Call(index, a, put);
         }
 
     private:
-        int FCount;
+        std::shared_ptr<TScriptObjectState> FState;
+        QVariantList FItems;
+        bool FParts;
+    };
+    // WScript.Arguments.Named: the value of each /name:value (Empty for a bare /name), by
+    // name with letter case ignored; For Each walks the names.
+    class TNamedArguments : public TAutomationObject {
+    public:
+        QString TypeName() const override { return QStringLiteral("IWshNamed"); }
+        explicit TNamedArguments(std::vector<std::pair<QString, QVariant>> items) : FItems(std::move(items)) {}
+        const std::vector<TMember> &Members() const override
+        {
+            static const std::vector<TMember> m = {{"Item", false, true}, {"Exists", false}, {"Count", false}, {"Length", true}};
+            return m;
+        }
+        int DefaultMember() const override { return 0; }
+        QVariant Call(int index, QVariantList &a, const QVariant *) override
+        {
+            switch (index) {
+            case 0:
+            case 1: {
+                if (!Given(a, 0)) Fail(450);
+                const QString name = Text(a, 0);
+                const auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto &e) {
+                    return e.first.compare(name, Qt::CaseInsensitive) == 0;
+                });
+                if (index == 1) return it != FItems.end();
+                return it != FItems.end() ? it->second : QVariant();
+            }
+            case 2:
+            case 3: return static_cast<int>(FItems.size());
+            }
+            Fail(438);
+        }
+        QVariantList Items() override
+        {
+            QVariantList names;
+            for (const auto &e : FItems) names.push_back(e.first);
+            return names;
+        }
+
+    private:
+        std::vector<std::pair<QString, QVariant>> FItems;
     };
     std::shared_ptr<TScriptObjectState> FState;
+    TDispatchRef FStdIn; // one stream, so that what it has read ahead is not lost
 };
 
 } // namespace

@@ -274,7 +274,7 @@ int TLinuxShell::start(const std::string &path, const std::vector<std::string> &
 
 int TLinuxShell::startProgram(const std::string &path, const std::vector<std::string> &args)
 {
-    if (IsTerminalProgram(path)) {
+    if (IsTerminalProgram(path) && !IsShellCommand(path, args)) {
         // A desktop entry for it knows best; without one the list decides.
         const auto entry = FindDesktopEntry(fs::path(path).filename().string());
         if (!entry || entry->Terminal) return startInTerminal(path, args);

@@ -31,6 +31,25 @@ bool IsTerminalProgram(const std::string &program)
     return false;
 }
 
+bool IsShellCommand(const std::string &program, const std::vector<std::string> &args)
+{
+    static const char *const kShells[] = {"sh", "bash", "dash", "zsh", "fish", "ksh", "mksh", "tcsh", "csh"};
+    const std::string name = PathFileName(program);
+    bool shell = false;
+    for (const char *s : kShells) shell = shell || name == s;
+    if (!shell) return false;
+    bool command = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (a == "--") return command || i + 1 < args.size(); // a script follows
+        if (a.size() < 2 || a[0] != '-') return true;          // a script file
+        if (a[1] == '-') continue;                              // a long option (--login)
+        if (a.find('i') != std::string::npos) return false;     // an interactive shell asked for
+        if (a.find('c') != std::string::npos) command = true;
+    }
+    return command;
+}
+
 std::optional<std::vector<std::string>> TerminalCommand(const std::string &program, const std::vector<std::string> &args)
 {
     std::optional<std::string> terminal = TLinuxShell::FindExecutable("x-terminal-emulator");

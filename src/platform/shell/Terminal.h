@@ -9,6 +9,9 @@
 //    on the list below (with a desktop entry, the entry's Terminal key decides):
 //      shells:      sh bash dash zsh fish ksh mksh tcsh csh
 //      full-screen: top htop btop atop vi vim nvim nano emacs mc less man tmux screen
+//    except a shell given a command (-c, alone or among other one-letter options) or a
+//    script file to run: that is a command, not a session, and starts without a terminal
+//    (sh -c 'make >log', bash backup.sh), unless -i asks for an interactive shell.
 //
 // The terminal emulator is x-terminal-emulator (the desktop's configured terminal on
 // Debian-based systems) when it is on PATH, else the first installed program that the
@@ -23,6 +26,9 @@
 
 // True when the program's name (a path's last part) is on the list above.
 bool IsTerminalProgram(const std::string &program);
+
+// True for a shell on the list above whose arguments give it a command or a script to run.
+bool IsShellCommand(const std::string &program, const std::vector<std::string> &args);
 
 // The terminal emulator's path followed by the arguments that make it run `program`
 // with `args`; nothing when no terminal emulator is installed.

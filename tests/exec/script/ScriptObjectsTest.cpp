@@ -20,13 +20,14 @@ struct SiteRun {
     HostDoubles host;
     std::vector<QString> errors;
     int exitCode = -1;
+    QStringList arguments = {"first", "second arg"};
     void operator()(const QString &language, const QString &code, TDispatchRef extra = nullptr)
     {
         TActiveScriptWindow site;
         site.ScriptLanguage = language;
         site.Host = host.services();
         site.Host.ScriptPath = "/home/u/jobs/nightly.vbs";
-        site.Host.Arguments = {"first", "second arg"};
+        site.Host.Arguments = arguments;
         site.Host.ExitCode = &exitCode;
         site.OnError = [this](TActiveScriptSite &, int line, int, const QString &, const QString &d) {
             errors.push_back(QStringLiteral("%1: %2").arg(line).arg(d));
@@ -106,6 +107,55 @@ TEST(ScriptObjectsTest, FileSystemObjectReadsWritesCopiesAndMoves)
     EXPECT_EQ(ReadFileText(dir.str() + "/c.txt"), "one\r\ntwo\r\nthree");
 }
 
+TEST(ScriptObjectsTest, FileSystemObjectWildcardsReachEveryMatchingFile)
+{
+    TempDir dir;
+    for (const char *name : {"a.txt", "B.TXT", "c.log", ".hidden.txt", "sub1/x", "sub2/y", "keep/.k"}) dir.write(name, "x");
+    SiteRun run;
+    run("VBScript", "dir = \"" + QString::fromStdString(dir.str()) +
+                        "\"\nSet fso = CreateObject(\"Scripting.FileSystemObject\")\n"
+                        "fso.CopyFile dir & \"/*.txt\", dir & \"/keep/\"\nfso.DeleteFile dir & \"/*.txt\"\n"
+                        "fso.MoveFile dir & \"/?.log\", dir & \"/keep\"\nfso.DeleteFolder dir & \"/sub*\"\n"
+                        "WScript.Echo fso.FileExists(dir & \"/keep/a.txt\") & fso.FileExists(dir & \"/keep/B.TXT\") & "
+                        "fso.FileExists(dir & \"/keep/c.log\") & fso.FileExists(dir & \"/a.txt\") & "
+                        "fso.FileExists(dir & \"/c.log\") & fso.FileExists(dir & \"/.hidden.txt\") & "
+                        "fso.GetFolder(dir).SubFolders.Count\n"
+                        "On Error Resume Next\nfso.DeleteFile dir & \"/*.none\" : WScript.Echo Err.Number : Err.Clear\n"
+                        "fso.DeleteFolder dir & \"/none*\" : WScript.Echo Err.Number : Err.Clear\n"
+                        "fso.CopyFile dir & \"/keep/*.txt\", dir & \"/missing/\" : WScript.Echo Err.Number : Err.Clear\n"
+                        "Set f = fso.OpenTextFile(dir & \"/nofolder/x.txt\") : WScript.Echo Err.Number & \" \" & Err.Description");
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
+    EXPECT_EQ(run.host.messages.Shown, (std::vector<QString>{"TrueTrueTrueFalseFalseTrue1", "53", "76", "76", "76 Path not found"}));
+}
+
+TEST(ScriptObjectsTest, FilesAndFoldersCopyMoveAndDescribeThemselves)
+{
+    TempDir dir;
+    dir.write("src/a.txt", "aaa");
+    dir.write("src/deep/b.txt", "bb");
+    dir.write("bom.txt", "\xEF\xBB\xBF" "first\r\n");
+    SiteRun run;
+    run("VBScript",
+        "dir = \"" + QString::fromStdString(dir.str()) +
+            "\"\nSet fso = CreateObject(\"Scripting.FileSystemObject\")\nSet src = fso.GetFolder(dir & \"/src\")\n"
+            "fso.CopyFolder dir & \"/src\", dir & \"/copy\"\nfso.CopyFolder dir & \"/src\", dir & \"/copy/\"\n"
+            "WScript.Echo src.Size & fso.FileExists(dir & \"/copy/deep/b.txt\") & fso.FileExists(dir & \"/copy/src/a.txt\")\n"
+            "Set f = fso.GetFile(dir & \"/src/a.txt\")\nf.Copy dir & \"/a2.txt\"\nf.Move dir & \"/m.txt\"\n"
+            "WScript.Echo (f.Path = dir & \"/m.txt\") & fso.FileExists(dir & \"/src/a.txt\") & "
+            "fso.OpenTextFile(dir & \"/a2.txt\").ReadAll\n"
+            "fso.MoveFolder dir & \"/copy\", dir & \"/moved\"\n"
+            "WScript.Echo fso.FolderExists(dir & \"/moved/src\") & fso.FolderExists(dir & \"/copy\") & TypeName(f.DateCreated) & "
+            "(f.Attributes And 16) & (src.Attributes And 16)\n"
+            "Set t = fso.GetFile(dir & \"/a2.txt\").OpenAsTextStream(8) : t.Write \"+\" : t.Close\n"
+            "WScript.Echo fso.OpenTextFile(dir & \"/a2.txt\").ReadAll & (fso.OpenTextFile(dir & \"/bom.txt\").ReadLine = \"first\")\n"
+            "On Error Resume Next\nfso.CopyFolder dir & \"/moved\", dir & \"/moved/inner\" : WScript.Echo Err.Number : Err.Clear\n"
+            "fso.MoveFolder dir & \"/src\", dir & \"/moved\" : WScript.Echo Err.Number : Err.Clear\n"
+            "f.Copy dir & \"/a2.txt\", False : WScript.Echo Err.Number");
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
+    EXPECT_EQ(run.host.messages.Shown,
+              (std::vector<QString>{"5TrueTrue", "TrueFalseaaa", "TrueFalseDate016", "aaa+True", "70", "58", "58"}));
+}
+
 TEST(ScriptObjectsTest, TheProgramsEventsAreHandledWhileAScriptSleeps)
 {
     // A Script shortcut runs on the window's thread: its timers and paints go on while
@@ -173,6 +223,32 @@ TEST(ScriptObjectsTest, WScriptInBothEngines)
               (std::vector<QString>{"a 1", "2 6 k,j a-c- 2 first nightly.vbs", "kj 2 4 bb", "True"}));
 }
 
+TEST(ScriptObjectsTest, NamedAndUnnamedArgumentsAndTheNetwork)
+{
+    SiteRun vb;
+    vb.arguments = {"/Mode:fast", "/tmp/in.txt", "/verbose", "plain", "/empty:"};
+    vb("VBScript", "Set n = WScript.Arguments.Named : Set u = WScript.Arguments.Unnamed\n"
+                   "WScript.Echo n.Count & u.Count & WScript.Arguments.Count & n.Exists(\"MODE\") & n(\"mode\") & "
+                   "IsEmpty(n(\"verbose\")) & n.Exists(\"x\") & \"|\" & n.Item(\"empty\") & \"|\" & u(0) & u(1)\n"
+                   "For Each k In n : s = s & k & \",\" : Next : WScript.Echo s\n"
+                   "Set net = CreateObject(\"WScript.Network\")\n"
+                   "WScript.Echo Len(net.UserName) > 0, net.ComputerName = net.UserDomain, TypeName(net)");
+    EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
+    EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"325TruefastTrueFalse||/tmp/in.txtplain", "Mode,verbose,empty,",
+                                                            "True True IWshNetwork2"}));
+}
+
+TEST(ScriptObjectsTest, JScriptObjectsAsTextAreTheirDefaultValue)
+{
+    TempDir dir;
+    SiteRun js;
+    js("JScript", "var fso = new ActiveXObject('Scripting.FileSystemObject');\n"
+                  "var f = fso.GetFolder('" + QString::fromStdString(dir.str()) + "');\n"
+                  "WScript.Echo(f + '/x' == f.Path + '/x', '' + fso, String(new Date(1995, 1, 1).getYear()) + new Date(2024, 1, 1).getYear());");
+    EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
+    EXPECT_EQ(js.host.messages.Shown, std::vector<QString>{"True [object Object] 952024"});
+}
+
 TEST(ScriptObjectsTest, EchoShowsObjectsByTheirDefaultMemberAndNumbersAsVBScriptDoes)
 {
     SiteRun vb;
@@ -197,6 +273,28 @@ TEST(ScriptObjectsTest, ShellRunWaitsForTheProgramWhenAskedAndAnswersItsExitCode
     EXPECT_EQ(vb.host.shell.Calls,
               (std::vector<std::pair<std::string, std::string>>{{"gedit", "a.txt"}, {"my tool", "-x"}, {"make", ""}}));
     EXPECT_EQ(vb.host.shell.Waited, std::vector<std::string>{"my tool"});
+}
+
+TEST(ScriptObjectsTest, ShellExecPipesTheProgramsOutputInputAndExitCode)
+{
+    SiteRun vb;
+    vb("VBScript", "Set sh = CreateObject(\"WScript.Shell\")\n"
+                   "Set ex = sh.Exec(\"sh -c 'echo out; echo err >&2; exit 4'\")\n"
+                   "Do While ex.Status = 0 : WScript.Sleep 10 : Loop\n"
+                   "WScript.Echo ex.StdOut.ReadAll & ex.StdErr.ReadLine & ex.ExitCode & ex.StdErr.AtEndOfStream\n"
+                   "Set c = sh.Exec(\"cat\")\nc.StdIn.WriteLine \"one\" : c.StdIn.Write \"two\" : c.StdIn.Close\n"
+                   "Do Until c.StdOut.AtEndOfStream : s = s & \"[\" & c.StdOut.ReadLine & \"]\" : Loop\nWScript.Echo s\n"
+                   "Set w = sh.Exec(\"sleep 30\")\nWScript.Echo w.Status\nw.Terminate\nWScript.Echo w.Status\n"
+                   "On Error Resume Next\nSet x = sh.Exec(\"no-such-program-here\")\nWScript.Echo Err.Number");
+    EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
+    EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"out\nerr4True", "[one][two]", "0", "1", "-2147024894"}));
+
+    SiteRun js;
+    js("JScript", "var ex = new ActiveXObject('WScript.Shell').Exec('echo hi');\n"
+                  "var lines = []; while (!ex.StdOut.AtEndOfStream) lines.push(ex.StdOut.ReadLine());\n"
+                  "WScript.Echo(lines.join('|'), ex.ExitCode);");
+    EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
+    EXPECT_EQ(js.host.messages.Shown, std::vector<QString>{"hi 0"});
 }
 
 TEST(ScriptObjectsTest, ShellActivatesWindowsByTitleOrProcess)
@@ -266,6 +364,35 @@ TEST(ScriptObjectsTest, JScriptAssignsToMemberCallsAsDesktopHostsDo)
     plain("JScript", "function f(x) { return x; }\nWScript.Echo('ran');\nf(1) = 2;");
     ASSERT_EQ(plain.errors.size(), 1u);
     EXPECT_TRUE(plain.errors[0].contains("lvalue")) << plain.errors[0].toStdString();
+}
+
+TEST(ScriptObjectsTest, JScriptHandsItsArraysAndObjectsOnAsDesktopHostsDo)
+{
+    SiteRun js;
+    js("JScript", "var a = [1, 'b', [2, 3]];\n"
+                  "WScript.Echo(a, {}, 'xy'.split(''), 'a-b-c'.split('-', 2));\n"
+                  "var d = new ActiveXObject('Scripting.Dictionary');\nd.Add('list', a); d.Item('obj') = {n: 4};\n"
+                  "WScript.Echo(d.Item('list')[2][1], d.Item('list').length, d.Item('obj').n);\n"
+                  "d.Item('fn') = function () {}; d.Add('fn2', function () {});\n"
+                  "WScript.Echo(d.Count, typeof d.Item('fn'), String(function () {}) === d.Item('fn2'));");
+    EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
+    EXPECT_EQ(js.host.messages.Shown, (std::vector<QString>{"1,b,2,3 [object Object] x,y a,b", "3 3 4", "4 string True"}));
+}
+
+TEST(ScriptObjectsTest, JScriptErrorsOfObjectsCarryNumberAndDescription)
+{
+    TempDir dir;
+    SiteRun js;
+    js("JScript", "var d = new ActiveXObject('Scripting.Dictionary'); d.Add('k', 1);\n"
+                  "try { d.Add('k', 2); } catch (e) { WScript.Echo(e.number, e.number & 0xFFFF, e.description); }\n"
+                  "var fso = new ActiveXObject('Scripting.FileSystemObject');\n"
+                  "try { fso.OpenTextFile('" + QString::fromStdString(dir.str()) + "/none.txt'); }\n"
+                  "catch (e) { WScript.Echo(e.number & 0xFFFF, e.description, e.message); }\n"
+                  "try { null.x; } catch (e) { WScript.Echo(e.description === e.message, e.description.length > 0); }");
+    EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
+    EXPECT_EQ(js.host.messages.Shown,
+              (std::vector<QString>{"-2146827831 457 This key is already associated with an element of this collection",
+                                    "53 File not found File not found", "True True"}));
 }
 
 TEST(ScriptObjectsTest, ObjectErrorsAreScriptErrorsInBothEngines)

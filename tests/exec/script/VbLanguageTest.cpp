@@ -215,6 +215,26 @@ const Program kPrograms[] = {
      "MsgBox GetLocale & \" \" & SetLocale(1031) & \" \" & GetLocale & \" \" & SetLocale(\"en-GB\") & \" \" & "
      "SetLocale(\"de_de\") & \" \" & SetLocale(0) & \" \" & SetLocale(\"1036\") & \" \" & SetLocale(\"\") & \" \" & GetLocale",
      {"1033 1033 1031 1031 2057 1031 1033 1036 1033"}},
+    // Err.Description is the description alone; the member's name is for the error report
+    {"ErrDescriptionWithoutTheName",
+     "On Error Resume Next\nSet o = Nothing\no.Run\nMsgBox Err.Number & \"|\" & Err.Description\nErr.Clear\n"
+     "o.Visible = True\nMsgBox Err.Number\nErr.Clear\n"
+     "Set d = CreateObject(\"Scripting.Dictionary\")\nd.Frob\nMsgBox Err.Number & \"|\" & Err.Description\nErr.Clear\n"
+     "z = NotAFunction(3)\nMsgBox Err.Number & \"|\" & Err.Description",
+     {"424|Object required", "424", "438|Object doesn't support this property or method", "13|Type mismatch"}},
+    // day 0 is a time of day, midnight included; another day at midnight is a date
+    {"MidnightShowsAsATime",
+     "MsgBox TimeSerial(0, 0, 0) & \"|\" & CDate(0) & \"|\" & FormatDateTime(#1/1/2024#, vbLongTime) & \"|\" & "
+     "#1/1/2024# & \"|\" & #1/1/2024 0:00:01# & \"|\" & TimeValue(\"18:45\")",
+     {"12:00:00 AM|12:00:00 AM|12:00:00 AM|1/1/2024|1/1/2024 12:00:01 AM|6:45:00 PM"}},
+    // a first number that cannot be a month is the day
+    {"DayFirstDates", "MsgBox CDate(\"31/12/2024\") & \"|\" & IsDate(\"13/1/2024\") & \"|\" & IsDate(\"13/13/2024\") & \"|\" & "
+     "CDate(\"1/2/2024\")",
+     {"12/31/2024|True|False|1/2/2024"}},
+    // numbers with digit groups, as "dir" or a report prints them
+    {"GroupedDigits", "MsgBox CLng(\"1,234\") + 1 & \"|\" & IsNumeric(\"12,345.5\") & \"|\" & CDbl(\"1,234.5\") & \"|\" & "
+     "IsNumeric(\",5\") & \"|\" & (\"2,000\" > 1999)",
+     {"1235|True|1234.5|False|True"}},
     {"InputBoxAnswers",
      "a = InputBox(\"Name?\", \"Who\", \"anon\")\nb = InputBox(\"Again?\", , \"keep\")\nc = InputBox(\"Cancel?\")\n"
      "MsgBox a & \"|\" & b & \"|\" & c & \"|\" & TypeName(c)",
@@ -261,6 +281,7 @@ const Broken kBroken[] = {
     {"MsgBox \"a\"\ns = \"abc\"\nIf s > 5 Then x = 1", "Type mismatch", 2, 0},
     {"MsgBox \"a\"\nx = Chr(65536)", "Invalid procedure call or argument", 1, 0},
     {"MsgBox \"a\"\nx = CInt(Nothing)", "Object variable not set", 1, 0},
+    {"MsgBox \"a\"\nSet o = Nothing\no.Run", "Object required: 'Run'", 2, 0},
     {"MsgBox \"a\"\nx = Replace(Null, \"a\", \"b\")", "Invalid use of Null", 1, 0},
     {"MsgBox \"a\"\nx = New Missing", "Class not defined", 1, 0},
     {"MsgBox \"a\"\nClass C\n  Private p\nEnd Class\nSet o = New C\nx = o.p", "Object doesn't support this property or method: 'p'", 5, 0},
@@ -312,7 +333,7 @@ TEST_P(VbLanguageErrorTest, ReportsDescriptionLineAndColumn)
     HostDoubles h;
     const VbRun r = runVb(QString::fromUtf8(b.code), h);
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->description.toStdString(), b.description);
+    EXPECT_EQ(r.error->Message().toStdString(), b.description);
     EXPECT_EQ(r.error->line, b.line);
     EXPECT_EQ(r.error->column, b.column);
     // Programs that fail when they run have shown their first line; compile errors run nothing.

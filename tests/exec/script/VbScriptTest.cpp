@@ -184,7 +184,7 @@ TEST_P(VbErrorTest, ReportsDescriptionLineAndColumn)
     const Broken &b = GetParam();
     const VbRun r = runVb(QString::fromUtf8(b.code));
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->description.toStdString(), b.description);
+    EXPECT_EQ(r.error->Message().toStdString(), b.description);
     EXPECT_EQ(r.error->line, b.line);
     EXPECT_EQ(r.error->column, b.column);
     // Compile errors run nothing; run-time errors stop after the first line's message.

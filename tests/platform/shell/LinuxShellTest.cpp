@@ -295,7 +295,7 @@ TEST_F(LinuxShellTest, EntriesWithAPlaceholderForTheProgramAreSkipped)
 TEST_F(LinuxShellTest, ProgramsThatNeedATerminalStartInsideOne)
 {
     const std::string bin = tmp.str() + "/bin/";
-    for (const char *p : {"top", "bash", "vim", "tool", "emacs"}) standIn(p);
+    for (const char *p : {"top", "bash", "sh", "vim", "tool", "emacs"}) standIn(p);
     standIn("x-terminal-emulator");
     tmp.write("data/applications/editor.desktop",
               "[Desktop Entry]\nType=Application\nName=Editor\nTerminal=true\nExec=tool --edit %F\n");
@@ -307,6 +307,11 @@ TEST_F(LinuxShellTest, ProgramsThatNeedATerminalStartInsideOne)
     } cases[] = {
         {"top", "", {"-e", bin + "top"}},
         {"bash", "-l", {"-e", bin + "bash", "-l"}},
+        // a shell given a command or a script runs it without a terminal, unless -i asks for one
+        {"sh", "-c 'exit 3'", {}},
+        {"bash", "-ec 'make all'", {}},
+        {"bash", "backup.sh", {}},
+        {"bash", "-ic ls", {"-e", bin + "bash", "-ic", "ls"}},
         {bin + "vim", "notes.txt", {"-e", bin + "vim", "notes.txt"}},
         {"editor", "a.txt", {"-e", bin + "tool", "--edit", "a.txt"}},
         {"tool", "x", {}},

@@ -24,6 +24,50 @@ struct TJsRun {
 QJSValue toJs(TJsRun &run, const QVariant &v);
 QVariant fromJs(const QVariant &v);
 
+// A script's own array or object handed to an automation object, as the desktop hosts
+// hand it: an object whose default value is the script's text of it (WScript.Echo([1, 2])
+// writes "1,2"), and that comes back to the script as the same content when an object
+// such as a Dictionary keeps it.
+class TJsValue : public IScriptDispatch {
+public:
+    TJsValue(QVariant content, QString text) : Content(std::move(content)), FText(std::move(text)) {}
+    HRESULT GetTypeInfoCount(unsigned *count) override
+    {
+        if (count != nullptr) *count = 0;
+        return S_OK;
+    }
+    HRESULT GetIDsOfNames(const QString *, int count, DISPID *ids) override
+    {
+        for (int i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID id, unsigned flags, const TDispParams &params, QVariant *result) override
+    {
+        if (id != DISPID_VALUE || !(flags & DISPATCH_PROPERTYGET) || !params.rgvarg.empty()) return DISP_E_MEMBERNOTFOUND;
+        if (result != nullptr) *result = FText;
+        return S_OK;
+    }
+    QString TypeName() const override { return QStringLiteral("JScriptTypeInfo"); }
+
+    const QVariant Content;
+
+private:
+    const QString FText;
+};
+
+// The error a failed member throws into the script, with the fields scripts for the
+// desktop hosts read: number (an HRESULT: 0x800A0000 plus a run-time error number) and
+// description, besides message.
+QJSValue dispatchError(QJSEngine &engine, const TDispatchError &e)
+{
+    constexpr qint64 kRuntimeFacility = 0x800A0000;
+    QJSValue error = engine.newErrorObject(QJSValue::GenericError, e.Description);
+    const qint64 number = e.Number > 0 && e.Number <= 0xFFFF ? kRuntimeFacility + e.Number : e.Number;
+    error.setProperty(QStringLiteral("number"), static_cast<double>(static_cast<qint32>(static_cast<quint32>(number))));
+    error.setProperty(QStringLiteral("description"), e.Description);
+    return error;
+}
+
 // Carries one automation object into the engine: lookup by name, then Invoke by id.
 // Failures become the engine's errors at the caller's line; nothing escapes as a C++
 // exception into the engine.
@@ -72,6 +116,19 @@ public:
         });
     }
 
+    // The object's default value (a Folder's path), or undefined when it has none.
+    Q_INVOKABLE QJSValue defaultValue()
+    {
+        QVariant result;
+        try {
+            if (!Succeeded(Object->Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, TDispParams(), &result)))
+                return QJSValue(QJSValue::UndefinedValue);
+        } catch (const TDispatchError &) {
+            return QJSValue(QJSValue::UndefinedValue);
+        }
+        return toJs(*FRun, result);
+    }
+
     Q_INVOKABLE QJSValue items()
     {
         QVariant result;
@@ -89,7 +146,7 @@ private:
             call();
             return true;
         } catch (const TDispatchError &e) {
-            FRun->engine->throwError(QJSValue::GenericError, e.Description);
+            FRun->engine->throwError(dispatchError(*FRun->engine, e));
         } catch (const TScriptQuit &) {
             FRun->quit = true;
             FRun->engine->setInterrupted(true);
@@ -131,6 +188,7 @@ QJSValue toJs(TJsRun &run, const QVariant &v)
     if (v.typeId() == qMetaTypeId<TDispatchRef>()) {
         TDispatchRef d = v.value<TDispatchRef>();
         if (!d) return QJSValue(QJSValue::NullValue);
+        if (const auto *own = dynamic_cast<const TJsValue *>(d.get())) return toJs(run, own->Content);
         // The engine owns the new bridge and frees it when the script drops the object.
         QJSValue bridge = run.engine->newQObject(new TDispatchBridge(std::move(d), &run));
         return run.wrap.call({bridge, QJSValue(QStringLiteral("Object"))});
@@ -149,6 +207,13 @@ QJSValue toJs(TJsRun &run, const QVariant &v)
 
 QVariant fromJs(const QVariant &v)
 {
+    // A value handed to a QVariant parameter (an assignment's value) comes as it is;
+    // what has no plainer form (a function) goes as its text.
+    if (v.typeId() == qMetaTypeId<QJSValue>()) {
+        const QJSValue value = v.value<QJSValue>();
+        const QVariant plain = value.toVariant();
+        return plain.typeId() == qMetaTypeId<QJSValue>() ? QVariant(value.toString()) : fromJs(plain);
+    }
     if (v.typeId() == QMetaType::QObjectStar) {
         if (auto *b = qobject_cast<TDispatchBridge *>(v.value<QObject *>())) return QVariant::fromValue(b->Object);
         return QVariant();
@@ -158,17 +223,30 @@ QVariant fromJs(const QVariant &v)
         for (const QVariant &e : v.toList()) out.push_back(fromJs(e));
         return out;
     }
+    if (v.typeId() == QMetaType::QVariantMap) {
+        // The proxy's unwrap marks the script's own arrays and objects.
+        const QVariantMap m = v.toMap();
+        const auto content = m.constFind(QStringLiteral("__qvJsValue"));
+        if (content != m.constEnd() && m.size() == 2)
+            return QVariant::fromValue<TDispatchRef>(
+                std::make_shared<TJsValue>(fromJs(*content), m.value(QStringLiteral("__qvText")).toString()));
+    }
     return v;
 }
 
 // Wraps a bridge so that any member name is looked up through it. An unknown name is
 // undefined, so calling it is the engine's own TypeError at the caller's line. Plain
-// properties read as values; calling the object itself calls its default member.
+// properties read as values; calling the object itself calls its default member, and
+// the object as text is its default value.
 // Its property putCall is the helper that code rewritten by RewriteCallAssignments calls
 // (d.Item(k) = v).
 const char *kProxyMaker = R"((function () {
     function unwrap(a) {
-        return (a !== null && (typeof a === 'object' || typeof a === 'function') && a.__qvBridge) ? a.__qvBridge : a;
+        if (a !== null && (typeof a === 'object' || typeof a === 'function') && a.__qvBridge) return a.__qvBridge;
+        // The script's own arrays and objects go with their text (see TJsValue).
+        if (a !== null && typeof a === 'object' && !(a instanceof Date))
+            return { __qvJsValue: a, __qvText: String(a) };
+        return a;
     }
     var wrap = function (bridge, itemName) {
         return new Proxy(function () {}, {
@@ -177,8 +255,12 @@ const char *kProxyMaker = R"((function () {
                 if (typeof name !== 'string') return undefined;
                 var id = bridge.lookup(name);
                 if (id < 0) {
+                    // As text or number an object is its default value: "" + folder is its path.
                     if (name === 'toString' || name === 'valueOf')
-                        return function () { return '[object ' + itemName + ']'; };
+                        return function () {
+                            var v = bridge.defaultValue();
+                            return (v === undefined || (v !== null && typeof v === 'object')) ? '[object ' + itemName + ']' : v;
+                        };
                     return undefined;
                 }
                 if (bridge.isProperty(id)) return bridge.invoke(id, []);
@@ -226,7 +308,24 @@ const char *kHelpers = R"((function (global, factory) {
     global.VBArray.prototype.ubound = function () { return this._a.length - 1; };
     global.VBArray.prototype.lbound = function () { return 0; };
     global.VBArray.prototype.getItem = function (i) { return this._a[i]; };
+    global.VBArray.prototype.dimensions = function () { return 1; };
 }))";
+
+// Errors of scripts written for the desktop hosts are read by description as well as by
+// message: the engine's own errors answer their message there.
+const char *kErrorDescription = R"(Object.defineProperty(Error.prototype, 'description', {
+    configurable: true,
+    get: function () { return this.message; },
+    set: function (v) {
+        Object.defineProperty(this, 'description', { value: v, writable: true, configurable: true });
+    }
+}))";
+
+// Date's getYear as the desktop hosts answer it: two digits for 1900 to 1999 only.
+const char *kGetYear = R"(Date.prototype.getYear = function () {
+    var y = this.getFullYear();
+    return (y >= 1900 && y <= 1999) ? y - 1900 : y;
+})";
 
 // Code that assigns to a member call (d.Item(k) = v), which desktop hosts accept and
 // the engine refuses before running anything: rewritten when the engine would refuse
@@ -333,6 +432,8 @@ void TJScriptEngine::Run(const QString &code, int startingLine)
     auto mentions = [&](const char *name) { return code.contains(QLatin1String(name)); };
     if (mentions("ActiveXObject") || mentions("Enumerator") || mentions("VBArray"))
         engine.evaluate(QString::fromUtf8(kHelpers)).call({engine.globalObject(), engine.newQObject(&factory)});
+    if (mentions("description")) engine.evaluate(QString::fromUtf8(kErrorDescription));
+    if (mentions("getYear")) engine.evaluate(QString::fromUtf8(kGetYear));
     bool hasWScript = false;
     auto addGlobal = [&](const QString &name, TDispatchRef object) {
         bridges.push_back(std::make_unique<TDispatchBridge>(std::move(object), &run));

@@ -433,8 +433,8 @@ void TVbInterpreter::PutMember(TVbClassInstance &o, const ClassMember &m, std::v
 
 Value TVbInterpreter::Dispatch(const Value &object, const QString &member, std::vector<Value> &args)
 {
-    if (object.type != VT::Object) Raise(kErrObjectRequired, member);
-    if (!object.p) Raise(kErrObjectNotSet);
+    // A member of Nothing is "Object required", as for a value that is no object at all.
+    if (object.type != VT::Object || !object.p) Raise(kErrObjectRequired, member);
     return object.object()->Invoke(*this, member, args);
 }
 
@@ -1084,8 +1084,7 @@ Flow AssignStmt::Exec(TVbInterpreter &in, Frame &f)
         }
         if (c->member) {
             Value obj = c->member->object->Eval(in, f);
-            if (obj.type != VT::Object) Raise(kErrObjectRequired);
-            if (!obj.p) Raise(kErrObjectNotSet);
+            if (obj.type != VT::Object || !obj.p) Raise(kErrObjectRequired, c->member->name);
             obj.object()->PutProperty(in, c->member->name, args, v);
             return Flow::Normal;
         }
@@ -1098,8 +1097,7 @@ Flow AssignStmt::Exec(TVbInterpreter &in, Frame &f)
     }
     if (auto *m = dynamic_cast<MemberExpr *>(target.get())) {
         Value obj = m->object->Eval(in, f);
-        if (obj.type != VT::Object) Raise(kErrObjectRequired);
-        if (!obj.p) Raise(kErrObjectNotSet);
+        if (obj.type != VT::Object || !obj.p) Raise(kErrObjectRequired, m->name);
         std::vector<Value> none;
         obj.object()->PutProperty(in, m->name, none, v);
         return Flow::Normal;

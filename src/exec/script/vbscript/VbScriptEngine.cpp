@@ -61,7 +61,7 @@ HRESULT TVbScriptEngine::ParseScriptText(const QString &code, int startingLine)
     try {
         p.interp->Load(code, names, items);
     } catch (const vbs::VbError &e) {
-        Report(code, startingLine, e.line, e.column, e.description);
+        Report(code, startingLine, e.line, e.column, e.Message());
         return E_FAIL;
     } catch (const std::bad_alloc &) {
         Report(code, startingLine, 0, 0, vbs::ErrorDescription(vbs::kErrOutOfMemory));
@@ -106,7 +106,7 @@ bool TVbScriptEngine::RunParsed(Parsed &p)
     try {
         p.interp->Run();
     } catch (const vbs::VbError &e) {
-        Report(p.code, p.startingLine, e.line, e.column, e.description);
+        Report(p.code, p.startingLine, e.line, e.column, e.Message());
         stopped = true;
     } catch (const vbs::VbInterrupt &) {
         QString description;

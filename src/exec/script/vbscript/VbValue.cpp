@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace vbs {
 
@@ -239,7 +240,15 @@ void Raise(int number) { throw VbError(number, ErrorDescription(number)); }
 
 void Raise(int number, const QString &detail)
 {
-    throw VbError(number, ErrorDescription(number) + QStringLiteral(": '") + detail + QLatin1Char('\''));
+    VbError e(number, ErrorDescription(number));
+    e.detail = detail;
+    throw e;
+}
+
+QString VbError::Message() const
+{
+    if (detail.isEmpty()) return description;
+    return description + QStringLiteral(": '") + detail + QLatin1Char('\'');
 }
 
 double RoundBankers(double d) { return std::nearbyint(d); }
@@ -255,10 +264,11 @@ bool ParseNumber(const QString &text, double &out)
         out = static_cast<double>(v);
         return true;
     }
-    static const QRegularExpression num(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    // Digit groups may be separated as the locale writes them ("1,234.5").
+    static const QRegularExpression num(QStringLiteral("^[+-]?(\\d[\\d,]*\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     if (!num.match(t).hasMatch()) return false;
     bool ok = false;
-    out = t.toDouble(&ok);
+    out = QString(t).remove(QLatin1Char(',')).toDouble(&ok);
     return ok;
 }
 
@@ -412,10 +422,12 @@ QString FormatDate(double oleDate)
 {
     int y, mo, d, h, mi, s;
     SplitDate(oleDate, y, mo, d, h, mi, s);
+    // Day 0 shows the time alone, midnight included ("12:00:00 AM"); another day at
+    // midnight shows the date alone.
     const bool hasDate = std::trunc(oleDate) != 0;
-    const bool hasTime = h != 0 || mi != 0 || s != 0;
+    const bool hasTime = h != 0 || mi != 0 || s != 0 || !hasDate;
     QString out;
-    if (hasDate || !hasTime) out = QStringLiteral("%1/%2/%3").arg(mo).arg(d).arg(y);
+    if (hasDate) out = QStringLiteral("%1/%2/%3").arg(mo).arg(d).arg(y);
     if (hasTime) {
         if (!out.isEmpty()) out += QLatin1Char(' ');
         const int h12 = h % 12 == 0 ? 12 : h % 12;
@@ -467,6 +479,8 @@ bool ParseDate(const QString &text, double &out)
                 mo = m.captured(1).toInt();
                 d = m.captured(3).toInt();
                 y = m.captured(4).toInt();
+                // A first number that is no month is the day: "31/12/2024" is December 31.
+                if (mo > 12 && d <= 12) std::swap(mo, d);
             }
         } else if (const auto n = named.match(t); n.hasMatch()) {
             static const char *months[] = {"jan", "feb", "mar", "apr", "may", "jun",

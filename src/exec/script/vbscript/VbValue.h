@@ -128,6 +128,7 @@ public:
 struct VbError : std::exception {
     int number;
     QString description;
+    QString detail; // the name the error is about; shown in the report, not in Err.Description
     int line = -1;
     int column = -1;
     QString source; // Err.Raise's source; empty for the engine's own errors
@@ -135,12 +136,14 @@ struct VbError : std::exception {
     int helpContext = 0;
     VbError(int n, QString d) : number(n), description(std::move(d)) {}
     const char *what() const noexcept override { return "VBScript error"; }
+    // What a script error report says: "Description: 'detail'", or the description alone.
+    QString Message() const;
 };
 
 // VBScript's own description of a run-time or compile error number.
 QString ErrorDescription(int number);
 [[noreturn]] void Raise(int number);
-[[noreturn]] void Raise(int number, const QString &detail); // "Description: 'detail'"
+[[noreturn]] void Raise(int number, const QString &detail); // reported as "Description: 'detail'"
 
 constexpr int kErrInvalidCall = 5;
 constexpr int kErrOverflow = 6;
