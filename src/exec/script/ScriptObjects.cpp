@@ -1396,8 +1396,13 @@ public:
     {
         switch (index) {
         case 0: {
-            if (const passwd *pw = getpwuid(getuid()); pw != nullptr && pw->pw_name != nullptr)
-                return QString::fromLocal8Bit(pw->pw_name);
+            // Scripts run on several launch threads at once: the reentrant lookup.
+            passwd entry{};
+            passwd *found = nullptr;
+            std::vector<char> buffer(16384);
+            if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+                found->pw_name != nullptr)
+                return QString::fromLocal8Bit(found->pw_name);
             return qEnvironmentVariable("USER");
         }
         case 1:
