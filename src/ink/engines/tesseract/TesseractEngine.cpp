@@ -29,8 +29,11 @@ struct TRendering {
     bool Deslant;         // shear the ink upright first
 };
 // Tuned on the validation ink (bench/ink_accuracy.py): the upright renderings help with
-// slanted script, the plain one keeps letters whose slant is part of their shape.
-const TRendering kRenderings[] = {{3.0, 0, false}, {2.5, 44, true}, {3.5, 60, true}};
+// slanted script, the plain one keeps letters whose slant is part of their shape. When
+// their texts disagree, the first one's is the reading: the large upright rendering reads
+// the most words of letter styles kept out of training exactly (about 59%, against 54%
+// for the plain one).
+const TRendering kRenderings[] = {{3.5, 60, true}, {3.0, 0, false}, {2.5, 44, true}};
 
 // The ink sheared so that its mostly-vertical strokes stand upright: the slant is the
 // length-weighted mean of dx/dy over segments steeper than about 60 degrees.
