@@ -152,6 +152,12 @@ int TScriptMessagesDouble::MsgBox(const QString &text, int buttons, const QStrin
     return Answer;
 }
 
+int TScriptMessagesDouble::Popup(const QString &text, int buttons, const QString &title, int seconds)
+{
+    PopupSeconds.push_back(seconds);
+    return MsgBox(text, buttons, title);
+}
+
 bool TScriptMessagesDouble::InputBox(const QString &prompt, const QString &, const QString &byDefault, QString &text)
 {
     Shown.push_back(prompt);

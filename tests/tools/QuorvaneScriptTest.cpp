@@ -45,7 +45,8 @@ TEST_F(QuorvaneScriptTest, ConsoleMessagesGoToStandardOutput)
                            "App.showmessage App.GetExeName\r\n");
     Result r = run({"--console", "hello.vbs"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "hi\na\nb\n1\n" QV_BIN_DIR "/quorvane-script\n");
+    // MsgBox answers its default button (Yes of Yes and No), as Enter would.
+    EXPECT_EQ(r.out, "hi\na\nb\n6\n" QV_BIN_DIR "/quorvane-script\n");
 
     tmp.write("hello.js", "App.ShowMessage('js ' + (1 + 2));\n");
     r = run({"hello.js", "--console"});

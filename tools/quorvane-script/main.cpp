@@ -4,7 +4,8 @@
 //   The engine is NAME ("VBScript", "JScript" or "JavaScript", any letter case), else it
 //   follows the file's extension (.vbs, .js). With --console, App's messages, MsgBox and
 //   WScript.Echo print their text as one line on standard output instead of showing
-//   boxes, and InputBox reads a line from standard input. The arguments after FILE are
+//   boxes (MsgBox and Popup answer their default button), and InputBox reads a line from
+//   standard input. The arguments after FILE are
 //   the script's (WScript.Arguments), but for the options above; after "--" all are.
 //   Exit status: 0 success (or WScript.Quit's code), 1 script error or time limit,
 //   2 usage error, unknown engine or unreadable file, 3 engine cannot be created.
@@ -39,7 +40,8 @@ const TProgramHelp kHelp{
     "\n"
     "  --engine NAME        the engine, whatever the file's extension\n"
     "  --console            messages, MsgBox and WScript.Echo print a line on standard\n"
-    "                       output; InputBox reads a line from standard input\n"
+    "                       output (MsgBox answers its default button); InputBox reads\n"
+    "                       a line from standard input\n"
     "  --time-limit SECONDS stop the script after this many seconds instead of 10\n"
     "  --no-time-limit      let a long script run until it ends\n"
     "  -h, --help           show this help and end\n"

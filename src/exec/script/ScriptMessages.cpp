@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -26,9 +28,33 @@ void TQtScriptMessages::ShowMessage(const QString &text)
     ExecModal(box, Host);
 }
 
+std::vector<int> MsgBoxAnswers(int buttons)
+{
+    switch (buttons & 0x7) {
+    case 1: return {kAnswerOk, kAnswerCancel};
+    case 2: return {kAnswerAbort, kAnswerRetry, kAnswerIgnore};
+    case 3: return {kAnswerYes, kAnswerNo, kAnswerCancel};
+    case 4: return {kAnswerYes, kAnswerNo};
+    case 5: return {kAnswerRetry, kAnswerCancel};
+    default: return {kAnswerOk};
+    }
+}
+
+int MsgBoxDefaultAnswer(int buttons)
+{
+    const std::vector<int> answers = MsgBoxAnswers(buttons);
+    const auto which = static_cast<size_t>((buttons >> 8) & 0x3);
+    return which < answers.size() ? answers[which] : answers.front();
+}
+
 int TQtScriptMessages::MsgBox(const QString &text, int buttons, const QString &title)
 {
-    if (!canShowBoxes()) return TConsoleScriptMessages().MsgBox(text, buttons, title);
+    return Popup(text, buttons, title, 0);
+}
+
+int TQtScriptMessages::Popup(const QString &text, int buttons, const QString &title, int seconds)
+{
+    if (!canShowBoxes()) return TConsoleScriptMessages().Popup(text, buttons, title, seconds);
     QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? QString::fromUtf8(kAppTitle) : title, text);
     switch (buttons & 0x70) {
     case 16: box.setIcon(QMessageBox::Critical); break;
@@ -37,29 +63,40 @@ int TQtScriptMessages::MsgBox(const QString &text, int buttons, const QString &t
     case 64: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    struct Choice {
-        QMessageBox::StandardButton button;
-        int answer;
+    auto buttonOf = [](int answer) {
+        switch (answer) {
+        case kAnswerCancel: return QMessageBox::Cancel;
+        case kAnswerAbort: return QMessageBox::Abort;
+        case kAnswerRetry: return QMessageBox::Retry;
+        case kAnswerIgnore: return QMessageBox::Ignore;
+        case kAnswerYes: return QMessageBox::Yes;
+        case kAnswerNo: return QMessageBox::No;
+        default: return QMessageBox::Ok;
+        }
     };
-    std::vector<Choice> choices;
-    switch (buttons & 0x7) {
-    case 1: choices = {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}}; break;
-    case 2: choices = {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}}; break;
-    case 3: choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}}; break;
-    case 4: choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}}; break;
-    case 5: choices = {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}}; break;
-    default: choices = {{QMessageBox::Ok, 1}}; break;
-    }
+    const std::vector<int> answers = MsgBoxAnswers(buttons);
     QMessageBox::StandardButtons set;
-    for (const Choice &c : choices) set |= c.button;
+    for (int answer : answers) set |= buttonOf(answer);
     box.setStandardButtons(set);
+    box.setDefaultButton(buttonOf(MsgBoxDefaultAnswer(buttons)));
+    bool timedOut = false;
+    QTimer clock;
+    if (seconds > 0) {
+        clock.setSingleShot(true);
+        QObject::connect(&clock, &QTimer::timeout, &box, [&] {
+            timedOut = true;
+            box.done(QMessageBox::NoButton);
+        });
+        clock.start(std::chrono::seconds(seconds));
+    }
     const int pressed = ExecModal(box, Host);
-    for (const Choice &c : choices)
-        if (pressed == c.button) return c.answer;
+    if (timedOut) return kAnswerTimedOut;
+    for (int answer : answers)
+        if (pressed == buttonOf(answer)) return answer;
     // Closed without a button: Cancel where there is one, else the only answer.
-    for (const Choice &c : choices)
-        if (c.answer == 2) return 2;
-    return choices.front().answer;
+    for (int answer : answers)
+        if (answer == kAnswerCancel) return kAnswerCancel;
+    return answers.front();
 }
 
 namespace {
@@ -76,10 +113,10 @@ void printLine(QString text)
 
 void TConsoleScriptMessages::ShowMessage(const QString &text) { printLine(text); }
 
-int TConsoleScriptMessages::MsgBox(const QString &text, int, const QString &)
+int TConsoleScriptMessages::MsgBox(const QString &text, int buttons, const QString &)
 {
     printLine(text);
-    return 1;
+    return MsgBoxDefaultAnswer(buttons);
 }
 
 bool TQtScriptMessages::InputBox(const QString &prompt, const QString &title, const QString &byDefault, QString &text)

@@ -5,6 +5,26 @@
 
 #include <QString>
 
+#include <vector>
+
+// The answers of MsgBox and Popup: the button pressed, or that the box timed out.
+enum TMsgBoxAnswer : int {
+    kAnswerTimedOut = -1,
+    kAnswerOk = 1,
+    kAnswerCancel = 2,
+    kAnswerAbort = 3,
+    kAnswerRetry = 4,
+    kAnswerIgnore = 5,
+    kAnswerYes = 6,
+    kAnswerNo = 7,
+};
+
+// The answers of MsgBox's button set (the low bits of `buttons`), from left to right.
+std::vector<int> MsgBoxAnswers(int buttons);
+// The answer of the button MsgBox's flags make the default one (vbDefaultButton2...);
+// the first button when the set has fewer.
+int MsgBoxDefaultAnswer(int buttons);
+
 class IScriptMessages {
 public:
     virtual ~IScriptMessages() = default;
@@ -14,6 +34,13 @@ public:
     // (1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No). An empty title gives
     // the application title.
     virtual int MsgBox(const QString &text, int buttons, const QString &title) = 0;
+    // MsgBox that closes itself after `seconds` (none when 0 or less) and then answers
+    // kAnswerTimedOut. Without a clock of its own it is MsgBox.
+    virtual int Popup(const QString &text, int buttons, const QString &title, int seconds)
+    {
+        (void)seconds;
+        return MsgBox(text, buttons, title);
+    }
     // InputBox: the prompt, a line to edit that starts with `byDefault`, OK and Cancel.
     // True and the line when the user confirmed it; false when cancelled.
     virtual bool InputBox(const QString &prompt, const QString &title, const QString &byDefault, QString &text) = 0;
@@ -30,11 +57,13 @@ public:
 
     void ShowMessage(const QString &text) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
+    int Popup(const QString &text, int buttons, const QString &title, int seconds) override;
     // A modal dialog (without a widget application: the console's way).
     bool InputBox(const QString &prompt, const QString &title, const QString &byDefault, QString &text) override;
 };
 
-// Prints each message on its lines (a script's vbCrLf is a line break) and answers OK.
+// Prints each message on its lines (a script's vbCrLf is a line break) and answers as
+// Enter would: the box's default button.
 class TConsoleScriptMessages : public IScriptMessages {
 public:
     void ShowMessage(const QString &text) override;

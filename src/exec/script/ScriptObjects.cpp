@@ -277,6 +277,12 @@ public:
         : FItems(std::move(items)), FTypeName(std::move(typeName))
     {
     }
+    // A collection whose items are also found by name (Files("a.txt"), SubFolders("x")):
+    // `names` goes with `items`; a name that is not there fails with `missing`.
+    TList(QVariantList items, QString typeName, QStringList names, int missing)
+        : FItems(std::move(items)), FTypeName(std::move(typeName)), FNames(std::move(names)), FMissing(missing)
+    {
+    }
     QString TypeName() const override { return FTypeName; }
     const std::vector<TMember> &Members() const override
     {
@@ -289,6 +295,11 @@ public:
     QVariant Call(int index, QVariantList &a, const QVariant *) override
     {
         if (index == 1) return static_cast<int>(FItems.size());
+        if (!FNames.isEmpty() && !a.isEmpty() && a[0].typeId() == QMetaType::QString) {
+            const qsizetype at = FNames.indexOf(a[0].toString());
+            if (at < 0) Fail(FMissing);
+            return FItems[at];
+        }
         const double i = Number(a, 0, -1);
         if (i < 0 || i >= FItems.size()) Fail(kErrInvalidCall);
         return FItems[static_cast<qsizetype>(i)];
@@ -297,6 +308,8 @@ public:
 private:
     QVariantList FItems;
     QString FTypeName;
+    QStringList FNames;
+    int FMissing = 0;
 };
 
 class TMatch : public TAutomationObject {
@@ -481,9 +494,14 @@ public:
             FAppend = std::make_unique<QFile>(path);
             if (!FAppend->open(QIODevice::WriteOnly | QIODevice::Append)) Fail(kErrPermission);
         } else {
-            // Written beside the file and put in its place when the stream closes.
+            // Written beside the file and put in its place when the stream closes. A new
+            // file is there at once, empty until then, as the desktop hosts make it.
             FSave = std::make_unique<QSaveFile>(path);
             if (!FSave->open(QIODevice::WriteOnly)) Fail(kErrPermission);
+            if (!exists) {
+                QFile made(path);
+                if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly)) Fail(kErrPermission);
+            }
         }
     }
     explicit TTextStream(std::FILE *out) : FMode(ForWriting), FStd(out) {}
@@ -493,7 +511,7 @@ public:
         static const std::vector<TMember> m = {{"ReadLine", false},  {"ReadAll", false},     {"Read", false},
                                                {"Write", false},     {"WriteLine", false},   {"WriteBlankLines", false},
                                                {"AtEndOfStream", true}, {"AtEndOfLine", true}, {"Close", false},
-                                               {"SkipLine", false},  {"Line", true}};
+                                               {"SkipLine", false},  {"Line", true},       {"Column", true}};
         return m;
     }
     QVariant Call(int index, QVariantList &a, const QVariant *) override
@@ -507,14 +525,15 @@ public:
             if (end < 0) end = FText.size();
             QString line = FText.mid(FPos, end - FPos);
             if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+            advance(FText.mid(FPos, end + 1 - FPos));
             FPos = end + 1;
-            ++FLine;
             return index == 0 ? QVariant(line) : QVariant();
         }
         case 1: {
             reading();
             if (FPos >= FText.size() && !FText.isEmpty()) Fail(kErrPastEnd);
             const QString rest = FText.mid(FPos);
+            advance(rest);
             FPos = FText.size();
             return rest;
         }
@@ -524,6 +543,7 @@ public:
             if (n < 0) Fail(kErrInvalidCall);
             if (FPos >= FText.size()) Fail(kErrPastEnd);
             const QString part = FText.mid(FPos, static_cast<qsizetype>(std::min<double>(n, FText.size())));
+            advance(part);
             FPos += part.size();
             return part;
         }
@@ -542,6 +562,7 @@ public:
                    (FText[FPos] == QLatin1Char('\r') && FPos + 1 < FText.size() && FText[FPos + 1] == QLatin1Char('\n'));
         case 8: close(); return {};
         case 10: return FLine;
+        case 11: return FColumn;
         }
         Fail(438);
     }
@@ -554,6 +575,7 @@ private:
     void write(const QString &text)
     {
         if (FMode == ForReading || FClosed) Fail(kErrBadFileMode);
+        advance(text);
         const QByteArray bytes = text.toUtf8();
         if (FStd) {
             std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), FStd);
@@ -563,6 +585,17 @@ private:
         } else if (FAppend) {
             FAppend->write(bytes);
         }
+    }
+    // Line and Column follow the text read or written: a line feed starts the next line.
+    void advance(const QString &text)
+    {
+        const qsizetype feed = text.lastIndexOf(QLatin1Char('\n'));
+        if (feed < 0) {
+            FColumn += static_cast<int>(text.size());
+            return;
+        }
+        FLine += static_cast<int>(text.count(QLatin1Char('\n')));
+        FColumn = static_cast<int>(text.size() - feed);
     }
     void close()
     {
@@ -576,6 +609,7 @@ private:
     QString FText; // a reading stream's whole text
     qsizetype FPos = 0;
     int FLine = 1;
+    int FColumn = 1;
     bool FClosed = false;
     std::unique_ptr<QSaveFile> FSave;
     std::unique_ptr<QFile> FAppend;
@@ -670,11 +704,15 @@ public:
         case 6: {
             if (!FFolder) Fail(438);
             QVariantList items;
+            QStringList names;
             const QDir dir(FPath);
             const auto filter = index == 5 ? (QDir::Files | QDir::Hidden | QDir::System) : (QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-            for (const QFileInfo &e : dir.entryInfoList(filter, QDir::Name))
+            for (const QFileInfo &e : dir.entryInfoList(filter, QDir::Name)) {
                 items.push_back(ref(made<TFileItem>(*FState, FState, e.absoluteFilePath(), index == 6)));
-            return ref(made<TList>(*FState, items, index == 5 ? QStringLiteral("Files") : QStringLiteral("Folders")));
+                names.push_back(e.fileName());
+            }
+            return ref(made<TList>(*FState, items, index == 5 ? QStringLiteral("Files") : QStringLiteral("Folders"), names,
+                                   index == 5 ? kErrFileNotFound : kErrPathNotFound));
         }
         case 7: {
             const bool ok = FFolder ? QDir(FPath).removeRecursively() : QFile::remove(FPath);
@@ -1257,7 +1295,9 @@ public:
             if (!Given(a, 0) || a.size() > 4) Fail(450);
             const QString title = Given(a, 2) ? Text(a, 2) : QString();
             const int buttons = static_cast<int>(Number(a, 3, 0));
-            return host.Messages ? host.Messages->MsgBox(Text(a, 0), buttons, title) : 1;
+            const double seconds = Number(a, 1, 0);
+            const int wait = seconds > 0 ? static_cast<int>(std::min(seconds, 86400.0 * 24)) : 0;
+            return host.Messages ? host.Messages->Popup(Text(a, 0), buttons, title, wait) : kAnswerOk;
         }
         case 3: {
             static const QRegularExpression var(QStringLiteral("%([^%]+)%"));

@@ -32,7 +32,16 @@ public:
             TScriptWatchdog &d;
             ~R() { d.Resume(); }
         } r{FDog};
-        return FInner ? FInner->MsgBox(text, buttons, title) : 1;
+        return FInner ? FInner->MsgBox(text, buttons, title) : kAnswerOk;
+    }
+    int Popup(const QString &text, int buttons, const QString &title, int seconds) override
+    {
+        FDog.Pause();
+        struct R {
+            TScriptWatchdog &d;
+            ~R() { d.Resume(); }
+        } r{FDog};
+        return FInner ? FInner->Popup(text, buttons, title, seconds) : kAnswerOk;
     }
     bool InputBox(const QString &prompt, const QString &title, const QString &byDefault, QString &text) override
     {

@@ -1,6 +1,7 @@
 // The shared automation objects (Dictionary, RegExp, FileSystemObject, WScript) in both
 // engines, and faults inside an engine that must end as script errors.
 #include "ScriptDoubles.h"
+#include "common/ModalScript.h"
 #include "common/TempDir.h"
 #include "exec/script/ScriptObjects.h"
 #include "exec/script/UActiveAppInfo.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <stdexcept>
@@ -154,6 +157,72 @@ TEST(ScriptObjectsTest, FilesAndFoldersCopyMoveAndDescribeThemselves)
     EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
     EXPECT_EQ(run.host.messages.Shown,
               (std::vector<QString>{"5TrueTrue", "TrueFalseaaa", "TrueFalseDate016", "aaa+True", "70", "58", "58"}));
+}
+
+TEST(ScriptObjectsTest, FolderCollectionsByNameAndTextStreamPositions)
+{
+    TempDir dir;
+    dir.write("a.txt", "ab\ncd\r\nef");
+    dir.write("sub/x", "x");
+    SiteRun run;
+    run("VBScript",
+        "dir = \"" + QString::fromStdString(dir.str()) +
+            "\"\nSet fso = CreateObject(\"Scripting.FileSystemObject\")\nSet top = fso.GetFolder(dir)\n"
+            "WScript.Echo top.Files(\"a.txt\").Size & top.Files.Item(\"a.txt\").Name & top.SubFolders(\"sub\").Files.Count\n"
+            "Set t = fso.OpenTextFile(dir & \"/a.txt\")\ns = t.Line & t.Column & t.Read(1) & t.Column & t.ReadLine & t.Line & "
+            "t.Column & t.Read(4) & t.Line & t.Column\nWScript.Echo s\n"
+            "Set w = fso.CreateTextFile(dir & \"/new.txt\")\nWScript.Echo fso.FileExists(dir & \"/new.txt\") & w.Line & w.Column\n"
+            "w.WriteLine \"12\" : w.Write \"345\"\nWScript.Echo w.Line & w.Column\nw.Close\n"
+            "WScript.Echo fso.OpenTextFile(dir & \"/new.txt\").ReadAll\n"
+            "On Error Resume Next\nx = top.Files(\"none.txt\").Name : WScript.Echo Err.Number : Err.Clear\n"
+            "x = top.SubFolders(\"none\").Name : WScript.Echo Err.Number");
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
+    EXPECT_EQ(run.host.messages.Shown, (std::vector<QString>{"9a.txt1", "11a2b21cd\r\n31", "True11", "24", "12\r\n345",
+                                                             "53", "76"}));
+}
+
+TEST(ScriptObjectsTest, MessageBoxesAnswerTheirDefaultButtonAndPopupTimesOut)
+{
+    struct Case {
+        int buttons;
+        int answer;
+    };
+    for (const Case c : {Case{0, kAnswerOk}, Case{4, kAnswerYes}, Case{4 + 256, kAnswerNo}, Case{3 + 512, kAnswerCancel},
+                         Case{5 + 48, kAnswerRetry}, Case{2 + 768, kAnswerAbort}, Case{0 + 256, kAnswerOk}})
+        EXPECT_EQ(MsgBoxDefaultAnswer(c.buttons), c.answer) << c.buttons;
+
+    TQtScriptMessages boxes;
+    ModalScript script;
+    QMessageBox::StandardButton byDefault = QMessageBox::NoButton;
+    script.Then<QMessageBox>([&](QMessageBox &box) {
+        byDefault = box.standardButton(box.defaultButton());
+        box.defaultButton()->click();
+    });
+    EXPECT_EQ(boxes.MsgBox("Delete?", 4 + 256, "t"), kAnswerNo);
+    EXPECT_EQ(byDefault, QMessageBox::No);
+    EXPECT_TRUE(script.Done());
+    // Nobody answers: the box closes itself.
+    EXPECT_EQ(boxes.Popup("Closing", 0, "t", 1), kAnswerTimedOut);
+
+    SiteRun vb;
+    vb.host.messages.Answer = kAnswerYes;
+    vb("VBScript", "Set sh = CreateObject(\"WScript.Shell\")\nWScript.Echo sh.Popup(\"Go?\", 5, \"t\", vbYesNo) = vbYes\n"
+                   "r = sh.Popup(\"Note\")");
+    EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
+    EXPECT_EQ(vb.host.messages.PopupSeconds, (std::vector<int>{5, 0}));
+    EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"Go?", "True", "Note"}));
+}
+
+TEST(ScriptObjectsTest, JScriptErrorsMadeWithANumberAndFailedCreations)
+{
+    SiteRun js;
+    js("JScript", "try { throw new Error(42, 'custom'); } catch (e) { WScript.Echo(e.number, e.description, e.message); }\n"
+                  "var plain = new Error('plain'); WScript.Echo(plain.message, plain instanceof Error, Error('x').message);\n"
+                  "try { null.x; } catch (e) { WScript.Echo(e instanceof Error, e instanceof TypeError); }\n"
+                  "try { new ActiveXObject('No.Such'); } catch (e) { WScript.Echo(e.number & 0xFFFF, e.description); }");
+    EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
+    EXPECT_EQ(js.host.messages.Shown, (std::vector<QString>{"42 custom custom", "plain True x", "True True",
+                                                            "429 Automation server can't create object"}));
 }
 
 TEST(ScriptObjectsTest, TheProgramsEventsAreHandledWhileAScriptSleeps)

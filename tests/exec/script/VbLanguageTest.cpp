@@ -77,6 +77,13 @@ const Program kPrograms[] = {
      "Err.Clear\nErr.Raise 0\nMsgBox Err.Number\nExecute \"x = (\"\nMsgBox Err.Number & \"|\" & Err.Source",
      {"Microsoft VBScript runtime error", "1001|MyApp|Broken|help.chm|42", "7|Microsoft VBScript runtime error", "5",
       "1023|Microsoft VBScript compilation error"}},
+    // Rnd's sequence: the same numbers without Randomize, repeated by Rnd -1 : Randomize n
+    {"RndSequences",
+     "MsgBox Rnd & \" \" & Rnd & \" \" & Rnd(-1) & \" \" & Rnd(0) & \" \" & TypeName(Rnd) & TypeName(Timer)\n"
+     "Rnd -1 : Randomize 42 : a = Rnd : b = Rnd\nRnd -1 : Randomize 42\n"
+     "MsgBox (a = Rnd) & (b = Rnd) & (a <> b) & (a >= 0 And a < 1)\n"
+     "Randomize : ok = True\nFor i = 1 To 500 : d = Int(6 * Rnd + 1) : ok = ok And d >= 1 And d <= 6 : Next\nMsgBox ok",
+     {"0.7055475 0.533424 0.224007 0.224007 SingleSingle", "TrueTrueTrueTrue", "True"}},
     // 6: the parser's corners
     {"ReDimDeclaresUnderOptionExplicit", "Option Explicit\nReDim r(2)\nr(2) = \"z\"\nMsgBox UBound(r) & r(2)", {"2z"}},
     {"ScriptLevelConstVisibility", "Private Const A = 1\nPublic Const B = 2\nMsgBox A + B", {"3"}},
@@ -237,8 +244,8 @@ const Program kPrograms[] = {
      {"1235|True|1234.5|False|True"}},
     {"InputBoxAnswers",
      "a = InputBox(\"Name?\", \"Who\", \"anon\")\nb = InputBox(\"Again?\", , \"keep\")\nc = InputBox(\"Cancel?\")\n"
-     "MsgBox a & \"|\" & b & \"|\" & c & \"|\" & TypeName(c)",
-     {"Name?", "Again?", "Cancel?", "typed|keep||String"}},
+     "MsgBox a & \"|\" & b & \"|\" & c & \"|\" & TypeName(c) & IsEmpty(b) & (c = \"\")",
+     {"Name?", "Again?", "Cancel?", "typed|keep||EmptyFalseTrue"}},
 };
 
 class VbLanguageTest : public ::testing::TestWithParam<Program> {};

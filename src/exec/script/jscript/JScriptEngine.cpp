@@ -292,7 +292,12 @@ const char *kProxyMaker = R"((function () {
 const char *kHelpers = R"((function (global, factory) {
     global.ActiveXObject = function (progId) {
         var o = factory.create(String(progId));
-        if (o === null) throw new Error("Automation server can't create object");
+        if (o === null) {
+            // Run-time error 429, as the number scripts test (e.number & 0xFFFF).
+            var e = new Error("Automation server can't create object");
+            e.number = -2146827859;
+            throw e;
+        }
         return o;
     };
     global.Enumerator = function (c) {
@@ -320,6 +325,22 @@ const char *kErrorDescription = R"(Object.defineProperty(Error.prototype, 'descr
         Object.defineProperty(this, 'description', { value: v, writable: true, configurable: true });
     }
 }))";
+
+// Error(number, description), the desktop hosts' form of the constructor: the number is
+// the error's number and the description its message. Other calls are the engine's own.
+const char *kErrorNumber = R"((function (global) {
+    var NativeError = global.Error;
+    var HostError = function Error(number, description) {
+        if (arguments.length >= 2 && typeof number === 'number' && typeof description !== 'object') {
+            var e = new NativeError(description === undefined ? '' : String(description));
+            e.number = number;
+            return e;
+        }
+        return NativeError.apply(this, arguments);
+    };
+    HostError.prototype = NativeError.prototype;
+    global.Error = HostError;
+})(this))";
 
 // Date's getYear as the desktop hosts answer it: two digits for 1900 to 1999 only.
 const char *kGetYear = R"(Date.prototype.getYear = function () {
@@ -433,6 +454,7 @@ void TJScriptEngine::Run(const QString &code, int startingLine)
     if (mentions("ActiveXObject") || mentions("Enumerator") || mentions("VBArray"))
         engine.evaluate(QString::fromUtf8(kHelpers)).call({engine.globalObject(), engine.newQObject(&factory)});
     if (mentions("description")) engine.evaluate(QString::fromUtf8(kErrorDescription));
+    if (mentions("Error(")) engine.evaluate(QString::fromUtf8(kErrorNumber));
     if (mentions("getYear")) engine.evaluate(QString::fromUtf8(kGetYear));
     bool hasWScript = false;
     auto addGlobal = [&](const QString &name, TDispatchRef object) {

@@ -6,10 +6,12 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QRandomGenerator>
 
 #include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -377,17 +379,39 @@ Value fRound(TVbInterpreter &, Args &a)
     return places == 0 ? numberLike(a[0].type == VT::Double || a[0].type == VT::String ? Value::Dbl(0) : a[0], r)
                        : Value::Dbl(r);
 }
+// Rnd's generator: a 24-bit linear congruential sequence. A negative argument seeds it from
+// the number's single-precision bits, 0 repeats the last number.
+float rndValue(std::uint32_t seed) { return static_cast<float>(seed) / 16777216.0F; }
+std::uint32_t rndNext(std::uint32_t seed) { return (seed * 0x43FD43FDU + 0xC39EC3U) & 0xFFFFFFU; }
 Value fRnd(TVbInterpreter &in, Args &a)
 {
-    if (!a.empty()) {
+    if (has(a, 0)) {
         const double d = ToDouble(a[0]);
-        if (d == 0) return Value::Dbl(in.LastRnd);
+        if (d == 0) return Value::Sng(rndValue(in.RndSeed));
+        if (d < 0) {
+            const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(d));
+            in.RndSeed = ((bits & 0xFFFFFFU) + (bits >> 24)) & 0xFFFFFFU;
+        }
     }
-    in.LastRnd = static_cast<float>(QRandomGenerator::global()->generateDouble());
-    return Value::Dbl(in.LastRnd);
+    in.RndSeed = rndNext(in.RndSeed);
+    return Value::Sng(rndValue(in.RndSeed));
 }
-// The generator is seeded from the system already; Randomize has nothing left to do.
-Value fRandomize(TVbInterpreter &, Args &) { return Value(); }
+// Randomize mixes the high half of the number's double bits (the clock's seconds without
+// one) into the middle of the state; the state's low byte stays.
+Value fRandomize(TVbInterpreter &in, Args &a)
+{
+    double seed;
+    if (has(a, 0)) {
+        seed = ToDouble(a[0]);
+    } else {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        seed = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(now).count() % 86400000000LL) / 1e6;
+    }
+    auto high = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(seed) >> 32);
+    high ^= high >> 16;
+    in.RndSeed = ((high & 0xFFFFU) << 8) | (in.RndSeed & 0xFFU);
+    return Value();
+}
 
 // ---- inspection ----
 Value fIsNumeric(TVbInterpreter &, Args &a)
@@ -438,8 +462,9 @@ Value fTime(TVbInterpreter &, Args &)
 }
 Value fTimer(TVbInterpreter &, Args &)
 {
+    // Seconds since midnight as a Single, as the desktop hosts answer it.
     const QTime t = QTime::currentTime();
-    return Value::Dbl(t.msecsSinceStartOfDay() / 1000.0);
+    return Value::Sng(t.msecsSinceStartOfDay() / 1000.0);
 }
 Value datePart(Args &a, int which)
 {
@@ -884,7 +909,7 @@ Value fMsgBox(TVbInterpreter &in, Args &a)
     const int buttons = has(a, 1) ? ToLong(a[1]) : 0;
     const QString title = a.size() > 2 ? ToStrOrEmpty(a[2]) : QString();
     const TScriptHostServices *host = in.Host();
-    if (!host || !host->Messages) return Value::Int(1);
+    if (!host || !host->Messages) return Value::Int(kAnswerOk);
     return Value::Int(host->Messages->MsgBox(prompt, buttons, title));
 }
 Value fCreateObject(TVbInterpreter &in, Args &a) { return CreateObjectByName(in, str(a, 0)); }
@@ -895,7 +920,8 @@ Value fInputBox(TVbInterpreter &in, Args &a)
     const QString byDefault = has(a, 2) ? ToStrOrEmpty(a[2]) : QString();
     const TScriptHostServices *host = in.Host();
     QString text;
-    if (!host || !host->Messages || !host->Messages->InputBox(prompt, title, byDefault, text)) return Value::Str(QString());
+    // Cancel answers Empty, so that IsEmpty tells it from an empty line confirmed.
+    if (!host || !host->Messages || !host->Messages->InputBox(prompt, title, byDefault, text)) return Value();
     return Value::Str(text);
 }
 

@@ -112,7 +112,9 @@ public:
     Value GetRef(const QString &name);
 
     std::deque<Value> Globals; // a deque: ByRef references stay valid when ExecuteGlobal adds names
-    float LastRnd = 0;
+    // The random number generator's 24-bit state; without Randomize every run draws the
+    // same numbers, and Rnd -1 followed by Randomize n repeats a sequence.
+    std::uint32_t RndSeed = 0x50000;
     // The locale identifier of GetLocale and SetLocale. Only remembered: numbers, dates
     // and currency are formatted with the en-US conventions whatever it is.
     std::int32_t Locale = 1033;
