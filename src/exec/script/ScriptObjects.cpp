@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -207,7 +208,7 @@ public:
         case 8:
             if (put) {
                 if (!FEntries.empty()) Fail(kErrInvalidCall);
-                const int mode = static_cast<int>(put->toDouble());
+                const int mode = Whole(QVariantList{*put}, 0);
                 if (mode < 0) Fail(kErrInvalidCall);
                 FTextMode = mode == 1;
                 return {};
@@ -301,7 +302,7 @@ public:
             return FItems[at];
         }
         const double i = Number(a, 0, -1);
-        if (i < 0 || i >= FItems.size()) Fail(kErrInvalidCall);
+        if (!(i >= 0 && i < FItems.size())) Fail(kErrInvalidCall); // NaN too
         return FItems[static_cast<qsizetype>(i)];
     }
 
@@ -540,7 +541,7 @@ public:
         case 2: {
             reading();
             const double n = Number(a, 0, 0);
-            if (n < 0) Fail(kErrInvalidCall);
+            if (!(n >= 0)) Fail(kErrInvalidCall); // NaN too
             if (FPos >= FText.size()) Fail(kErrPastEnd);
             const QString part = FText.mid(FPos, static_cast<qsizetype>(std::min<double>(n, FText.size())));
             advance(part);
@@ -551,7 +552,7 @@ public:
         case 4: write(Text(a, 0) + QStringLiteral("\r\n")); return {};
         case 5: {
             const double n = Number(a, 0, 0);
-            if (n < 0 || n > 1e6) Fail(kErrInvalidCall);
+            if (!(n >= 0 && n <= 1e6)) Fail(kErrInvalidCall);
             write(QStringLiteral("\r\n").repeated(static_cast<qsizetype>(n)));
             return {};
         }
@@ -756,7 +757,7 @@ public:
         }
         case 17: {
             if (FFolder) Fail(438);
-            const int mode = static_cast<int>(Number(a, 0, TTextStream::ForReading));
+            const int mode = Whole(a, 0, TTextStream::ForReading);
             if (mode != TTextStream::ForReading && mode != TTextStream::ForWriting && mode != TTextStream::ForAppending)
                 Fail(kErrInvalidCall);
             return ref(made<TTextStream>(*FState, FPath, mode, false, true));
@@ -834,14 +835,14 @@ public:
             return {};
         }
         case 8: {
-            const int mode = static_cast<int>(Number(a, 1, TTextStream::ForReading));
+            const int mode = Whole(a, 1, TTextStream::ForReading);
             if (mode != TTextStream::ForReading && mode != TTextStream::ForWriting && mode != TTextStream::ForAppending)
                 Fail(kErrInvalidCall);
             return ref(made<TTextStream>(*FState, p, mode, Flag(a, 2, false), true));
         }
         case 9: return ref(made<TTextStream>(*FState, p, TTextStream::ForWriting, true, Flag(a, 1, true)));
         case 10: {
-            const int which = static_cast<int>(Number(a, 0, -1));
+            const int which = Whole(a, 0, -1);
             QString dir;
             if (which == 0) dir = QDir::rootPath();
             else if (which == 1) dir = QStringLiteral("/usr/bin");
@@ -1083,7 +1084,7 @@ public:
         case 2: {
             reading();
             const double n = Number(a, 0, 0);
-            if (n < 0) Fail(kErrInvalidCall);
+            if (!(n >= 0)) Fail(kErrInvalidCall); // NaN too
             while (FBuffer.size() < n && more()) {
             }
             if (FBuffer.isEmpty()) Fail(kErrPastEnd);
@@ -1095,7 +1096,7 @@ public:
         case 4: write(Text(a, 0) + QLatin1Char('\n')); return {};
         case 5: {
             const double n = Number(a, 0, 0);
-            if (n < 0 || n > 1e6) Fail(kErrInvalidCall);
+            if (!(n >= 0 && n <= 1e6)) Fail(kErrInvalidCall);
             write(QString(static_cast<qsizetype>(n), QLatin1Char('\n')));
             return {};
         }
@@ -1294,7 +1295,7 @@ public:
         case 2: {
             if (!Given(a, 0) || a.size() > 4) Fail(450);
             const QString title = Given(a, 2) ? Text(a, 2) : QString();
-            const int buttons = static_cast<int>(Number(a, 3, 0));
+            const int buttons = Whole(a, 3, 0);
             const double seconds = Number(a, 1, 0);
             const int wait = seconds > 0 ? static_cast<int>(std::min(seconds, 86400.0 * 24)) : 0;
             return host.Messages ? host.Messages->Popup(Text(a, 0), buttons, title, wait) : kAnswerOk;
@@ -1489,7 +1490,7 @@ public:
         }
         case 1: {
             const double ms = Number(a, 0, 0);
-            if (ms < 0) Fail(kErrInvalidCall);
+            if (!(ms >= 0)) Fail(kErrInvalidCall); // NaN too
             // In slices, so that a script being stopped does not sleep on.
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(std::min(ms, 1e12)));
             const TWhileWaiting waiting;
@@ -1501,7 +1502,7 @@ public:
             return {};
         }
         case 2: {
-            const int code = Given(a, 0) ? static_cast<int>(Number(a, 0, 0)) : 0;
+            const int code = Given(a, 0) ? Whole(a, 0, 0) : 0;
             if (host.ExitCode) *host.ExitCode = code;
             throw TScriptQuit{code};
         }
@@ -1658,6 +1659,13 @@ double Number(const QVariantList &a, int i, double byDefault)
     const double d = a[i].typeId() == QMetaType::Bool ? (a[i].toBool() ? -1 : 0) : a[i].toDouble(&ok);
     if (a[i].typeId() != QMetaType::Bool && !ok) throw TDispatchError{13, vbs::ErrorDescription(13)};
     return d;
+}
+int Whole(const QVariantList &a, int i, int byDefault)
+{
+    const double rounded = std::nearbyint(Number(a, i, byDefault));
+    if (!(rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max()))
+        throw TDispatchError{vbs::kErrOverflow, vbs::ErrorDescription(vbs::kErrOverflow)};
+    return static_cast<int>(rounded);
 }
 bool Flag(const QVariantList &a, int i, bool byDefault)
 {

@@ -70,5 +70,8 @@ namespace scriptargs {
 bool Given(const QVariantList &a, int i); // present and not left out
 QString Text(const QVariantList &a, int i);
 double Number(const QVariantList &a, int i, double byDefault = 0);
+// Number rounded to a whole number as VBScript rounds to Long (half to even); beyond the
+// 32-bit range, or not a number, error 6 (Overflow).
+int Whole(const QVariantList &a, int i, int byDefault = 0);
 bool Flag(const QVariantList &a, int i, bool byDefault = false);
 } // namespace scriptargs

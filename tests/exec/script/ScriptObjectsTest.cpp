@@ -464,6 +464,33 @@ TEST(ScriptObjectsTest, JScriptErrorsOfObjectsCarryNumberAndDescription)
                                     "53 File not found File not found", "True True"}));
 }
 
+TEST(ScriptObjectsTest, NumbersNoArgumentCanHoldAreErrorsNotWrappedValues)
+{
+    // JScript hands NaN and huge numbers on as they are; each must end as a script error
+    // (5 Invalid procedure call, 6 Overflow), never as a cast of a value out of range.
+    TempDir dir;
+    const QString file = QString::fromStdString(dir.str()) + "/n.txt";
+    SiteRun js;
+    js("JScript", "var fso = new ActiveXObject('Scripting.FileSystemObject');\n"
+                  "fso.CreateTextFile('" + file + "').Close();\n"
+                  "var d = new ActiveXObject('Scripting.Dictionary'), r = [];\n"
+                  "var cases = [function () { WScript.Sleep(NaN); },\n"
+                  "             function () { WScript.Quit(1e20); },\n"
+                  "             function () { d.CompareMode = 1e20; },\n"
+                  "             function () { fso.OpenTextFile('" + file + "', NaN); },\n"
+                  "             function () { fso.OpenTextFile('" + file + "').Read(NaN); },\n"
+                  "             function () { fso.CreateTextFile('" + file + "').WriteBlankLines(NaN); },\n"
+                  "             function () { fso.GetSpecialFolder(-1e300); },\n"
+                  "             function () { WScript.Arguments.Item(NaN); }];\n"
+                  "for (var i = 0; i < cases.length; ++i) {\n"
+                  "  try { cases[i](); r.push('none'); } catch (e) { r.push(e.number & 0xFFFF); }\n"
+                  "}\n"
+                  "WScript.Echo(r.join(' '));");
+    EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
+    EXPECT_EQ(js.host.messages.Shown, (std::vector<QString>{"5 6 6 6 5 5 6 5"}));
+    EXPECT_EQ(js.exitCode, -1); // Quit never ran
+}
+
 TEST(ScriptObjectsTest, ObjectErrorsAreScriptErrorsInBothEngines)
 {
     SiteRun vb;
