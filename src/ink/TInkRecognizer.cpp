@@ -146,6 +146,21 @@ std::string DecideWord(const TInkAnalysis &a, const TRecognizerTuning &t)
     return best->Word;
 }
 
+TRecognizerTuning TesseractAloneTuning()
+{
+    TRecognizerTuning t;
+    t.EngineWeights = {{"tesseract", 1.0}};
+    t.UnlistedMargin = 24.0;
+    t.CommandBonus = 2.0;
+    t.RejectFit = -1.75;
+    t.RejectShortLetters = 3;
+    t.RejectLongFit = -1e9;
+    t.RejectCommandFit = -3.0;
+    t.RejectCommandWorst = -1e9;
+    t.RejectCommandLead = 5.0;
+    return t;
+}
+
 std::string TInkRecognizer::Recognize(const TInkStrokeList &strokes, const TWordLists &lists) const
 {
     return DecideWord(Analyze(strokes, lists), Tuning);

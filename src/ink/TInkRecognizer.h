@@ -99,3 +99,11 @@ private:
 
 // The second step: the word chosen from an analysis with the given tuning.
 std::string DecideWord(const TInkAnalysis &analysis, const TRecognizerTuning &tuning);
+
+// The tuning for Tesseract reading alone (the trajectory engine's weights missing, or
+// Tesseract chosen by name). Its scores are then the whole sum, and with no engine
+// trained to read ink that is no word as nothing, rejection alone keeps scribbles from
+// starting programs: with the combination's tuning about 45% of non-word ink read as a
+// command word. Tuned as the combination's is (tools/inkmodel/tune.py --engines
+// tesseract, on the validation and non-word ink analysed without the trajectory engine).
+TRecognizerTuning TesseractAloneTuning();

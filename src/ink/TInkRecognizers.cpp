@@ -85,7 +85,14 @@ TInkAnalysis TInkRecognizers::Analyze(const TInkStrokeList &strokes, const TWord
 std::string TInkRecognizers::Recognize(const TInkStrokeList &strokes, const TWordLists &lists,
                                        const std::string &recognizer, int waitMs)
 {
-    return DecideWord(Analyze(strokes, lists, recognizer, waitMs), Tuning);
+    const TInkAnalysis analysis = Analyze(strokes, lists, recognizer, waitMs);
+    return DecideWord(analysis, TuningFor(analysis));
+}
+
+const TRecognizerTuning &TInkRecognizers::TuningFor(const TInkAnalysis &analysis) const
+{
+    const bool tesseractAlone = analysis.Engines.size() == 1 && analysis.Engines.front() == "tesseract";
+    return tesseractAlone ? TesseractAlone : Tuning;
 }
 
 TInkRecognizers &DefaultInkRecognizers()

@@ -47,8 +47,11 @@ public:
     TInkAnalysis Analyze(const TInkStrokeList &strokes, const TWordLists &lists,
                          const std::string &recognizer = "default", int waitMs = 5000);
 
-    // Tuning shared by every recognizer of the collection.
+    // Tuning of the combination and of each engine alone; Tesseract alone has its own.
     TRecognizerTuning Tuning;
+    TRecognizerTuning TesseractAlone = TesseractAloneTuning();
+    // The tuning that decides an analysis: TesseractAlone when Tesseract read it alone.
+    const TRecognizerTuning &TuningFor(const TInkAnalysis &analysis) const;
 
 private:
     void StartEngines();

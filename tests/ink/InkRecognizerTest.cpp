@@ -280,6 +280,36 @@ TEST(InkRecognizerTest, InkTheScribbleTrainedEngineReadsAsNothingIsNoWord)
     EXPECT_EQ(r.Recognize(Word(), lists), "oe");
 }
 
+TEST(InkRecognizerTest, TesseractAloneRejectsWhatOnlyTheCombinationCouldAfford)
+{
+    // Without the trajectory engine nothing reads a scribble as nothing: Tesseract makes
+    // a command word of it, one that fits middlingly and barely leads another command.
+    TWordLists lists;
+    lists.Common = false;
+    lists.Commands = {"oe", "ie"};
+    TFakeEngine picture;
+    picture.EngineName = "tesseract";
+    picture.Reading.Raw = "xq";
+    picture.Reading.Scores = {{"xq", -1.0}, {"oe", -4.0}, {"ie", -5.0}};
+    TInkRecognizer r("tesseract");
+    r.AddEngine(&picture);
+    const TInkAnalysis a = r.Analyze(Word(), lists);
+    EXPECT_EQ(DecideWord(a, TRecognizerTuning()), "oe");
+    EXPECT_EQ(DecideWord(a, TesseractAloneTuning()), "");
+    // A clear reading still goes through.
+    picture.Reading.Raw = "oe";
+    picture.Reading.Scores = {{"oe", -1.0}, {"ie", -9.0}};
+    EXPECT_EQ(DecideWord(r.Analyze(Word(), lists), TesseractAloneTuning()), "oe");
+
+    // The collection decides with it exactly when Tesseract read alone.
+    TInkRecognizers collection;
+    TInkAnalysis alone, both;
+    alone.Engines = {"tesseract"};
+    both.Engines = {"tesseract", "trajectory"};
+    EXPECT_EQ(&collection.TuningFor(alone), &collection.TesseractAlone);
+    EXPECT_EQ(&collection.TuningFor(both), &collection.Tuning);
+}
+
 TEST(InkRecognizerTest, TapIsADotAndNoInkIsEmpty)
 {
     TFakeEngine e;
