@@ -31,7 +31,7 @@ struct TRendering {
 // Tuned on the validation ink (bench/ink_accuracy.py): the upright renderings help with
 // slanted script, the plain one keeps letters whose slant is part of their shape. When
 // their texts disagree, the first one's is the reading: the large upright rendering reads
-// the most words of letter styles kept out of training exactly (about 59%, against 54%
+// the most words of letter styles kept out of training exactly (about 60%, against 55%
 // for the plain one).
 const TRendering kRenderings[] = {{3.5, 60, true}, {3.0, 0, false}, {2.5, 44, true}};
 
