@@ -3,7 +3,7 @@
 //   would run, with the same time limit (10 seconds; time in message boxes not counted).
 //   The engine is NAME ("VBScript", "JScript" or "JavaScript", any letter case), else it
 //   follows the file's extension (.vbs, .js). With --console, App's messages, MsgBox and
-//   WScript.Echo print their text as one line on standard output instead of showing
+//   WScript.Echo print their text (line breaks kept) on standard output instead of showing
 //   boxes (MsgBox and Popup answer their default button), and InputBox reads a line from
 //   standard input. The arguments after FILE are
 //   the script's (WScript.Arguments), but for the options above; after "--" all are.
@@ -39,9 +39,9 @@ const TProgramHelp kHelp{
     "its message boxes does not count).\n"
     "\n"
     "  --engine NAME        the engine, whatever the file's extension\n"
-    "  --console            messages, MsgBox and WScript.Echo print a line on standard\n"
-    "                       output (MsgBox answers its default button); InputBox reads\n"
-    "                       a line from standard input\n"
+    "  --console            messages, MsgBox and WScript.Echo print their text on\n"
+    "                       standard output (MsgBox answers its default button);\n"
+    "                       InputBox reads a line from standard input\n"
     "  --time-limit SECONDS stop the script after this many seconds instead of 10\n"
     "  --no-time-limit      let a long script run until it ends\n"
     "  -h, --help           show this help and end\n"
