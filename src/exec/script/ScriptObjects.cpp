@@ -51,6 +51,9 @@ struct TScriptObjectState {
     // run of the script only. The script runs inside the long-lived program, whose own
     // environment every later launch inherits, so it is never changed.
     QHash<QString, std::optional<QString>> environment;
+    // The programs WScript.Shell.Exec started. They run on while the script does, also
+    // after the script has dropped their objects, and end with the script's objects.
+    std::vector<std::shared_ptr<QProcess>> programs;
 };
 
 namespace {
@@ -629,10 +632,19 @@ void transferFile(const QString &from, QString to, bool overwrite, bool move)
     if (!QFileInfo(to).absoluteDir().exists()) fail(kErrPathNotFound);
     if (QFileInfo::exists(to)) {
         if (!overwrite || QFileInfo(to).isDir()) fail(kErrFileExists);
-        if (QFileInfo(to).absoluteFilePath() == QFileInfo(from).absoluteFilePath()) fail(kErrPermission);
+        // The same file, also through a link: removing it would lose it.
+        if (QFileInfo(to).canonicalFilePath() == QFileInfo(from).canonicalFilePath()) fail(kErrPermission);
         if (!QFile::remove(to)) fail(kErrPermission);
     }
     if (!(move ? QFile::rename(from, to) : QFile::copy(from, to))) fail(kErrPermission);
+}
+
+// Deletes a folder with everything in it. A link to a folder is removed itself: what is
+// in the folder it links to stays.
+bool removeFolder(const QString &path)
+{
+    if (QFileInfo(path).isSymLink()) return QFile::remove(path);
+    return QDir(path).removeRecursively();
 }
 
 // Copies a folder with everything in it to `to` (made when missing, else merged into);
@@ -716,7 +728,7 @@ public:
                                    index == 5 ? kErrFileNotFound : kErrPathNotFound));
         }
         case 7: {
-            const bool ok = FFolder ? QDir(FPath).removeRecursively() : QFile::remove(FPath);
+            const bool ok = FFolder ? removeFolder(FPath) : QFile::remove(FPath);
             if (!ok) Fail(kErrPermission);
             return {};
         }
@@ -814,17 +826,8 @@ public:
             // Several files go into a folder, which must exist.
             if (hasWildcard(p) && !QFileInfo(destination).isDir()) Fail(kErrPathNotFound);
             const bool overwrite = index == 5 ? Flag(a, 2, true) : false;
-            for (const QString &source : sources) {
-                QString to = destination;
-                if (QFileInfo(to).isDir()) to = QDir(to).filePath(QFileInfo(source).fileName());
-                if (QFileInfo::exists(to)) {
-                    if (!overwrite) Fail(kErrFileExists);
-                    if (!QFile::remove(to)) Fail(kErrPermission);
-                }
-                if (!QFileInfo(to).absoluteDir().exists()) Fail(kErrPathNotFound);
-                const bool ok = index == 5 ? QFile::copy(source, to) : QFile::rename(source, to);
-                if (!ok) Fail(kErrPermission);
-            }
+            // A file is never removed to make room for itself (CopyFile "a.txt", "a.txt").
+            for (const QString &source : sources) transferFile(source, destination, overwrite, index == 6);
             return {};
         }
         case 7: {
@@ -881,7 +884,7 @@ public:
             const QStringList folders = matching(p, true);
             if (folders.isEmpty()) Fail(kErrPathNotFound);
             for (const QString &folder : folders)
-                if (!QDir(folder).removeRecursively()) Fail(kErrPermission);
+                if (!removeFolder(folder)) Fail(kErrPermission);
             return {};
         }
         case 18: return QStringLiteral("rad%1.tmp").arg(QRandomGenerator::global()->bounded(0x10000), 5, 16, QLatin1Char('0'));
@@ -1180,8 +1183,9 @@ private:
 };
 
 // What WScript.Shell.Exec answers: the running program, its Status (0 running, 1
-// ended), ExitCode, ProcessID, its pipes and Terminate. A program still running when
-// the script's objects go is ended.
+// ended), ExitCode, ProcessID, its pipes and Terminate. The program is not ended when
+// this object goes (sh.Exec(...).StdOut.ReadAll drops it at once), but with the script's
+// objects (see TScriptObjectState::programs).
 class TExec : public TAutomationObject {
 public:
     QString TypeName() const override { return QStringLiteral("IWshExec"); }
@@ -1189,15 +1193,7 @@ public:
         : FState(std::move(state)), FProcess(std::move(process))
     {
     }
-    ~TExec() override { ReleaseValues(); }
-    void ReleaseValues() override
-    {
-        FStdIn = FStdOut = FStdErr = nullptr;
-        if (FProcess && FProcess->state() != QProcess::NotRunning) {
-            FProcess->kill();
-            FProcess->waitForFinished(1000);
-        }
-    }
+    void ReleaseValues() override { FStdIn = FStdOut = FStdErr = nullptr; }
     const std::vector<TMember> &Members() const override
     {
         static const std::vector<TMember> m = {{"Status", true}, {"ExitCode", true}, {"ProcessID", true}, {"StdIn", true},
@@ -1404,6 +1400,17 @@ private:
         process->start(program, args);
         if (!process->waitForStarted())
             throw TDispatchError{-2147024894, QStringLiteral("The system cannot find the file specified.")};
+        {
+            std::lock_guard<std::mutex> g(FState->lock);
+            // Programs that have ended and that nothing else holds are forgotten, so that
+            // a loop of Execs does not keep their pipes open.
+            std::erase_if(FState->programs, [](const std::shared_ptr<QProcess> &p) {
+                if (p.use_count() > 1) return false;
+                if (p->state() != QProcess::NotRunning) p->waitForFinished(0);
+                return p->state() == QProcess::NotRunning;
+            });
+            FState->programs.push_back(process);
+        }
         return made<TExec>(*FState, FState, std::move(process));
     }
 
@@ -1762,6 +1769,17 @@ TScriptObjects::~TScriptObjects()
         FState->made.clear();
     }
     for (const auto &o : live) o->ReleaseValues();
+    // Programs that Exec started and that still run end with the script.
+    std::vector<std::shared_ptr<QProcess>> programs;
+    {
+        std::lock_guard<std::mutex> g(FState->lock);
+        programs.swap(FState->programs);
+    }
+    for (const auto &p : programs) {
+        if (p->state() == QProcess::NotRunning) continue;
+        p->kill();
+        p->waitForFinished(1000);
+    }
 }
 
 TDispatchRef TScriptObjects::Create(const QString &progId) { return createByName(FState, progId); }

@@ -15,7 +15,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
 #include <stdexcept>
+
+#include <signal.h>
 
 namespace {
 
@@ -129,6 +132,30 @@ TEST(ScriptObjectsTest, FileSystemObjectWildcardsReachEveryMatchingFile)
                         "Set f = fso.OpenTextFile(dir & \"/nofolder/x.txt\") : WScript.Echo Err.Number & \" \" & Err.Description");
     EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
     EXPECT_EQ(run.host.messages.Shown, (std::vector<QString>{"TrueTrueTrueFalseFalseTrue1", "53", "76", "76", "76 Path not found"}));
+}
+
+TEST(ScriptObjectsTest, CopyingAFileOntoItselfOrDeletingALinkedFolderLosesNothing)
+{
+    TempDir dir;
+    dir.write("a.txt", "keep");
+    dir.write("target/inside.txt", "keep");
+    const std::filesystem::path area = dir.path() / "area";
+    std::filesystem::create_directories(area);
+    for (const char *link : {"link1", "link2", "link3"}) std::filesystem::create_directory_symlink(dir.path() / "target", area / link);
+    SiteRun run;
+    run("VBScript", "dir = \"" + QString::fromStdString(dir.str()) +
+                        "\"\nSet fso = CreateObject(\"Scripting.FileSystemObject\")\nOn Error Resume Next\n"
+                        "fso.CopyFile dir & \"/a.txt\", dir & \"/a.txt\" : WScript.Echo Err.Number : Err.Clear\n"
+                        "fso.CopyFile dir & \"/*.txt\", dir & \"/\" : WScript.Echo Err.Number : Err.Clear\n"
+                        "On Error GoTo 0\n"
+                        // A link to a folder goes, not what is in the folder it links to.
+                        "fso.DeleteFolder dir & \"/area/link1\"\nfso.DeleteFolder dir & \"/area/link2*\"\n"
+                        "fso.GetFolder(dir & \"/area/link3\").Delete\n"
+                        "WScript.Echo fso.GetFolder(dir & \"/area\").SubFolders.Count");
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
+    EXPECT_EQ(run.host.messages.Shown, (std::vector<QString>{"70", "70", "0"}));
+    EXPECT_EQ(ReadFileText(dir.str() + "/a.txt"), "keep");
+    EXPECT_EQ(ReadFileText(dir.str() + "/target/inside.txt"), "keep");
 }
 
 TEST(ScriptObjectsTest, FilesAndFoldersCopyMoveAndDescribeThemselves)
@@ -364,6 +391,27 @@ TEST(ScriptObjectsTest, ShellExecPipesTheProgramsOutputInputAndExitCode)
                   "WScript.Echo(lines.join('|'), ex.ExitCode);");
     EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
     EXPECT_EQ(js.host.messages.Shown, std::vector<QString>{"hi 0"});
+}
+
+TEST(ScriptObjectsTest, ExecsProgramRunsUntilTheScriptEndsNotUntilItsObjectGoes)
+{
+    // The usual one-liner drops the Exec object before reading: the program must go on.
+    SiteRun vb;
+    vb("VBScript", "Set sh = CreateObject(\"WScript.Shell\")\n"
+                   "WScript.Echo sh.Exec(\"sh -c 'sleep 0.3; echo late'\").StdOut.ReadAll\n"
+                   "WScript.Echo sh.Exec(\"sleep 30\").ProcessID");
+    EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
+    ASSERT_EQ(vb.host.messages.Shown.size(), 2u);
+    EXPECT_EQ(vb.host.messages.Shown[0], "late\n");
+    // The one left running has ended with the script.
+    const pid_t pid = vb.host.messages.Shown[1].toInt();
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(::kill(pid, 0), 0);
+
+    SiteRun js;
+    js("JScript", "WScript.Echo(new ActiveXObject('WScript.Shell').Exec(\"sh -c 'sleep 0.3; echo late'\").StdOut.ReadAll());");
+    EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
+    EXPECT_EQ(js.host.messages.Shown, std::vector<QString>{"late\n"});
 }
 
 TEST(ScriptObjectsTest, ShellActivatesWindowsByTitleOrProcess)

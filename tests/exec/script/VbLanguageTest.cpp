@@ -312,6 +312,8 @@ const Broken kBroken[] = {
     {"MsgBox \"a\"\nx = Round(1, 99999)", "Invalid procedure call or argument", 1, 0},
     {"MsgBox \"a\"\nFor i = 1 To 200000 : a = Array(a) : Next\nSet d = CreateObject(\"Scripting.Dictionary\")\nd.Add 1, a",
      "Out of stack space", 3, 0},
+    // Rnd's argument is a Single: one beyond its range overflows
+    {"MsgBox \"a\"\nx = Rnd(-1E+300)", "Overflow", 1, 0},
     {"MsgBox \"a\"\nx = SetLocale(99999)", "Invalid procedure call or argument", 1, 0},
     {"MsgBox \"a\"\nx = SetLocale(\"xx-yy\")", "Invalid procedure call or argument", 1, 0},
     // a Const is not a loop variable or an array

@@ -387,6 +387,8 @@ Value fRnd(TVbInterpreter &in, Args &a)
 {
     if (has(a, 0)) {
         const double d = ToDouble(a[0]);
+        // The argument is a Single, as CSng makes it.
+        if (std::isfinite(d) && std::fabs(d) > 3.402823466e38) Raise(kErrOverflow);
         if (d == 0) return Value::Sng(rndValue(in.RndSeed));
         if (d < 0) {
             const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(d));
