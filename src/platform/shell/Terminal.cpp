@@ -42,10 +42,16 @@ bool IsShellCommand(const std::string &program, const std::vector<std::string> &
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
         if (a == "--") return command || i + 1 < args.size(); // a script follows
-        if (a.size() < 2 || a[0] != '-') return true;          // a script file
-        if (a[1] == '-') continue;                              // a long option (--login)
-        if (a.find('i') != std::string::npos) return false;     // an interactive shell asked for
-        if (a.find('c') != std::string::npos) command = true;
+        if (a.size() < 2 || (a[0] != '-' && a[0] != '+')) return true; // a script file
+        if (a[1] == '-') {
+            // a long option (--login); these two take the next argument
+            if (a == "--rcfile" || a == "--init-file") ++i;
+            continue;
+        }
+        if (a[0] == '-' && a.find('i') != std::string::npos) return false; // an interactive shell asked for
+        if (a[0] == '-' && a.find('c') != std::string::npos) command = true;
+        // -o and -O (also +o, +O) take the next argument: an option's name, no script
+        if (a.find_first_of("oO", 1) != std::string::npos) ++i;
     }
     return command;
 }

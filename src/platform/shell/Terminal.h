@@ -11,7 +11,8 @@
 //      full-screen: top htop btop atop vi vim nvim nano emacs mc less man tmux screen
 //    except a shell given a command (-c, alone or among other one-letter options) or a
 //    script file to run: that is a command, not a session, and starts without a terminal
-//    (sh -c 'make >log', bash backup.sh), unless -i asks for an interactive shell.
+//    (sh -c 'make >log', bash backup.sh), unless -i asks for an interactive shell. The
+//    arguments of -o, -O, +o, +O, --rcfile and --init-file are no script file.
 //
 // The terminal emulator is x-terminal-emulator (the desktop's configured terminal on
 // Debian-based systems) when it is on PATH, else the first installed program that the

@@ -312,6 +312,11 @@ TEST_F(LinuxShellTest, ProgramsThatNeedATerminalStartInsideOne)
         {"bash", "-ec 'make all'", {}},
         {"bash", "backup.sh", {}},
         {"bash", "-ic ls", {"-e", bin + "bash", "-ic", "ls"}},
+        // an option's argument is no script: these are interactive shells
+        {"bash", "-o vi", {"-e", bin + "bash", "-o", "vi"}},
+        {"bash", "+O extglob", {"-e", bin + "bash", "+O", "extglob"}},
+        {"bash", "--rcfile my.rc", {"-e", bin + "bash", "--rcfile", "my.rc"}},
+        {"bash", "-euo pipefail job.sh", {}},
         {bin + "vim", "notes.txt", {"-e", bin + "vim", "notes.txt"}},
         {"editor", "a.txt", {"-e", bin + "tool", "--edit", "a.txt"}},
         {"tool", "x", {}},
