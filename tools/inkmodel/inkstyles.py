@@ -318,7 +318,12 @@ def outline_style(name, pattern, joined, size=64):
     return Style(name, glyphs, joined)
 
 
-def all_styles(include_validation=False, only_validation=False, log=None):
+def all_styles(include_validation=False, only_validation=False, log=None, validation=None):
+    """The letter styles: the training ones, or with `only_validation` those kept out of
+    training (`validation`, VALIDATION_STYLES unless given), or with `include_validation`
+    all of them."""
+    if validation is None:
+        validation = VALIDATION_STYLES
     styles = []
     for name in HERSHEY_FONTS:
         st = hershey_style(name)
@@ -337,7 +342,7 @@ def all_styles(include_validation=False, only_validation=False, log=None):
         styles.append(st)
     out = []
     for st in styles:
-        val = st.name in VALIDATION_STYLES
+        val = st.name in validation
         if only_validation and not val:
             continue
         if not include_validation and not only_validation and val:

@@ -158,8 +158,16 @@ def main():
                     help="mix two fonts' letters in some words and give every letter a shape of its own")
     ap.add_argument("--dropout", type=float, default=0.0,
                     help="share of the network's inner values dropped while training (regularisation)")
+    ap.add_argument("--train-on", default="",
+                    help="comma-separated validation styles to train on in this stretch; the "
+                         "curve's validation words then come from the other ones")
     args = ap.parse_args()
     torch.set_num_threads(1)
+    moved = {n for n in args.train_on.split(",") if n}
+    unknown = moved - inkstyles.VALIDATION_STYLES
+    if unknown:
+        ap.error("not a validation style: " + ", ".join(sorted(unknown)))
+    validation = inkstyles.VALIDATION_STYLES - moved
 
     os.makedirs(os.path.dirname(args.checkpoint), exist_ok=True)
     curve_path = os.path.join(os.path.dirname(args.checkpoint), "curve.tsv")
@@ -178,8 +186,8 @@ def main():
         g["lr"] = args.lr
     log(f"parameters: {sum(p.numel() for p in model.parameters())}")
 
-    styles = inkstyles.all_styles(log=log)
-    val_styles = inkstyles.all_styles(only_validation=True, log=log)
+    styles = inkstyles.all_styles(log=log, validation=validation)
+    val_styles = inkstyles.all_styles(only_validation=True, log=log, validation=validation)
     log("training styles: " + " ".join(s.name for s in styles))
     log("validation styles: " + " ".join(s.name for s in val_styles))
     vrng = random.Random(12345)
