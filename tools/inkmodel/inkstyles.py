@@ -12,6 +12,7 @@ Only the fonts listed in shared/inkdata/training-fonts.txt may be used here: Her
 Debian's handwriting font packages and the listed @fontsource packages.
 """
 import glob
+import hashlib
 import json
 import math
 import os
@@ -76,6 +77,9 @@ OUTLINE_FONTS = [
 # Allowed styles never trained on: the validation of unseen letter styles (two print,
 # two joined, one of them a Hershey font).
 VALIDATION_STYLES = {"hershey:cursive", "handlee", "comic-neue", "marck-script", "courgette"}
+
+# Change it with any change to how outline glyphs are traced, so cached traces are remade.
+TRACER_VERSION = "1"
 
 FONT_DIRS = os.environ.get("QV_FONT_DIRS", "/usr/share/fonts:" + os.path.expanduser("~/.cache/quorvane-inkmodel/npm")).split(":")
 CACHE_DIR = os.environ.get("QV_INKMODEL_CACHE", os.path.expanduser("~/.cache/quorvane-inkmodel"))
@@ -293,7 +297,11 @@ def outline_style(name, pattern, joined, size=64):
     if path is None:
         return None
     os.makedirs(CACHE_DIR, exist_ok=True)
-    cache = os.path.join(CACHE_DIR, f"glyphs-{name}-{size}.json")
+    # The traces depend on the font file and on the tracing code: a cache named after the
+    # font alone would go on serving traces of an older file or tracer.
+    with open(path, "rb") as f:
+        digest = hashlib.sha256(f.read() + TRACER_VERSION.encode()).hexdigest()[:16]
+    cache = os.path.join(CACHE_DIR, f"glyphs-{name}-{size}-{digest}.json")
     if os.path.exists(cache):
         with open(cache) as f:
             data = json.load(f)
