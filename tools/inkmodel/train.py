@@ -168,6 +168,8 @@ def main():
     if unknown:
         ap.error("not a validation style: " + ", ".join(sorted(unknown)))
     validation = inkstyles.VALIDATION_STYLES - moved
+    if not validation:
+        ap.error("at least one validation style must stay out of training")
 
     os.makedirs(os.path.dirname(args.checkpoint), exist_ok=True)
     curve_path = os.path.join(os.path.dirname(args.checkpoint), "curve.tsv")

@@ -43,8 +43,8 @@ extern "C" __attribute__((visibility("default"))) void *qv_tess_open(const char 
                      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     api->SetVariable("lstm_choice_mode", "1");
     api->SetVariable("debug_file", "/dev/null");
-    // Dark ink on white only: without this, a line read with low confidence (handwriting
-    // often is) is read a second time inverted, which doubles the cost and never helps.
+    // The ink is always dark on white: without this, a word read with low confidence
+    // (handwriting often is) is read a second time inverted, a reading that cannot win.
     api->SetVariable("tessedit_do_invert", "0");
     return api.release();
 }
