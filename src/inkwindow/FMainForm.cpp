@@ -91,6 +91,11 @@ QPoint KeptInsideScreen(const QRect &screen, const QRect &frame)
 namespace {
 
 constexpr int kPanel2Width = 26;
+// Without the window manager's estimate of the frame, the first placement is repeated
+// this often until the frame is known: on a busy machine framing a new window can take
+// well over a second, and a window centred without its frame sits off centre for good.
+constexpr int kFramePollMs = 25;
+constexpr int kFramePollTries = 120;
 
 // Changes whenever the file is replaced or rewritten; empty when there is no file.
 std::string fileStamp(const std::string &file)
@@ -592,7 +597,7 @@ void TFrmMainForm::FirstShow()
     // stored outer size become the client size exactly, with no visible correction.
     if (FServices.FrameExtents) FFrame = FServices.FrameExtents(static_cast<unsigned long>(winId()), 250);
     const bool learnLater = !FFrame && QGuiApplication::platformName() == QLatin1String("xcb");
-    PlaceAtFirstShow(learnLater ? 20 : 0);
+    PlaceAtFirstShow(learnLater ? kFramePollTries : 0);
 }
 
 std::optional<QMargins> TFrmMainForm::FrameMarginsNow() const
@@ -632,7 +637,8 @@ void TFrmMainForm::PlaceAtFirstShow(int triesLeft)
     // The client area's own place: the frame goes around it.
     setGeometry(QRect(at, client));
     FPlacedClient = geometry();
-    if (!known && triesLeft > 0) QTimer::singleShot(25, this, [this, triesLeft] { PlaceAtFirstShow(triesLeft - 1); });
+    if (!known && triesLeft > 0)
+        QTimer::singleShot(kFramePollMs, this, [this, triesLeft] { PlaceAtFirstShow(triesLeft - 1); });
 }
 
 void TFrmMainForm::RefuseMaximized()
