@@ -32,6 +32,12 @@ public:
         bool Command = false;
         bool SessionEnding = false;
     };
+    TWordIndex() = default;
+    // The length buckets point into the map's nodes: a copy would point into the original.
+    TWordIndex(const TWordIndex &) = delete;
+    TWordIndex &operator=(const TWordIndex &) = delete;
+    TWordIndex(TWordIndex &&) = default;
+    TWordIndex &operator=(TWordIndex &&) = default;
     void Add(const std::string &word, bool command = false, bool sessionEnding = false);
     // Null when the word (any case) is not listed.
     const TEntry *Find(const std::string &word) const;
@@ -41,14 +47,18 @@ public:
     const std::unordered_map<std::string, TEntry> &Entries() const { return FMap; }
 
 private:
-    // A key with the set of characters it holds (a bit per letter or digit): words whose
-    // sets differ in more than two characters per edit cannot be within reach.
-    struct TKey {
-        const std::string *Key;
-        std::uint64_t Letters;
+    // The keys of one length side by side, so that a lookup reads memory in order: their
+    // characters (as many per key as the bucket's length), the set of characters each
+    // holds (a bit per letter or digit; a word with more characters than edits that the
+    // other lacks cannot be within reach) and the map's node of each (stable while the
+    // map lives).
+    struct TBucket {
+        std::string Chars;
+        std::vector<std::uint64_t> Letters;
+        std::vector<const std::pair<const std::string, TEntry> *> Items;
     };
     std::unordered_map<std::string, TEntry> FMap;
-    std::vector<std::vector<TKey>> FByLength; // keys bucketed by length
+    std::vector<TBucket> FByLength; // index: key length
 };
 
 // The common English word list (Debian's wamerican), loaded once; empty when missing.

@@ -62,6 +62,27 @@ TEST(WordIndex, EditDistanceGivesUpBeyondItsLimit)
         {"abc", "abc", 0, 0},        {"flaw", "lawn", 2, 2},      {"abcdef", "a", 2, 3},
     };
     for (const Case &c : cases) EXPECT_EQ(EditDistance(c.a, c.b, c.limit), c.expected) << c.a << " " << c.b;
+
+    // Around the 64 characters that one machine word holds.
+    std::mt19937 rng(7);
+    for (size_t length : {63, 64, 65, 90}) {
+        std::string a(length, 'a');
+        for (char &ch : a) ch = static_cast<char>('a' + std::uniform_int_distribution<int>(0, 3)(rng));
+        for (int trial = 0; trial < 20; ++trial) {
+            std::string b = a;
+            for (int edit = 0; edit < 3; ++edit) {
+                const size_t at = std::uniform_int_distribution<size_t>(0, b.size() - 1)(rng);
+                switch (edit) {
+                case 0: b[at] = 'z'; break;
+                case 1: b.erase(at, 1); break;
+                default: b.insert(at, 1, 'y'); break;
+                }
+            }
+            const int plain = PlainDistance(a, b);
+            for (int limit : {1, 2, 3, 4})
+                EXPECT_EQ(EditDistance(a, b, limit), plain <= limit ? plain : limit + 1) << a << " " << b << " " << limit;
+        }
+    }
 }
 
 } // namespace
