@@ -42,6 +42,9 @@ extern "C" __attribute__((visibility("default"))) void *qv_tess_open(const char 
     api->SetVariable("tessedit_char_whitelist",
                      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     api->SetVariable("lstm_choice_mode", "1");
+    // The per-step probabilities come from the first decoding; the further passes that
+    // find alternative letters for each step (five by default) are never read.
+    api->SetVariable("lstm_choice_iterations", "0");
     api->SetVariable("debug_file", "/dev/null");
     // The ink is always dark on white: without this, a word read with low confidence
     // (handwriting often is) is read a second time inverted, a reading that cannot win.
