@@ -42,9 +42,7 @@ std::uint64_t LetterSet(const std::string &word)
     }
     return set;
 }
-} // namespace
 
-namespace {
 // Levenshtein distance by the bit-vector method (Myers; Hyyrö's form for whole strings):
 // one column of the distance table per character of the text, as bit masks of the
 // vertical differences along the pattern (up to 64 characters). Each column costs a few
