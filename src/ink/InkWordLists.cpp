@@ -148,7 +148,6 @@ std::vector<const TWordIndex::TEntry *> TWordIndex::Near(const std::string &lowe
     std::vector<const TEntry *> out;
     const int n = static_cast<int>(lowerText.size());
     const std::uint64_t letters = LetterSet(lowerText);
-    // Each edit takes at most one character away from the set and adds at most one.
     const bool bitwise = lowerText.size() <= TBitDistance::kMaxPattern;
     const std::unique_ptr<const TBitDistance> pattern =
         bitwise ? std::make_unique<const TBitDistance>(lowerText) : nullptr;
@@ -157,6 +156,7 @@ std::vector<const TWordIndex::TEntry *> TWordIndex::Near(const std::string &lowe
         const size_t length = static_cast<size_t>(len);
         for (size_t i = 0; i < bucket.Letters.size(); ++i) {
             const std::uint64_t keyLetters = bucket.Letters[i];
+            // Each edit takes at most one character away from the set and adds at most one.
             if (std::popcount(letters & ~keyLetters) > maxDistance || std::popcount(keyLetters & ~letters) > maxDistance)
                 continue;
             const std::string_view key(bucket.Chars.data() + i * length, length);
