@@ -273,6 +273,20 @@ def lift_pen(strokes, rng, level):
     return out
 
 
+def vary_strokes(ink, rng):
+    """The same ink as another writer, or another pen-stroke converter, might give it:
+    some strokes drawn the other way, some neighbouring strokes in the other order, and
+    now and then fewer points (a slower sampling or a simplified path)."""
+    out = [list(reversed(s)) if len(s) > 1 and rng.random() < 0.2 else list(s) for s in ink]
+    for i in range(len(out) - 1):
+        if rng.random() < 0.15:
+            out[i], out[i + 1] = out[i + 1], out[i]
+    if rng.random() < 0.3:
+        k = rng.choice((2, 3))
+        out = [s[::k] + ([s[-1]] if len(s) > 1 and (len(s) - 1) % k else []) for s in out]
+    return out
+
+
 def make_ink(word, style, rng, level=None, reshape=False):
     if level is None:
         r = rng.random()

@@ -57,12 +57,15 @@ NONWORD_SHARE = 0.06
 
 
 MIXED_STYLE_SHARE = 0.35
+VARY_STROKES_SHARE = 0.5
 
 
-def generate(rng, styles, n, max_len=None, augment=False):
+def generate(rng, styles, n, max_len=None, augment=False, vary_strokes=False):
     """n samples (features, word). With `augment` (training, from minute 478 on), a third
-    of the words mix two fonts' letters and every letter gets a shape of its own; the
-    validation words are made without, so the curve stays comparable."""
+    of the words mix two fonts' letters and every letter gets a shape of its own; with
+    `vary_strokes`, half the words are drawn with some strokes the other way round or in
+    another order, or with fewer points (gen.vary_strokes). The validation words are made
+    without either, so the curve stays comparable."""
     out = []
     while len(out) < n:
         if rng.random() < NONWORD_SHARE:
@@ -74,7 +77,10 @@ def generate(rng, styles, n, max_len=None, augment=False):
         st = gen.mixed_style(rng, styles) if augment and rng.random() < MIXED_STYLE_SHARE else rng.choice(styles)
         if not st.has(w):
             continue
-        f = features.features(gen.make_ink(w, st, rng, reshape=augment))
+        ink = gen.make_ink(w, st, rng, reshape=augment)
+        if vary_strokes and rng.random() < VARY_STROKES_SHARE:
+            ink = gen.vary_strokes(ink, rng)
+        f = features.features(ink)
         if len(f) < 2 or TrajectoryNet.output_length(len(f)) < 2 * len(w) + 1:
             continue
         out.append((f, w))
@@ -158,6 +164,8 @@ def main():
                     help="mix two fonts' letters in some words and give every letter a shape of its own")
     ap.add_argument("--dropout", type=float, default=0.0,
                     help="share of the network's inner values dropped while training (regularisation)")
+    ap.add_argument("--vary-strokes", action="store_true",
+                    help="half the words with some strokes reversed or reordered, or fewer points")
     ap.add_argument("--train-on", default="",
                     help="comma-separated validation styles to train on in this stretch; the "
                          "curve's validation words then come from the other ones")
@@ -231,7 +239,8 @@ def main():
         batch_size = 16 if step < 2000 else 32
         if not pool:
             max_len = 5 if step < 1500 else (8 if step < 3000 else None)
-            samples = generate(rng, styles, batch_size * 8, max_len, augment=args.augment)
+            samples = generate(rng, styles, batch_size * 8, max_len, augment=args.augment,
+                               vary_strokes=args.vary_strokes)
             samples.sort(key=lambda s: len(s[0]))
             pool = [samples[i:i + batch_size] for i in range(0, len(samples), batch_size)]
             rng.shuffle(pool)
