@@ -42,14 +42,16 @@ fi
 
 # Private buses: the session bus, and a stand-in for the system bus, so that no test
 # can ever reach the real logind (which would power off or restart this machine).
+# Each daemon's address and process id go through a file: in a command substitution the
+# id would be noted in a subshell, and the daemon would outlive the tests.
 start_bus() {
-  local out
-  out=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 --address="unix:path=$work/$1.bus")
-  pids+=("$(echo "$out" | sed -n 2p)")
-  echo "$out" | sed -n 1p
+  dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 --address="unix:path=$work/$1.bus" > "$work/$1.out"
+  pids+=("$(sed -n 2p "$work/$1.out")")
 }
-DBUS_SESSION_BUS_ADDRESS=$(start_bus session)
-DBUS_SYSTEM_BUS_ADDRESS=$(start_bus system)
+start_bus session
+start_bus system
+DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$work/session.out")
+DBUS_SYSTEM_BUS_ADDRESS=$(sed -n 1p "$work/system.out")
 export DBUS_SESSION_BUS_ADDRESS DBUS_SYSTEM_BUS_ADDRESS
 # Tests that register stand-ins for the session manager and logind refuse to run unless
 # both buses are sockets below this folder.
