@@ -273,17 +273,32 @@ def lift_pen(strokes, rng, level):
     return out
 
 
+def reverse_some(ink, rng, p):
+    """Each stroke of two points or more drawn the other way with probability p."""
+    return [list(reversed(s)) if rng.random() < p and len(s) > 1 else list(s) for s in ink]
+
+
+def swap_neighbours(ink, rng, p):
+    """Each stroke swapped with the next one with probability p, in writing order."""
+    out = [list(s) for s in ink]
+    for i in range(len(out) - 1):
+        if rng.random() < p:
+            out[i], out[i + 1] = out[i + 1], out[i]
+    return out
+
+
+def thin(ink, k):
+    """Every k-th point of each stroke, and each stroke's last."""
+    return [s[::k] + ([s[-1]] if len(s) > 1 and (len(s) - 1) % k else []) for s in ink]
+
+
 def vary_strokes(ink, rng):
     """The same ink as another writer, or another pen-stroke converter, might give it:
     some strokes drawn the other way, some neighbouring strokes in the other order, and
     now and then fewer points (a slower sampling or a simplified path)."""
-    out = [list(reversed(s)) if len(s) > 1 and rng.random() < 0.2 else list(s) for s in ink]
-    for i in range(len(out) - 1):
-        if rng.random() < 0.15:
-            out[i], out[i + 1] = out[i + 1], out[i]
+    out = swap_neighbours(reverse_some(ink, rng, 0.2), rng, 0.15)
     if rng.random() < 0.3:
-        k = rng.choice((2, 3))
-        out = [s[::k] + ([s[-1]] if len(s) > 1 and (len(s) - 1) % k else []) for s in out]
+        out = thin(out, rng.choice((2, 3)))
     return out
 
 

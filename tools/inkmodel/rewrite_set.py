@@ -17,6 +17,7 @@ import random
 import shutil
 
 import features
+import gen
 import make_sets
 
 KINDS = ("split", "reverse", "reorder", "sparse")
@@ -46,15 +47,11 @@ def rewrite(ink, kind, rng):
                 out.append(cur)
         return out
     if kind == "reverse":
-        return [list(reversed(s)) if rng.random() < 0.5 else list(s) for s in ink]
+        return gen.reverse_some(ink, rng, 0.5)
     if kind == "reorder":
-        out = [list(s) for s in ink]
-        for i in range(len(out) - 1):
-            if rng.random() < 0.4:
-                out[i], out[i + 1] = out[i + 1], out[i]
-        return out
+        return gen.swap_neighbours(ink, rng, 0.4)
     if kind == "sparse":
-        return [s[::3] + ([s[-1]] if len(s) > 1 and (len(s) - 1) % 3 else []) for s in ink]
+        return gen.thin(ink, 3)
     raise ValueError(kind)
 
 
