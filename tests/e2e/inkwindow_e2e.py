@@ -113,20 +113,28 @@ class Session:
         self.tmp.cleanup()
 
 
-def visible_windows(pid):
-    r = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % TITLE],
-                       capture_output=True, text=True)
-    # The title is a regular expression: check it exactly.
-    return [int(w) for w in r.stdout.split()
-            if subprocess.run(["xdotool", "getwindowname", w], capture_output=True, text=True).stdout.strip() == TITLE]
+def search_windows(args):
+    """Ids of the windows `xdotool search` finds. This xdotool ends the whole search on an
+    X error when any window of the display is destroyed while it looks at it (the windows
+    of tests running beside this one come and go), so such a run is repeated."""
+    for _ in range(20):
+        r = subprocess.run(["xdotool", "search"] + args, capture_output=True, text=True)
+        if "X Error" not in r.stderr:
+            return [int(w) for w in r.stdout.split()]
+        time.sleep(0.05)
+    fail("xdotool search %r kept failing: %s" % (args, r.stderr.strip()))
 
 
 def named_windows(pid, name):
     """Visible windows of the process whose title is exactly `name`."""
-    r = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % re.escape(name)],
-                       capture_output=True, text=True)
-    return [int(w) for w in r.stdout.split()
-            if subprocess.run(["xdotool", "getwindowname", w], capture_output=True, text=True).stdout.strip() == name]
+    found = search_windows(["--all", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % re.escape(name)])
+    # The title is a regular expression: check it exactly.
+    return [w for w in found
+            if subprocess.run(["xdotool", "getwindowname", str(w)], capture_output=True, text=True).stdout.strip() == name]
+
+
+def visible_windows(pid):
+    return named_windows(pid, TITLE)
 
 
 def wait_shown(proc):
@@ -642,8 +650,7 @@ def case_tray(s, a11y):
                              "--heighttype", "pixel", "--height", "24"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
     try:
-        if not wait_for(lambda: subprocess.run(["xdotool", "search", "--class", "trayer"],
-                                               capture_output=True).stdout.strip(), 10):
+        if not wait_for(lambda: search_windows(["--class", "trayer"]), 10):
             fail("trayer did not start")
         time.sleep(0.5)  # until it owns the tray selection
         p = s.start()
