@@ -38,7 +38,10 @@ extern "C" __attribute__((visibility("default"))) void *qv_tess_open(const char 
         if (err != nullptr && errlen > 0) std::snprintf(err, static_cast<size_t>(errlen), "%s", "Tesseract could not load its language data");
         return nullptr;
     }
-    api->SetPageSegMode(tesseract::PSM_SINGLE_WORD);
+    // The image is one word the program drew itself on white: it is read as one line as
+    // it is, without the page layout analysis that would find the same word in it (the
+    // readings of drawn words are the same, and the analysis costs time).
+    api->SetPageSegMode(tesseract::PSM_RAW_LINE);
     api->SetVariable("tessedit_char_whitelist",
                      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     api->SetVariable("lstm_choice_mode", "1");
@@ -46,9 +49,11 @@ extern "C" __attribute__((visibility("default"))) void *qv_tess_open(const char 
     // find alternative letters for each step (five by default) are never read.
     api->SetVariable("lstm_choice_iterations", "0");
     api->SetVariable("debug_file", "/dev/null");
-    // The ink is always dark on white: without this, a word read with low confidence
-    // (handwriting often is) is read a second time inverted, a reading that cannot win.
-    api->SetVariable("tessedit_do_invert", "0");
+    // A word read with low confidence is read a second time inverted (tessedit_do_invert,
+    // on by default). The ink is always dark on white, yet that second reading stays: it
+    // changes what Tesseract reads in much of the ink that is no word, and Tesseract
+    // alone, whose tuning was chosen with it, took 10 of 700 such inks for a command word
+    // without it against 3 with it. It costs little for real words.
     return api.release();
 }
 
