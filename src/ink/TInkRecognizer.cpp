@@ -5,63 +5,113 @@
 #include <map>
 
 namespace {
+
 double ThreadCpuMs()
 {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
-} // namespace
 
-TInkAnalysis TInkRecognizer::Analyze(const TInkStrokeList &strokes, const TWordLists &lists) const
-{
-    TInkAnalysis a;
-    size_t points = 0;
-    for (const auto &s : strokes) points += s.Points.size();
-    a.Empty = points == 0 || FEngines.empty();
-    if (a.Empty) return a;
-    a.Tap = IsInkTap(strokes);
-    if (a.Tap) return a;
-
-    std::vector<std::unique_ptr<IInkEvidence>> evidence;
-    for (IInkRecognizerEngine *e : FEngines) {
-        const double cpu0 = ThreadCpuMs();
-        evidence.push_back(e->Read(strokes));
-        a.ReadCpuMs.push_back(ThreadCpuMs() - cpu0);
-        a.Engines.push_back(e->Name());
-        a.Raw.push_back(evidence.back()->RawText());
-        a.OwnScores.push_back(evidence.back()->OwnScore());
+// Builds an analysis engine by engine: each engine read scores the candidates found so
+// far, and its own proposals and reading join them, scored by every engine read so far.
+class TAnalysisBuilder {
+public:
+    TAnalysisBuilder(const TInkStrokeList &strokes, const TWordLists &lists, TInkAnalysis &analysis)
+        : FStrokes(strokes), FAnalysis(analysis)
+    {
+        // The caller's own lists, small: every word of them is a candidate.
+        for (const auto &w : lists.SessionEnding) FOwn.Add(w, true, true);
+        for (const auto &w : lists.Commands) FOwn.Add(w, true, false);
+        for (const auto &w : lists.Extra) FOwn.Add(w, false, false);
+        if (lists.Common) FCommon = CommonWordIndex();
     }
 
-    // The caller's own lists, small: every word of them is a candidate.
-    TWordIndex own;
-    for (const auto &w : lists.SessionEnding) own.Add(w, true, true);
-    for (const auto &w : lists.Commands) own.Add(w, true, false);
-    for (const auto &w : lists.Extra) own.Add(w, false, false);
-    std::shared_ptr<const TWordIndex> common = lists.Common ? CommonWordIndex() : nullptr;
+    void Read(IInkRecognizerEngine &engine)
+    {
+        TInkAnalysis &a = FAnalysis;
+        const double cpu0 = ThreadCpuMs();
+        FEvidence.push_back(engine.Read(FStrokes));
+        a.ReadCpuMs.push_back(ThreadCpuMs() - cpu0);
+        const IInkEvidence &ev = *FEvidence.back();
+        a.Engines.push_back(engine.Name());
+        a.Raw.push_back(ev.RawText());
+        a.OwnScores.push_back(ev.OwnScore());
+        for (TInkCandidate &c : a.Candidates) c.Scores.push_back(ev.Score(c.Word));
+        if (FEvidence.size() == 1)
+            for (const auto &[key, entry] : FOwn.Entries()) Consider(entry.Word);
+        if (FCommon)
+            for (const auto &w : ev.Propose(*FCommon)) Consider(w);
+        Consider(a.Raw.back()); // kept as read when in no list
+    }
 
-    std::map<std::string, size_t> byKey; // lower-case word -> candidate index
-    auto consider = [&](const std::string &w) {
+private:
+    void Consider(const std::string &w)
+    {
         if (w.empty()) return;
         const std::string key = LowerWord(w);
-        if (byKey.count(key) != 0) return;
-        const TWordIndex::TEntry *o = own.Find(w);
-        const bool inCommon = common && common->Find(w) != nullptr;
+        if (FByKey.count(key) != 0) return;
+        const TWordIndex::TEntry *o = FOwn.Find(w);
+        const bool inCommon = FCommon && FCommon->Find(w) != nullptr;
         TInkCandidate c;
         c.Word = o != nullptr ? o->Word : w;
         c.Listed = o != nullptr || inCommon;
         c.Command = o != nullptr && o->Command;
         c.SessionEnding = o != nullptr && o->SessionEnding;
-        for (const auto &ev : evidence) c.Scores.push_back(ev->Score(c.Word));
-        byKey[key] = a.Candidates.size();
-        a.Candidates.push_back(std::move(c));
-    };
-    for (const auto &[key, entry] : own.Entries()) consider(entry.Word);
-    if (common)
-        for (const auto &ev : evidence)
-            for (const auto &w : ev->Propose(*common)) consider(w);
-    for (const std::string &r : a.Raw) consider(r); // kept as read when in no list
+        for (const auto &ev : FEvidence) c.Scores.push_back(ev->Score(c.Word));
+        FByKey[key] = FAnalysis.Candidates.size();
+        FAnalysis.Candidates.push_back(std::move(c));
+    }
+
+    const TInkStrokeList &FStrokes;
+    TInkAnalysis &FAnalysis;
+    TWordIndex FOwn;
+    std::shared_ptr<const TWordIndex> FCommon;
+    std::map<std::string, size_t> FByKey; // lower-case word -> candidate index
+    std::vector<std::unique_ptr<IInkEvidence>> FEvidence;
+};
+
+// Empty or tap ink needs no engine: true when `a` is already complete.
+bool NothingToRead(const TInkStrokeList &strokes, bool noEngines, TInkAnalysis &a)
+{
+    size_t points = 0;
+    for (const auto &s : strokes) points += s.Points.size();
+    a.Empty = points == 0 || noEngines;
+    if (a.Empty) return true;
+    a.Tap = IsInkTap(strokes);
+    return a.Tap;
+}
+} // namespace
+
+TInkAnalysis TInkRecognizer::Analyze(const TInkStrokeList &strokes, const TWordLists &lists) const
+{
+    TInkAnalysis a;
+    if (NothingToRead(strokes, FEngines.empty(), a)) return a;
+    TAnalysisBuilder builder(strokes, lists, a);
+    for (IInkRecognizerEngine *e : FEngines) builder.Read(*e);
     return a;
+}
+
+bool ReadEarly(const TInkAnalysis &a, const TRecognizerTuning &t, std::string &word)
+{
+    if (a.Engines.size() != 1 || a.Raw.size() != 1 || a.Engines.front() != t.FirstEngine) return false;
+    const std::string &raw = a.Raw.front();
+    if (raw.empty()) {
+        if (t.NoWordWhenEmpty.count(t.FirstEngine) == 0) return false;
+        word.clear();
+        return true;
+    }
+    const TInkCandidate *read = nullptr;
+    double others = -1e300;
+    for (const TInkCandidate &c : a.Candidates) {
+        if (c.Scores.empty()) continue;
+        if (read == nullptr && LowerWord(c.Word) == LowerWord(raw)) read = &c;
+        else others = std::max(others, c.Scores.front());
+    }
+    if (read == nullptr || !read->Listed || read->SessionEnding) return false;
+    if (read->Scores.front() - others < t.SureLead) return false;
+    word = read->Word;
+    return true;
 }
 
 std::string DecideWord(const TInkAnalysis &a, const TRecognizerTuning &t)
@@ -163,5 +213,20 @@ TRecognizerTuning TesseractAloneTuning()
 
 std::string TInkRecognizer::Recognize(const TInkStrokeList &strokes, const TWordLists &lists) const
 {
-    return DecideWord(Analyze(strokes, lists), Tuning);
+    TInkAnalysis a;
+    if (NothingToRead(strokes, FEngines.empty(), a)) return DecideWord(a, Tuning);
+    TAnalysisBuilder builder(strokes, lists, a);
+    // The first stage: the fast engine alone, when there are others to spare.
+    IInkRecognizerEngine *first = nullptr;
+    if (FEngines.size() > 1 && !Tuning.FirstEngine.empty())
+        for (IInkRecognizerEngine *e : FEngines)
+            if (e->Name() == Tuning.FirstEngine) first = e;
+    if (first != nullptr) {
+        builder.Read(*first);
+        std::string word;
+        if (ReadEarly(a, Tuning, word)) return word;
+    }
+    for (IInkRecognizerEngine *e : FEngines)
+        if (e != first) builder.Read(*e);
+    return DecideWord(a, Tuning);
 }

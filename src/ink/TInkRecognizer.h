@@ -13,6 +13,10 @@
 // engines' own unconstrained readings do; a word that fits much worse than "no word at
 // all" (a scribble, a shape, a stray mark) is rejected and the ink reads as "". An engine
 // trained to read such ink as nothing rejects it outright when it reads nothing.
+//
+// Recognize reads in two stages: the fast engine named by the tuning's FirstEngine reads
+// first, and when it alone is sure of the word (ReadEarly), the other engines are not
+// asked. Analyze always asks every engine.
 #include "ink/IInkRecognizerEngine.h"
 #include "ink/InkWordLists.h"
 
@@ -53,6 +57,15 @@ struct TRecognizerTuning {
     // reading as its answer: when one of them reads nothing at all, the ink is no word,
     // whatever the other engines make of it.
     std::set<std::string> NoWordWhenEmpty = {"trajectory"};
+    // The first stage. The engine named FirstEngine reads first. When it reads nothing and
+    // is in NoWordWhenEmpty, the ink is no word; when its own reading is exactly a listed
+    // word that is not session-ending and scores at least SureLead above every other
+    // candidate by its own scores, that is the word. Either way the other engines are not
+    // asked: a clearly written word costs the fast engine alone. SureLead is the smallest
+    // lead that changes no decision on the validation ink (tools/inkmodel/
+    // tune_first_stage.py); an empty FirstEngine reads with every engine.
+    std::string FirstEngine = "trajectory";
+    double SureLead = 7.0;
 };
 
 // One candidate word and what each engine thinks of it.
@@ -89,7 +102,8 @@ public:
     // engine fails.
     std::string Recognize(const TInkStrokeList &strokes, const TWordLists &lists) const;
 
-    // The first step alone (measurements and tuning use it). Throws as Recognize does.
+    // The first step alone, every engine reading (measurements and tuning use it).
+    // Throws as Recognize does.
     TInkAnalysis Analyze(const TInkStrokeList &strokes, const TWordLists &lists) const;
 
 private:
@@ -99,6 +113,10 @@ private:
 
 // The second step: the word chosen from an analysis with the given tuning.
 std::string DecideWord(const TInkAnalysis &analysis, const TRecognizerTuning &tuning);
+
+// The first stage's decision on an analysis of the first engine alone: true with the
+// word ("" for no word) when the other engines need not read (see FirstEngine above).
+bool ReadEarly(const TInkAnalysis &firstEngineAlone, const TRecognizerTuning &tuning, std::string &word);
 
 // The tuning for Tesseract reading alone (the trajectory engine's weights missing, or
 // Tesseract chosen by name). Its scores are then the whole sum, and with no engine

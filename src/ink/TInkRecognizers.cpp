@@ -69,24 +69,34 @@ bool TInkRecognizers::WaitReady(int timeoutMs)
     return false;
 }
 
-TInkAnalysis TInkRecognizers::Analyze(const TInkStrokeList &strokes, const TWordLists &lists,
-                                      const std::string &recognizer, int waitMs)
+template <typename TUse>
+auto TInkRecognizers::WithRecognizer(const std::string &recognizer, int waitMs, TUse use)
 {
     if (Count() == 0) throw std::runtime_error("No handwriting recognizers installed");
     if (!WaitReady(waitMs)) throw std::runtime_error("The handwriting recognizer is not ready");
     std::lock_guard<std::mutex> lock(FMutex);
     TInkRecognizer r(recognizer);
+    TInkAnalysis engines; // the engines' names alone, to choose the tuning
     for (size_t i = 0; i < FEngines.size(); ++i)
-        if (FStarted[i] && (recognizer == "default" || recognizer == FEngines[i]->Name())) r.AddEngine(FEngines[i].get());
+        if (FStarted[i] && (recognizer == "default" || recognizer == FEngines[i]->Name())) {
+            r.AddEngine(FEngines[i].get());
+            engines.Engines.push_back(FEngines[i]->Name());
+        }
     if (r.Engines().empty()) throw std::runtime_error("Unknown or unavailable recognizer: " + recognizer);
-    return r.Analyze(strokes, lists);
+    r.Tuning = TuningFor(engines);
+    return use(r);
+}
+
+TInkAnalysis TInkRecognizers::Analyze(const TInkStrokeList &strokes, const TWordLists &lists,
+                                      const std::string &recognizer, int waitMs)
+{
+    return WithRecognizer(recognizer, waitMs, [&](const TInkRecognizer &r) { return r.Analyze(strokes, lists); });
 }
 
 std::string TInkRecognizers::Recognize(const TInkStrokeList &strokes, const TWordLists &lists,
                                        const std::string &recognizer, int waitMs)
 {
-    const TInkAnalysis analysis = Analyze(strokes, lists, recognizer, waitMs);
-    return DecideWord(analysis, TuningFor(analysis));
+    return WithRecognizer(recognizer, waitMs, [&](const TInkRecognizer &r) { return r.Recognize(strokes, lists); });
 }
 
 const TRecognizerTuning &TInkRecognizers::TuningFor(const TInkAnalysis &analysis) const

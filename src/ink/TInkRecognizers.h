@@ -55,6 +55,9 @@ public:
 
 private:
     void StartEngines();
+    // Runs `use` on a recognizer of the named engines with its tuning, reading serialized.
+    template <typename TUse>
+    auto WithRecognizer(const std::string &recognizer, int waitMs, TUse use);
     std::vector<std::unique_ptr<IInkRecognizerEngine>> FEngines;
     std::vector<bool> FStarted;
     std::mutex FMutex;               // guards the state below and serializes reading

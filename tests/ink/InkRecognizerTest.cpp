@@ -58,6 +58,7 @@ TRecognizerTuning NeutralTuning()
     t.RejectFit = t.RejectLongFit = t.RejectCommandFit = t.RejectCommandWorst = -1e9;
     t.RejectCommandLead = 0.0;
     t.NoWordWhenEmpty.clear();
+    t.FirstEngine.clear(); // every engine reads (the first stage has its own case)
     return t;
 }
 
@@ -308,6 +309,61 @@ TEST(InkRecognizerTest, TesseractAloneRejectsWhatOnlyTheCombinationCouldAfford)
     both.Engines = {"tesseract", "trajectory"};
     EXPECT_EQ(&collection.TuningFor(alone), &collection.TesseractAlone);
     EXPECT_EQ(&collection.TuningFor(both), &collection.Tuning);
+}
+
+TEST(InkRecognizerTest, TheFastEngineAloneDecidesWhenItIsSureOfAWordThatEndsNoSession)
+{
+    TWordLists lists;
+    lists.Common = false;
+    lists.Commands = {"paint"};
+    lists.Extra = {"point"};
+    lists.SessionEnding = {"reboot"};
+    TFakeEngine picture, pen;
+    picture.EngineName = "tesseract";
+    pen.EngineName = "trajectory";
+    picture.Reading.Raw = "point";
+    picture.Reading.Scores = {{"point", -1.0}, {"paint", -9.0}};
+    TInkRecognizer r("default");
+    r.AddEngine(&picture);
+    r.AddEngine(&pen);
+    r.Tuning = NeutralTuning();
+    r.Tuning.FirstEngine = "trajectory";
+    r.Tuning.SureLead = 6.0;
+    r.Tuning.NoWordWhenEmpty = {"trajectory"};
+
+    struct Case {
+        std::string raw;
+        std::map<std::string, double> scores;
+        std::string expected;
+        bool bothRead;
+    } cases[] = {
+        // Read clearly (a lead of 7): taken as read, though Tesseract would have outvoted it.
+        {"paint", {{"paint", -1.0}, {"point", -8.0}}, "paint", false},
+        // Short of the lead, the engines decide together.
+        {"paint", {{"paint", -1.0}, {"point", -5.0}}, "point", true},
+        // A reading in no list is left to the engines together, however clear.
+        {"pnt", {{"pnt", -1.0}, {"point", -9.0}, {"paint", -9.0}}, "point", true},
+        // A session-ending word is never taken on one engine's word, however clear.
+        {"reboot", {{"reboot", -1.0}, {"point", -60.0}, {"paint", -60.0}}, "point", true},
+        // Read as nothing: no word, and nothing more to ask.
+        {"", {{"", -1.0}, {"paint", -2.0}}, "", false},
+    };
+    for (const Case &c : cases) {
+        pen.Reading.Raw = c.raw;
+        pen.Reading.Scores = c.scores;
+        const int before = picture.Reads;
+        EXPECT_EQ(r.Recognize(Word(), lists), c.expected) << c.raw;
+        EXPECT_EQ(picture.Reads - before, c.bothRead ? 1 : 0) << c.raw;
+    }
+
+    // Without a first stage, and in every analysis, all engines read.
+    pen.Reading.Raw = "paint";
+    pen.Reading.Scores = {{"paint", -1.0}, {"point", -8.0}};
+    const int before = picture.Reads;
+    EXPECT_EQ(r.Analyze(Word(), lists).Engines, (std::vector<std::string>{"tesseract", "trajectory"}));
+    r.Tuning.FirstEngine.clear();
+    EXPECT_EQ(r.Recognize(Word(), lists), "point");
+    EXPECT_EQ(picture.Reads - before, 2);
 }
 
 TEST(InkRecognizerTest, TapIsADotAndNoInkIsEmpty)

@@ -7,10 +7,11 @@
 //       shortcut file is not read. A malformed file gets its error on standard error and
 //       an empty text; the exit status is then 1.
 //       --timing writes "FILE<TAB>WALL_MS<TAB>CPU_MS" per word to standard error (benchmarks).
-//   quorvane-ink analyze [--text] FILE.inkml...
+//   quorvane-ink analyze [--engine NAME] [--text] FILE.inkml...
 //       one line of JSON per file: each engine's own reading, its score and CPU time, and
 //       every candidate word with its flags (listed, command, session-ending) and each
-//       engine's score; for tuning the combination (tools/inkmodel/tune.py)
+//       engine's score; for tuning the combination (tools/inkmodel/tune.py). Every engine
+//       of the recognizer reads (--engine NAME as for recognize; "default": all of them)
 //   quorvane-ink engines        lists the recognizers that can run here, the default first
 //   quorvane-ink render FILE.inkml OUT.png
 #include "base/CommandLine.h"
@@ -46,7 +47,7 @@ const TProgramHelp kHelp{
     "quorvane-ink",
     "usage: quorvane-ink recognize [--engine NAME] [--words FILE] [--commands FILE] [--text] [--timing]\n"
     "                              [--] FILE.inkml...\n"
-    "       quorvane-ink analyze [--text] FILE.inkml...\n"
+    "       quorvane-ink analyze [--engine NAME] [--text] FILE.inkml...\n"
     "       quorvane-ink engines\n"
     "       quorvane-ink render [--] FILE.inkml OUT.png\n",
     "\nThe ink window's handwriting recognition from the command line.\n"
@@ -169,9 +170,12 @@ std::string JsonString(const std::string &s)
 int Analyze(const std::vector<std::string> &args)
 {
     bool text = false;
+    std::string engine = "default";
     std::vector<std::string> files;
-    for (const std::string &a : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
         if (a == "--text") text = true;
+        else if (a == "--engine" && i + 1 < args.size()) engine = args[++i];
         else if (a.size() > 1 && a[0] == '-') return Usage();
         else files.push_back(a);
     }
@@ -185,7 +189,7 @@ int Analyze(const std::vector<std::string> &args)
     int status = 0;
     for (const std::string &f : files) {
         try {
-            const TInkAnalysis a = recognizers.Analyze(ReadInkMLFile(f), lists);
+            const TInkAnalysis a = recognizers.Analyze(ReadInkMLFile(f), lists, engine);
             std::string line = "{\"file\":" + JsonString(f) + ",\"tap\":" + (a.Tap ? "true" : "false") + ",\"engines\":[";
             for (size_t e = 0; e < a.Engines.size(); ++e) {
                 line += std::string(e ? "," : "") + "{\"name\":" + JsonString(a.Engines[e]) + ",\"raw\":" +
