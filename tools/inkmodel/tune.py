@@ -182,7 +182,7 @@ def main():
     grid = dict(
         wtraj=[0.5, 1.0, 1.5, 2.0, 3.0] if "trajectory" in engines else [0.0],
         wtess=[0.0, 0.5, 1.0] if "trajectory" in engines and "tesseract" in engines else ([1.0] if "tesseract" in engines else [0.0]),
-        bonus=[0.0, 0.5, 1.0, 2.0],
+        bonus=[0.0, 0.5, 1.0, 2.0, 3.0, 4.0],
         margin=[8.0, 16.0, 24.0, 32.0],
         reject_fit=[-1e9, -4.0, -3.0, -2.5, -2.25, -2.0, -1.75],
         # for words longer than short_letters (3); None: the same as reject_fit

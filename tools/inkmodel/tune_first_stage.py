@@ -17,7 +17,7 @@ import sys
 
 import tune
 
-TUNING = dict(weights={"tesseract": 0.5, "trajectory": 0.5}, bonus=2.0, margin=8.0, reject_fit=-3.0,
+TUNING = dict(weights={"tesseract": 0.5, "trajectory": 0.5}, bonus=3.0, margin=8.0, reject_fit=-3.0,
               reject_long_fit=-3.0, short_letters=3, reject_cmd_fit=-1e9, reject_cmd_lead=0.0,
               reject_cmd_worst=-1e9, no_word_when_empty=["trajectory"])
 LEADS = [4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 12.0, float("inf")]
