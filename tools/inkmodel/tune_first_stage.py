@@ -42,7 +42,9 @@ def read_early(first, lead):
 
 
 def figures(all_rows, first_rows, lead, cmd):
-    m = dict(cmd_n=0, cmd_ok=0, oth_n=0, oth_ok=0, oth_cmd=0, nw_n=0, nw_cmd=0, early=0, differ=0)
+    """Counts over a set: inks decided early, decisions that differ from reading with
+    every engine, and the recognizer's figures."""
+    m = dict(n=len(all_rows), cmd_n=0, cmd_ok=0, oth_n=0, oth_ok=0, oth_cmd=0, nw_n=0, nw_cmd=0, early=0, differ=0)
     for r in all_rows:
         both = tune.decide(r, TUNING)
         early = read_early(first_rows[r["file"]], lead)
@@ -60,8 +62,12 @@ def figures(all_rows, first_rows, lead, cmd):
             m["oth_n"] += 1
             m["oth_ok"] += got == want
             m["oth_cmd"] += got in cmd
+    return m
+
+
+def fmt(m):
     pct = lambda a, b: 100.0 * a / b if b else float("nan")
-    s = f"early {pct(m['early'], len(all_rows)):.0f}% differ {m['differ']}"
+    s = f"early {pct(m['early'], m['n']):.0f}% differ {m['differ']}"
     if m["nw_n"]:
         return s + f"  non-word->cmd {pct(m['nw_cmd'], m['nw_n']):.1f}"
     return s + (f"  cmd {pct(m['cmd_ok'], m['cmd_n']):.1f} other {pct(m['oth_ok'], m['oth_n']):.1f}"
@@ -81,10 +87,11 @@ def main():
     chosen = None
     for lead in LEADS:
         print(f"lead {lead:g}")
-        for name, all_rows, first_rows in sets:
-            print(f"   {name}: {figures(all_rows, first_rows, lead, cmd)}")
-        if chosen is None and figures(sets[0][1], sets[0][2], lead, cmd).split()[3] == "0":
-            chosen = lead
+        for i, (name, all_rows, first_rows) in enumerate(sets):
+            m = figures(all_rows, first_rows, lead, cmd)
+            print(f"   {name}: {fmt(m)}")
+            if i == 0 and chosen is None and m["differ"] == 0:
+                chosen = lead
     print(f"smallest lead that changes no decision of {sets[0][0]}: {chosen:g}")
 
 
