@@ -116,11 +116,12 @@ def command_words(rows):
     return cmd
 
 
-def measure(rows, t, cmd, by_font=False):
+def measure(rows, t, cmd, by_font=False, decide_fn=decide):
+    """The figures of a set as decide_fn (the recognizer's decision by default) reads it."""
     m = dict(cmd_n=0, cmd_ok=0, oth_n=0, oth_ok=0, oth_cmd=0, nw_n=0, nw_cmd=0, nw_word=0)
     fonts = {}
     for r in rows:
-        got = decide(r, t).lower()
+        got = decide_fn(r, t).lower()
         want = r["word"].lower()
         if not want:
             m["nw_n"] += 1

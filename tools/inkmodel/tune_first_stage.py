@@ -41,37 +41,23 @@ def read_early(first, lead):
     return read[0] if read[4] - others >= lead else None
 
 
-def figures(all_rows, first_rows, lead, cmd):
-    """Counts over a set: inks decided early, decisions that differ from reading with
-    every engine, and the recognizer's figures."""
-    m = dict(n=len(all_rows), cmd_n=0, cmd_ok=0, oth_n=0, oth_ok=0, oth_cmd=0, nw_n=0, nw_cmd=0, early=0, differ=0)
-    for r in all_rows:
-        both = tune.decide(r, TUNING)
+def staged(first_rows, lead):
+    """The recognizer's decision with the first stage: the first engine's word when it is
+    sure, else the decision of every engine together."""
+    def decide(r, t):
         early = read_early(first_rows[r["file"]], lead)
-        got = (both if early is None else early).lower()
-        m["early"] += early is not None
-        m["differ"] += got != both.lower()
-        want = r["word"].lower()
-        if not want:
-            m["nw_n"] += 1
-            m["nw_cmd"] += got in cmd
-        elif want in cmd:
-            m["cmd_n"] += 1
-            m["cmd_ok"] += got == want
-        else:
-            m["oth_n"] += 1
-            m["oth_ok"] += got == want
-            m["oth_cmd"] += got in cmd
-    return m
+        return tune.decide(r, t) if early is None else early
+    return decide
 
 
-def fmt(m):
-    pct = lambda a, b: 100.0 * a / b if b else float("nan")
-    s = f"early {pct(m['early'], m['n']):.0f}% differ {m['differ']}"
-    if m["nw_n"]:
-        return s + f"  non-word->cmd {pct(m['nw_cmd'], m['nw_n']):.1f}"
-    return s + (f"  cmd {pct(m['cmd_ok'], m['cmd_n']):.1f} other {pct(m['oth_ok'], m['oth_n']):.1f}"
-                f" other->cmd {pct(m['oth_cmd'], m['oth_n']):.2f}")
+def report(all_rows, first_rows, lead, cmd):
+    """(the set's figures as printed, the number of decisions that differ from reading
+    with every engine)"""
+    early = sum(read_early(first_rows[r["file"]], lead) is not None for r in all_rows)
+    with_stage = staged(first_rows, lead)
+    differ = sum(with_stage(r, TUNING).lower() != tune.decide(r, TUNING).lower() for r in all_rows)
+    m = tune.measure(all_rows, TUNING, cmd, decide_fn=with_stage)
+    return f"early {100.0 * early / len(all_rows):.0f}% differ {differ}  {tune.fmt(m)}", differ
 
 
 def main():
@@ -88,9 +74,9 @@ def main():
     for lead in LEADS:
         print(f"lead {lead:g}")
         for i, (name, all_rows, first_rows) in enumerate(sets):
-            m = figures(all_rows, first_rows, lead, cmd)
-            print(f"   {name}: {fmt(m)}")
-            if i == 0 and chosen is None and m["differ"] == 0:
+            line, differ = report(all_rows, first_rows, lead, cmd)
+            print(f"   {name}: {line}")
+            if i == 0 and chosen is None and differ == 0:
                 chosen = lead
     print(f"smallest lead that changes no decision of {sets[0][0]}: {chosen:g}")
 
