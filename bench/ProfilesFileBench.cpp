@@ -1,5 +1,5 @@
 // Loading and saving a shortcut file of 1,000 shortcuts (a mix of the three kinds).
-#include "store/UCmdProfiles.h"
+#include "store/Shortcut.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,17 +9,17 @@
 
 namespace {
 
-std::unique_ptr<TProgramProfileList> makeList(int count)
+std::unique_ptr<TShortcutList> makeList(int count)
 {
-    auto list = std::make_unique<TProgramProfileList>();
+    auto list = std::make_unique<TShortcutList>();
     for (int i = 0; i < count; ++i) {
         const std::string word = "word" + std::to_string(i);
-        std::unique_ptr<TProgramProfile> p;
+        std::unique_ptr<TShortcut> p;
         switch (i % 3) {
-        case 0: p = TProgramProfile::CreateNew("firefox|chromium", TProgramType::ptProcess, "https://example.org/" + word); break;
-        case 1: p = TProgramProfile::CreateNew("Dear " + word + ",\r\n\r\nKind regards{ENTER}", TProgramType::ptText, ""); break;
+        case 0: p = TShortcut::CreateNew("firefox|chromium", TProgramType::ptProcess, "https://example.org/" + word); break;
+        case 1: p = TShortcut::CreateNew("Dear " + word + ",\r\n\r\nKind regards{ENTER}", TProgramType::ptText, ""); break;
         default:
-            p = TProgramProfile::CreateNew("var a = 1;\nApp.Run(\"xterm\", \"\");\nApp.SendKeys(\"{F5}\");\nApp.Sleep(100);",
+            p = TShortcut::CreateNew("var a = 1;\nApp.Run(\"xterm\", \"\");\nApp.SendKeys(\"{F5}\");\nApp.Sleep(100);",
                                            TProgramType::ptScript, "");
             p->ScriptType = 1;
         }
@@ -44,7 +44,7 @@ void BM_LoadProfiles(benchmark::State &state)
 {
     TBenchFile file;
     makeList(static_cast<int>(state.range(0)))->SaveToFile(file.path);
-    TProgramProfileList list;
+    TShortcutList list;
     for (auto _ : state) {
         list.LoadFromFile(file.path);
         benchmark::DoNotOptimize(list.Count());

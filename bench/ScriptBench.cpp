@@ -1,6 +1,6 @@
 // The same loop in both script languages, run through the script site as a Script
 // shortcut runs: a million additions, every thousandth sum appended to a string.
-#include "exec/script/UActiveScriptWindow.h"
+#include "script/ScriptSiteWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,10 +28,10 @@ const char *kJsLoop = "var total = 0, s = '';\r\n"
 void runLoop(benchmark::State &state, const char *language, const char *code)
 {
     for (auto _ : state) {
-        TActiveScriptWindow site;
+        TScriptSiteWindow site;
         site.ScriptLanguage = QString::fromLatin1(language);
         bool failed = false;
-        site.OnError = [&](TActiveScriptSite &, int, int, const QString &, const QString &) { failed = true; };
+        site.OnError = [&](TScriptSite &, int, int, const QString &, const QString &) { failed = true; };
         site.RunCode(QString::fromLatin1(code));
         if (failed) state.SkipWithError("the script failed");
     }

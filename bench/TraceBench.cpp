@@ -1,6 +1,6 @@
 // The cost of one trace: with no viewer (after the one failed start, only the socket is
 // looked for) and with a viewer that reads its socket on another thread.
-#include "diag/DbugIntf.h"
+#include "diag/TraceChannel.h"
 #include "platform/debugview/DebugViewSocket.h"
 #include "platform/ini/Registry.h"
 

@@ -45,7 +45,7 @@ def session_ending_words():
     """The built-in words bound to a command that ends the session or the machine: they
     are taken only when every engine reads them exactly on its own."""
     src = open(os.path.join(ROOT, "src/inkwindow/BuiltInCommands.cpp"), encoding="utf-8").read()
-    enders = set(re.findall(r'session\("(Internal:[^"]+)"', open(os.path.join(ROOT, "src/exec/UInternalCommands.cpp"),
+    enders = set(re.findall(r'session\("(Internal:[^"]+)"', open(os.path.join(ROOT, "src/exec/InternalCommandCatalogue.cpp"),
                                                                    encoding="utf-8").read()))
     block = src[src.index("entries[][2]"):]
     block = block[:block.index("};")]

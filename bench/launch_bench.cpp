@@ -2,7 +2,7 @@
 // is running: matching "mail" against the built-in words, resolving the first
 // alternative on PATH, and starting it (process creation included).
 #include "app/ProgramServices.h"
-#include "exec/ULaunchThread.h"
+#include "exec/LaunchThread.h"
 #include "inkwindow/BuiltInCommands.h"
 
 #include <benchmark/benchmark.h>

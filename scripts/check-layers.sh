@@ -12,12 +12,14 @@ declare -A allowed=(
   [ink]="base ink"
   [store]="base platform store"
   [settings]="base platform store settings"
+  [vbscript]="base script vbscript"
   [exec]="base platform store settings exec"
-  [diag]="base platform store settings exec diag"
+  [script]="base platform store settings exec vbscript script"
+  [diag]="base platform store settings exec script diag"
   [update]="base platform store settings diag update"
-  [editor]="base platform ink store settings exec diag update editor"
-  [inkwindow]="base platform ink store settings exec diag update editor inkwindow"
-  [app]="base platform ink store settings exec diag update editor inkwindow app"
+  [editor]="base platform ink store settings exec script diag update editor"
+  [inkwindow]="base platform ink store settings exec script diag update editor inkwindow"
+  [app]="base platform ink store settings exec script diag update editor inkwindow app"
 )
 
 status=0

@@ -1,7 +1,7 @@
 #include "EndSignals.h"
 
 #include "app/X11KeySender.h"
-#include "exec/sndkey32.h"
+#include "exec/KeySequence.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "LinuxInternalCommands.h"
 
-#include "exec/UInternalCommands.h"
+#include "exec/InternalCommandCatalogue.h"
 #include "platform/folders/KnownFolders.h"
 #include "platform/session/DBusSessionEnd.h"
 #include "platform/settingstools/SettingsTools.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The internal commands of the running program, carried out with this system's special
 // folders, settings tools, trash and session manager.
-#include "exec/InternalCommands.h"
+#include "exec/IInternalCommands.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 
 #include "LinuxInternalCommands.h"
 #include "app/X11KeySender.h"
-#include "exec/script/ScriptMessages.h"
-#include "exec/script/UScriptRunner.h"
+#include "script/ScriptMessages.h"
+#include "script/ScriptRunner.h"
 #include "platform/folders/KnownFolders.h"
 #include "platform/shell/LinuxShell.h"
 #include "platform/window/WindowOrder.h"
@@ -34,7 +34,7 @@ TProgramServices::TProgramServices(bool consoleMessages)
     FScripts = std::move(runner);
 }
 
-void TProgramServices::SetMainForm(IMainForm *window) { FScriptRunner->Services.MainForm = window; }
+void TProgramServices::SetInkWindow(IInkWindow *window) { FScriptRunner->Services.InkWindow = window; }
 
 void TProgramServices::SetModalHost(IModalHost *host)
 {

@@ -30,7 +30,7 @@ public:
     IDesktopWindows &Windows() const { return *FWindows; }
     IKnownFolders &Folders() const { return *FFolders; }
     // The window whose application operations scripts reach through App (borrowed).
-    void SetMainForm(IMainForm *window);
+    void SetInkWindow(IInkWindow *window);
     // The window that scripts' message boxes make way for (borrowed; see exec/ModalHost.h).
     void SetModalHost(IModalHost *host);
 

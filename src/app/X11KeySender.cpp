@@ -1,6 +1,6 @@
 #include "X11KeySender.h"
 
-#include "exec/sndkey32.h"
+#include "exec/KeySequence.h"
 #include "platform/keyboard/X11Keyboard.h"
 #include "platform/x11/X11Connection.h"
 

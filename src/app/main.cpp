@@ -3,13 +3,13 @@
 #include "app/ProgramServices.h"
 #include "app/X11KeySender.h"
 #include "base/CommandLine.h"
-#include "base/DataDir.h"
+#include "base/InstalledData.h"
 #include "base/StrUtil.h"
 #include "diag/MemCheck.h"
-#include "exec/sndkey32.h"
+#include "exec/KeySequence.h"
 #include "ink/InkProcess.h"
 #include "ink/TInkRecognizers.h"
-#include "inkwindow/FMainForm.h"
+#include "inkwindow/InkWindow.h"
 #include "inkwindow/InkPad.h"
 #include "inkwindow/InstanceChannel.h"
 #include "platform/sound/CanberraSound.h"
@@ -153,7 +153,7 @@ int main(int argc, char **argv)
     TProgramServices programServices;
     TCanberraSound sound;
     TX11WindowOrder windowOrder;
-    TMainFormServices services;
+    TInkWindowServices services;
     services.Order = &windowOrder;
     services.Launch = programServices.Launch();
     services.Shell = &programServices.Shell();
@@ -168,12 +168,12 @@ int main(int argc, char **argv)
         if (!e) return std::nullopt;
         return QMargins(e->Left, e->Top, e->Right, e->Bottom);
     };
-    TFrmMainForm window(services);
-    programServices.SetMainForm(&window);  // scripts' App reaches the window's operations
+    TInkWindow window(services);
+    programServices.SetInkWindow(&window);  // scripts' App reaches the window's operations
     programServices.SetModalHost(&window); // and their boxes open above it
 
-    QObject::connect(&window, &TFrmMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    QObject::connect(&instance, &TInstanceServer::ShowRequested, &window, &TFrmMainForm::ShowQuorvane1Click,
+    QObject::connect(&window, &TInkWindow::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&instance, &TInstanceServer::ShowRequested, &window, &TInkWindow::onShowChosen,
                      Qt::QueuedConnection);
     QObject::connect(
         &instance, &TInstanceServer::AppOperationRequested, &window,

@@ -1,7 +1,7 @@
 #include "MemCheck.h"
 
 #include "platform/ini/AtomicFile.h"
-#include "settings/CommonPath.h"
+#include "settings/UserDataFolder.h"
 #include "base/StrUtil.h"
 
 #include <cstdio>
@@ -115,7 +115,7 @@ bool MemCheckAvailable()
 
 std::string MemCheckLogPath()
 {
-    std::string folder = GetDataFolder();
+    std::string folder = UserDataFolder();
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder + "Quorvane/" + kMemCheckLogName;
 }

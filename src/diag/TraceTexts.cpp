@@ -1,6 +1,6 @@
 #include "TraceTexts.h"
 
-#include "exec/ULaunchThread.h"
+#include "exec/LaunchThread.h"
 
 std::string CommandFailureTrace(std::string_view recognizedText, bool notFound, std::string_view reason)
 {

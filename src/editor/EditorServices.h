@@ -1,7 +1,7 @@
 #pragma once
 // What the shortcut editor and its dialogs are built with. Every pointer is borrowed and
 // may be null; an empty function means the program's own behaviour.
-#include "exec/script/ScriptInterfaces.h"
+#include "script/ScriptInterfaces.h"
 #include "ink/InkWordLists.h"
 
 #include <functional>

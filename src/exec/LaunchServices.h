@@ -5,7 +5,7 @@
 
 class IShell;
 class IInternalCommands;
-class TProgramProfile;
+class TShortcut;
 
 // Sends a line in the keystroke sequence language. May throw std::runtime_error (a
 // repeat count that is not a number); answers false when the sequence was cut short.
@@ -20,14 +20,14 @@ public:
 class IScriptRunner {
 public:
     virtual ~IScriptRunner() = default;
-    virtual bool RunScript(const TProgramProfile &profile) = 0;
+    virtual bool RunScript(const TShortcut &profile) = 0;
 };
 
 // The window that started a launch thread. RunAppOperation is called on the main
 // thread; the other two may be called from the launch thread.
-class IMainForm {
+class IInkWindow {
 public:
-    virtual ~IMainForm() = default;
+    virtual ~IInkWindow() = default;
     virtual void RunAppOperation(const std::string &operation) = 0;
     // True when this window is the one that has the keyboard focus of the desktop.
     virtual bool IsForegroundWindow() = 0;

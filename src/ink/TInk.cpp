@@ -5,16 +5,16 @@
 #include <algorithm>
 
 namespace {
-// How long ToString waits for an engine that is still loading.
+// How long Recognize waits for an engine that is still loading.
 constexpr int kEngineWaitMs = 5000;
 } // namespace
 
-std::string TInkStrokes::ToString() const
+std::string TInkStrokes::Recognize() const
 {
-    return ToString(FLists);
+    return Recognize(FLists);
 }
 
-std::string TInkStrokes::ToString(const TWordLists &lists) const
+std::string TInkStrokes::Recognize(const TWordLists &lists) const
 {
     TInkRecognizers &r = FRecognizers != nullptr ? *FRecognizers : DefaultInkRecognizers();
     if (FStrokes.empty()) return "";

@@ -1,7 +1,7 @@
 #pragma once
 // The ink object: the strokes collected since the last clearing.
 //   TInkStrokes s = collector.Ink().Strokes();   // a snapshot of all strokes
-//   std::string word = s.ToString();              // recognized by the default recognizer
+//   std::string word = s.Recognize();             // recognized by the default recognizer
 //   collector.Ink().DeleteStrokes(s);             // removes exactly those strokes
 // Strokes added after the snapshot was taken stay in the ink.
 #include "ink/InkTypes.h"
@@ -23,9 +23,9 @@ public:
     // of the ink the strokes came from. Waits, within a bound, for an engine that is still
     // loading. "." for a tap, "" for no strokes. Throws std::runtime_error on failure
     // (no engine, engine not ready in time, engine error).
-    std::string ToString() const;
+    std::string Recognize() const;
     // The same with other word lists.
-    std::string ToString(const TWordLists &lists) const;
+    std::string Recognize(const TWordLists &lists) const;
 
 private:
     friend class TInk;
@@ -37,7 +37,7 @@ private:
 
 class TInk {
 public:
-    // `recognizers` (borrowed) is used by the strokes' ToString; the program's collection
+    // `recognizers` (borrowed) is used by the strokes' Recognize; the program's collection
     // by default.
     explicit TInk(TInkRecognizers *recognizers = nullptr);
 
@@ -49,7 +49,7 @@ public:
     int StrokeCount() const { return static_cast<int>(FStrokes.size()); }
     const TInkStrokeList &StrokeList() const { return FStrokes; }
 
-    // The word lists that ToString of this ink's strokes uses (the common words only by
+    // The word lists that Recognize of this ink's strokes uses (the common words only by
     // default; a window that runs words sets its command words).
     void SetWordLists(TWordLists lists) { FLists = std::move(lists); }
     const TWordLists &WordLists() const { return FLists; }

@@ -9,7 +9,7 @@
 //   auto collector = std::make_unique<TInkCollector>();
 //   collector->SetWidget(panel);      // hWnd
 //   collector->SetEnabled(true);      // Enabled
-//   ... collector->Ink().Strokes().ToString(); collector->CollectingInk(); ...
+//   ... collector->Ink().Strokes().Recognize(); collector->CollectingInk(); ...
 #include "ink/TInk.h"
 
 #include <QColor>
@@ -24,7 +24,7 @@ class TInkOverlay;
 
 class TInkCollector : public QObject {
 public:
-    // `recognizers` (borrowed) serves the ink's ToString; the program's collection when null.
+    // `recognizers` (borrowed) serves the ink's Recognize; the program's collection when null.
     explicit TInkCollector(TInkRecognizers *recognizers = nullptr, QObject *parent = nullptr);
     ~TInkCollector() override;
 

@@ -7,7 +7,7 @@
 // Typical use by a window:
 //   TInkRecognizers &r = DefaultInkRecognizers();   // r.StartInBackground() in main
 //   if (r.Count() == 0) -> show "Error : No handwriting recognizers installed"
-//   collector.Ink().Strokes().ToString() -> the recognized word (see TInk.h)
+//   collector.Ink().Strokes().Recognize() -> the recognized word (see TInk.h)
 #include "ink/TInkRecognizer.h"
 
 #include <condition_variable>

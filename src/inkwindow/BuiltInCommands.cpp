@@ -1,23 +1,23 @@
 #include "BuiltInCommands.h"
 
 #include "base/StrUtil.h"
-#include "store/UCmdProfiles.h"
+#include "store/Shortcut.h"
 
 const char *const kSearchAddress = "https://duckduckgo.com/";
 
-void AddBuiltInCommand(TProgramProfileList &list, const std::string &word, const std::string &alternatives)
+void AddBuiltInCommand(TShortcutList &list, const std::string &word, const std::string &alternatives)
 {
-    auto p = TProgramProfile::CreateNew(std::string(), TProgramType::ptUnknown, std::string());
+    auto p = TShortcut::CreateNew(std::string(), TProgramType::ptUnknown, std::string());
     p->HeaderName = word;
     p->ProgramName = alternatives;
     p->ProgramType = TProgramType::ptProcess;
     list.Add(std::move(p));
 }
 
-std::shared_ptr<const TProgramProfileList> BuiltInCommands()
+std::shared_ptr<const TShortcutList> BuiltInCommands()
 {
-    static const std::shared_ptr<const TProgramProfileList> list = [] {
-        auto l = std::make_shared<TProgramProfileList>();
+    static const std::shared_ptr<const TShortcutList> list = [] {
+        auto l = std::make_shared<TShortcutList>();
         static const char *const entries[][2] = {
             {"IE", "iexplore"},
             {"Paint", "mspaint"},
@@ -62,7 +62,7 @@ std::shared_ptr<const TProgramProfileList> BuiltInCommands()
             {"computer", "Internal:Open_Computer_Management"},
         };
         for (const auto &e : entries) AddBuiltInCommand(*l, e[0], e[1]);
-        return std::shared_ptr<const TProgramProfileList>(std::move(l));
+        return std::shared_ptr<const TShortcutList>(std::move(l));
     }();
     return list;
 }
@@ -89,7 +89,7 @@ std::vector<std::string> CommandListLines()
     std::vector<std::string> lines{"List of Available Commands", ""};
     const auto list = BuiltInCommands();
     for (int i = 0; i < list->Count(); ++i) {
-        const TProgramProfile &p = *list->Items(i);
+        const TShortcut &p = *list->Items(i);
         lines.push_back(PadToWidth(p.HeaderName, 17) + "\t\t\t" + DescribeCommandTarget(p.ProgramName));
     }
     return lines;

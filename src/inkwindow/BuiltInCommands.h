@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-class TProgramProfileList;
+class TShortcutList;
 
 // The process-wide vocabulary list, built on first use (before any window exists) and
 // never changed afterwards, so any thread may read it without a lock.
-std::shared_ptr<const TProgramProfileList> BuiltInCommands();
+std::shared_ptr<const TShortcutList> BuiltInCommands();
 
 // Appends one vocabulary entry (a Program shortcut) to `list`.
-void AddBuiltInCommand(TProgramProfileList &list, const std::string &word, const std::string &alternatives);
+void AddBuiltInCommand(TShortcutList &list, const std::string &word, const std::string &alternatives);
 
 // The address that "search" and "www" open: a search site's home page.
 extern const char *const kSearchAddress;

@@ -1,11 +1,11 @@
 #include "inkwindow/CommandWordLists.h"
 
 #include "base/StrUtil.h"
-#include "exec/UInternalCommands.h"
+#include "exec/InternalCommandCatalogue.h"
 #include "inkwindow/BuiltInCommands.h"
 #include "platform/shell/DesktopEntries.h"
 #include "platform/shell/ProgramKinds.h"
-#include "store/UCmdProfiles.h"
+#include "store/Shortcut.h"
 
 #include <set>
 
@@ -23,10 +23,10 @@ bool IsSessionEndingTarget(const std::string &alternatives, const std::string &p
 }
 
 namespace {
-void AddProfiles(TWordLists &lists, const TProgramProfileList &profiles)
+void AddProfiles(TWordLists &lists, const TShortcutList &profiles)
 {
     for (int i = 0; i < profiles.Count(); ++i) {
-        const TProgramProfile *p = profiles.Items(i);
+        const TShortcut *p = profiles.Items(i);
         const std::string word = Trim(p->HeaderName);
         if (word.empty() || p->RootNode) continue;
         lists.Commands.push_back(word);
@@ -37,7 +37,7 @@ void AddProfiles(TWordLists &lists, const TProgramProfileList &profiles)
 
 } // namespace
 
-TWordLists CommandDispatchWordLists(const TProgramProfileList *userShortcuts, const std::vector<std::string> *applications)
+TWordLists CommandDispatchWordLists(const TShortcutList *userShortcuts, const std::vector<std::string> *applications)
 {
     TWordLists lists;
     AddProfiles(lists, *BuiltInCommands());

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-class TProgramProfileList;
+class TShortcutList;
 
 // The lists for command dispatch: the built-in vocabulary, the words of `userShortcuts`
 // and `applications` (each may be null), with their session-ending words, and the common
 // words.
-TWordLists CommandDispatchWordLists(const TProgramProfileList *userShortcuts = nullptr,
+TWordLists CommandDispatchWordLists(const TShortcutList *userShortcuts = nullptr,
                                     const std::vector<std::string> *applications = nullptr);
 // The lists for text input: the common words only.
 TWordLists TextInputWordLists();

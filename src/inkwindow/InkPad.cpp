@@ -24,7 +24,7 @@ std::string TCollectorInkPad::RecognizeStrokes(TRecognitionMode mode)
 {
     try {
         const TInkStrokes strokes = FCollector.Ink().Strokes();
-        return strokes.ToString(mode == TRecognitionMode::Text ? TextInputWordLists() : FCommandLists);
+        return strokes.Recognize(mode == TRecognitionMode::Text ? TextInputWordLists() : FCommandLists);
     } catch (const std::exception &) {
         return std::string(); // an engine failure reads as no text
     }
@@ -34,7 +34,7 @@ bool TCollectorInkPad::CollectingInk() { return FCollector.CollectingInk(); }
 
 void TCollectorInkPad::DeleteStrokes() { FCollector.Ink().DeleteStrokes(FCollector.Ink().Strokes()); }
 
-void TCollectorInkPad::SetUserShortcuts(const TProgramProfileList *user)
+void TCollectorInkPad::SetUserShortcuts(const TShortcutList *user)
 {
     FUser = user;
     FCommandLists = CommandDispatchWordLists(FUser, &FApplications);

@@ -20,7 +20,7 @@ public:
     std::string RecognizeStrokes(TRecognitionMode mode) override;
     bool CollectingInk() override;
     void DeleteStrokes() override;
-    void SetUserShortcuts(const TProgramProfileList *user) override;
+    void SetUserShortcuts(const TShortcutList *user) override;
     void SetApplicationWords(std::vector<std::string> words) override;
 
     // The number of strokes collected so far.
@@ -29,7 +29,7 @@ public:
 private:
     TInkRecognizers &FRecognizers;
     TInkCollector FCollector;
-    const TProgramProfileList *FUser = nullptr;
+    const TShortcutList *FUser = nullptr;
     std::vector<std::string> FApplications;
     TWordLists FCommandLists;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-class TProgramProfileList;
+class TShortcutList;
 
 // Which word lists a recognition is steered by.
 enum class TRecognitionMode {
@@ -29,7 +29,7 @@ public:
     virtual void DeleteStrokes() = 0;
     // The user's shortcuts whose words command recognition prefers (borrowed until the
     // next call; may be null).
-    virtual void SetUserShortcuts(const TProgramProfileList *) {}
+    virtual void SetUserShortcuts(const TShortcutList *) {}
     // The installed applications' words that command recognition prefers as well
     // (empty: none).
     virtual void SetApplicationWords(std::vector<std::string>) {}

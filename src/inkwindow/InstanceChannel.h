@@ -52,7 +52,7 @@ private:
 
 // The main form as seen by quorvane-run: application operations go to the running ink
 // window; without one they fail.
-class TRemoteMainForm : public IMainForm {
+class TRemoteMainForm : public IInkWindow {
 public:
     explicit TRemoteMainForm(QString socketPath) : FSocketPath(std::move(socketPath)) {}
     // Throws std::runtime_error when no ink window took the operation.

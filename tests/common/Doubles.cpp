@@ -2,7 +2,7 @@
 
 #include "base/FailureReason.h"
 #include "platform/keyboard/VirtualKeys.h"
-#include "store/UCmdProfiles.h"
+#include "store/Shortcut.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -71,7 +71,7 @@ bool TKeySenderDouble::SendKeys(const std::string &text, bool wait)
     return true;
 }
 
-bool TScriptRunnerDouble::RunScript(const TProgramProfile &profile)
+bool TScriptRunnerDouble::RunScript(const TShortcut &profile)
 {
     RanOnMainThread = onMainThread();
     FirstLines.push_back(profile.Script.empty() ? "" : profile.Script.front());

@@ -4,9 +4,9 @@
 // and answers what the test set. Doubles that launch threads reach are safe to call from
 // any thread.
 #include "base/StartResults.h"
-#include "exec/InternalCommands.h"
+#include "exec/IInternalCommands.h"
 #include "exec/LaunchServices.h"
-#include "exec/script/ScriptMessages.h"
+#include "script/ScriptMessages.h"
 #include "exec/ModalHost.h"
 #include "platform/folders/IKnownFolders.h"
 #include "platform/keyboard/IKeyboard.h"
@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-class TProgramProfile;
+class TShortcut;
 
 // The desktop's "open": answers Answers[target] when listed, else Answer. OpenWord
 // answers the same way, records its words apart, in Words, and notes WordReasons[word]
@@ -77,7 +77,7 @@ struct TScriptRunnerDouble : IScriptRunner {
     std::string Reason;
     bool RanOnMainThread = false;
     std::vector<std::string> FirstLines;
-    bool RunScript(const TProgramProfile &profile) override;
+    bool RunScript(const TShortcut &profile) override;
 };
 
 // Records the modal protocol: how deep the scopes are and how often each end was asked
@@ -97,7 +97,7 @@ struct TModalHostDouble : IModalHost {
     }
 };
 
-struct TMainFormDouble : IMainForm {
+struct TMainFormDouble : IInkWindow {
     std::vector<std::string> Operations;
     bool RanOnMainThread = false;
     bool Foreground = false;

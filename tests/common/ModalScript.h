@@ -6,7 +6,7 @@
 // the object must outlive the modal runs it drives.
 //   ModalScript script;
 //   script.Box(QMessageBox::Yes, &text);                        // answers a message box
-//   script.Then<TFrmOptions>([](TFrmOptions &d) { d.btCancel->click(); });
+//   script.Then<TOptionsDialog>([](TOptionsDialog &d) { d.cancelButton->click(); });
 //   dialog.actDelete->trigger();                                  // opens them
 //   EXPECT_TRUE(script.Done());
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "diag/DbugIntf.h"
+#include "diag/TraceChannel.h"
 
 #include <gtest/gtest.h>
 

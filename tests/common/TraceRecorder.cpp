@@ -1,6 +1,6 @@
 #include "common/TraceRecorder.h"
 
-#include "diag/DbugIntf.h"
+#include "diag/TraceChannel.h"
 #include "platform/debugview/DebugViewSocket.h"
 
 #include <algorithm>

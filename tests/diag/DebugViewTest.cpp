@@ -1,6 +1,6 @@
 // The trace channel on the real socket, with quorvane-debugview started by the test in a
 // private runtime folder.
-#include "diag/DbugIntf.h"
+#include "diag/TraceChannel.h"
 #include "platform/debugview/DebugViewSocket.h"
 #include "platform/ini/Registry.h"
 

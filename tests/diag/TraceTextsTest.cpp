@@ -1,7 +1,7 @@
 // The texts that tell a viewer why a word failed.
 #include "diag/TraceTexts.h"
 
-#include "exec/ULaunchThread.h"
+#include "exec/LaunchThread.h"
 
 #include <gtest/gtest.h>
 

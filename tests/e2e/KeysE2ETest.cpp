@@ -2,10 +2,10 @@
 // display of the test environment with its window manager.
 #include "app/ProgramServices.h"
 #include "common/TempDir.h"
-#include "exec/ULaunchThread.h"
+#include "exec/LaunchThread.h"
 #include "platform/window/WindowOrder.h"
-#include "settings/CommonPath.h"
-#include "store/UCmdProfiles.h"
+#include "settings/UserDataFolder.h"
+#include "store/Shortcut.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +225,7 @@ TEST_F(KeysE2ETest, ScriptActivatesWindowsByTitleAndTypesIntoThem)
 
     // A Script shortcut run by the program's own script runner: a title's beginning in
     // other letter case, then its end; a title no window has changes nothing.
-    const auto script = TProgramProfile::CreateNew("Set sh = CreateObject(\"WScript.Shell\")\n"
+    const auto script = TShortcut::CreateNew("Set sh = CreateObject(\"WScript.Shell\")\n"
                                                    "If sh.AppActivate(\"QV-ACTIVATE-AL\") Then sh.SendKeys \"one\"\n"
                                                    "If sh.AppActivate(\"no such window\") Then sh.SendKeys \"wrong\"\n"
                                                    "If sh.AppActivate(\"ate-beta\") Then sh.SendKeys \"two\"",
@@ -238,7 +238,7 @@ TEST_F(KeysE2ETest, ScriptActivatesWindowsByTitleAndTypesIntoThem)
 }
 
 // The window that started a launch thread, played by a real window of the display.
-class InkWindow : public IMainForm {
+class InkWindow : public IInkWindow {
 public:
     explicit InkWindow(TWindowId id) : FId(id) {}
     void RunAppOperation(const std::string &) override {}
@@ -253,8 +253,8 @@ TEST_F(KeysE2ETest, TextShortcutTypesItsLinesIntoTheWindowBelow)
 {
     const Window target = startWindow("qv-text-target");
     const Window ink = startWindow("qv-text-ink");
-    auto list = std::make_shared<TProgramProfileList>();
-    auto profile = TProgramProfile::CreateNew("Dear {{}Ann{}},\nsee you at 9 tomorrow{LEFT 8}{BS}", TProgramType::ptText, "");
+    auto list = std::make_shared<TShortcutList>();
+    auto profile = TShortcut::CreateNew("Dear {{}Ann{}},\nsee you at 9 tomorrow{LEFT 8}{BS}", TProgramType::ptText, "");
     profile->HeaderName = "Greet";
     list->Add(std::move(profile));
 
@@ -263,7 +263,7 @@ TEST_F(KeysE2ETest, TextShortcutTypesItsLinesIntoTheWindowBelow)
     std::string status;
     QEventLoop loop;
     auto *thread = new TLaunchThread("greet", {list}, services.Launch());
-    thread->MainForm = &inkWindow;
+    thread->InkWindow = &inkWindow;
     thread->OnTerminate = [&](TLaunchThread &done) {
         status = CommandResultText(done);
         loop.quit();
@@ -283,8 +283,8 @@ TEST_F(KeysE2ETest, TextShortcutRunThroughQuorvaneRunTypesItsLines)
     ScopedEnv env;
     env.set("HOME", tmp.str() + "/home");
     env.set("XDG_CONFIG_HOME", tmp.str() + "/home/.config");
-    TProgramProfileList shortcuts;
-    auto profile = TProgramProfile::CreateNew("first line\nsecond {{}line{}}\n+third", TProgramType::ptText, "");
+    TShortcutList shortcuts;
+    auto profile = TShortcut::CreateNew("first line\nsecond {{}line{}}\n+third", TProgramType::ptText, "");
     profile->HeaderName = "sig";
     shortcuts.Add(std::move(profile));
     ASSERT_TRUE(shortcuts.SaveToFile(ProfilesFilePath()));
@@ -311,8 +311,8 @@ TEST_F(KeysE2ETest, EndSignalsLetGoOfTheKeysBeingTyped)
     QString greek;
     for (int round = 0; round < 20; ++round)
         for (char16_t c = u'\u03b1'; c <= u'\u03c9'; ++c) greek += QChar(c);
-    TProgramProfileList shortcuts;
-    auto profile = TProgramProfile::CreateNew("^(" + greek.toStdString() + ")", TProgramType::ptText, "");
+    TShortcutList shortcuts;
+    auto profile = TShortcut::CreateNew("^(" + greek.toStdString() + ")", TProgramType::ptText, "");
     profile->HeaderName = "long";
     shortcuts.Add(std::move(profile));
     ASSERT_TRUE(shortcuts.SaveToFile(ProfilesFilePath()));

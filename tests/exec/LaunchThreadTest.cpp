@@ -1,9 +1,9 @@
 #include "base/StrUtil.h"
 #include "common/Doubles.h"
-#include "exec/InternalCommands.h"
-#include "exec/ULaunchThread.h"
+#include "exec/IInternalCommands.h"
+#include "exec/LaunchThread.h"
 #include "platform/shell/IShell.h"
-#include "store/UCmdProfiles.h"
+#include "store/Shortcut.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ protected:
     TKeySenderDouble keys;
     TScriptRunnerDouble scripts;
     TMainFormDouble form;
-    std::shared_ptr<TProgramProfileList> list = std::make_shared<TProgramProfileList>();
+    std::shared_ptr<TShortcutList> list = std::make_shared<TShortcutList>();
 
     void SetUp() override
     {
@@ -39,12 +39,12 @@ protected:
         keys.ThrowOn = "{bad count}";
     }
 
-    TProgramProfile &add(const std::string &header, TProgramType kind, const std::string &target,
+    TShortcut &add(const std::string &header, TProgramType kind, const std::string &target,
                          const std::string &param = "")
     {
-        auto p = TProgramProfile::CreateNew(target, kind, param);
+        auto p = TShortcut::CreateNew(target, kind, param);
         p->HeaderName = header;
-        TProgramProfile &ref = *p;
+        TShortcut &ref = *p;
         list->Add(std::move(p));
         return ref;
     }
@@ -58,7 +58,7 @@ protected:
         services.Keys = &keys;
         services.Scripts = &scripts;
         auto *t = new TLaunchThread(word, std::move(lists), services);
-        t->MainForm = &form;
+        t->InkWindow = &form;
         t->DirectlyExecute = directly;
         Outcome o;
         QEventLoop loop;
@@ -280,8 +280,8 @@ TEST_F(LaunchThreadTest, ScriptShortcutRunsOnTheMainThread)
 
 TEST_F(LaunchThreadTest, ListsAreSearchedInOrderInEachPass)
 {
-    auto user = std::make_shared<TProgramProfileList>();
-    auto mine = TProgramProfile::CreateNew("mine-app", TProgramType::ptProcess, "");
+    auto user = std::make_shared<TShortcutList>();
+    auto mine = TShortcut::CreateNew("mine-app", TProgramType::ptProcess, "");
     mine->HeaderName = "mail";
     user->Add(std::move(mine));
     add("mail", TProgramType::ptProcess, "builtin-app");

@@ -3,7 +3,7 @@
 // must follow the size of the input; what was written must read back.
 #include "base/StrUtil.h"
 #include "platform/ini/IniFile.h"
-#include "store/UCmdProfiles.h"
+#include "store/Shortcut.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // records (no display is ever touched). The first byte decides after how many events
 // the sequences are stopped, as a signal would stop them. Nothing may crash; only a bad
 // repeat count may raise; whatever happens, no key is left down at the end.
-#include "exec/sndkey32.h"
+#include "exec/KeySequence.h"
 #include "platform/keyboard/VirtualKeys.h"
 
 #include <cstddef>

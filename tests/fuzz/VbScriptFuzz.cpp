@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the VBScript lexer and parser. Any input must either compile
 // or raise a VBScript syntax error with a position inside the text; nothing may crash.
-#include "exec/script/vbscript/VbParser.h"
+#include "vbscript/VbParser.h"
 
 #include <QString>
 

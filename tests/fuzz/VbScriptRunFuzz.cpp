@@ -3,9 +3,9 @@
 // that no input can hang or exhaust memory. Any input must end normally, with a VBScript
 // error, or stopped by its budget; nothing may crash, leak or trip the sanitizers. The
 // file system object is turned off, and WScript.Sleep returns at once.
-#include "exec/script/ScriptMessages.h"
-#include "exec/script/ScriptObjects.h"
-#include "exec/script/vbscript/VbEvaluator.h"
+#include "script/ScriptMessages.h"
+#include "script/ScriptObjects.h"
+#include "vbscript/VbInterpreter.h"
 
 #include <QString>
 

@@ -38,7 +38,7 @@ TEST(InkRecognitionTest, SamplesAreReadAsTheirWords)
         TInk ink(&r);
         ink.SetWordLists(CommandDispatchWordLists());
         for (const auto &s : ReadInkMLFile(kDir + "/" + file)) ink.AddStroke(s);
-        EXPECT_EQ(LowerWord(ink.Strokes().ToString()), LowerWord(word)) << file;
+        EXPECT_EQ(LowerWord(ink.Strokes().Recognize()), LowerWord(word)) << file;
         ++n;
     }
     EXPECT_GE(n, 9);
@@ -87,7 +87,7 @@ TEST(InkRecognitionTest, TextInputDoesNotPullOntoCommandWords)
     TInk ink(&r);
     ink.SetWordLists(TextInputWordLists());
     for (const auto &s : ReadInkMLFile(kDir + "/s0004.inkml")) ink.AddStroke(s);
-    EXPECT_EQ(LowerWord(ink.Strokes().ToString()), "paint");
+    EXPECT_EQ(LowerWord(ink.Strokes().Recognize()), "paint");
     TInkStrokeList tap(1);
     tap[0].Points = {{100, 50, 0}, {100, 51, 8}};
     EXPECT_EQ(r.Recognize(tap, CommandDispatchWordLists()), ".");

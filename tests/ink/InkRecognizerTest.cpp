@@ -6,7 +6,7 @@
 #include "inkwindow/CommandWordLists.h"
 
 #include "common/TempDir.h"
-#include "store/UCmdProfiles.h"
+#include "store/Shortcut.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +104,8 @@ TEST(InkRecognizerTest, SessionEndingWordsOnlyWhenEveryEngineReadsThem)
     }
 
     // A user's Program shortcut with a session-ending alternative is guarded as well.
-    TProgramProfileList user;
-    auto p = TProgramProfile::CreateNew("xterm|Internal:logout", TProgramType::ptProcess, "");
+    TShortcutList user;
+    auto p = TShortcut::CreateNew("xterm|Internal:logout", TProgramType::ptProcess, "");
     p->HeaderName = "bye";
     user.Add(std::move(p));
     TWordLists withUser = CommandDispatchWordLists(&user);
@@ -399,7 +399,7 @@ TEST(InkRecognizerTest, NoEngineDataMeansCountZeroAndRecognitionFails)
     // The ink object raises the failure to its caller.
     TInk ink(&recognizers);
     ink.AddStroke(Word()[0]);
-    EXPECT_THROW(ink.Strokes().ToString(), std::runtime_error);
+    EXPECT_THROW(ink.Strokes().Recognize(), std::runtime_error);
 }
 
 } // namespace

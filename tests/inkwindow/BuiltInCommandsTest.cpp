@@ -1,8 +1,8 @@
 #include "inkwindow/BuiltInCommands.h"
-#include "base/DataDir.h"
+#include "base/InstalledData.h"
 #include "base/StrUtil.h"
-#include "inkwindow/FDezaCommandList.h"
-#include "store/UCmdProfiles.h"
+#include "inkwindow/BuiltInWordsDialog.h"
+#include "store/Shortcut.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(BuiltInCommands, EntriesInOrder)
         {40, {"computer", "Internal:Open_Computer_Management"}},
     };
     for (const auto &[i, entry] : spots) {
-        const TProgramProfile &p = *list->Items(i);
+        const TShortcut &p = *list->Items(i);
         EXPECT_EQ(p.HeaderName, entry.first);
         EXPECT_EQ(p.ProgramName, entry.second);
         EXPECT_EQ(p.ProgramType, TProgramType::ptProcess);
@@ -73,19 +73,19 @@ TEST(BuiltInCommands, CommandListHas43Lines)
 
 TEST(CommandListWindow, LayoutAndText)
 {
-    TFrmDezaCommandList w;
+    TBuiltInWordsDialog w;
     EXPECT_EQ(w.windowTitle(), "Deza version Commands");
     EXPECT_EQ(w.size(), QSize(455, 438));
-    EXPECT_EQ(w.redCommandInfo->geometry(), QRect(8, 8, 438, 377));
-    EXPECT_TRUE(w.redCommandInfo->isReadOnly());
-    EXPECT_EQ(w.Close->text(), "Close");
-    EXPECT_EQ(w.Close->geometry(), QRect(371, 399, 75, 25));
-    EXPECT_TRUE(w.Close->isDefault());
-    const QStringList lines = w.redCommandInfo->toPlainText().split('\n');
+    EXPECT_EQ(w.wordsView->geometry(), QRect(8, 8, 438, 377));
+    EXPECT_TRUE(w.wordsView->isReadOnly());
+    EXPECT_EQ(w.closeButton->text(), "closeButton");
+    EXPECT_EQ(w.closeButton->geometry(), QRect(371, 399, 75, 25));
+    EXPECT_TRUE(w.closeButton->isDefault());
+    const QStringList lines = w.wordsView->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 43);
     EXPECT_EQ(lines[39].toStdString(), "uninstall" + std::string(8, ' ') + "\t\t\tOpen  AddRemoveSoftware");
     w.show();
-    w.Close->click();
+    w.closeButton->click();
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 

@@ -1,5 +1,4 @@
 #include "inkwindow/GradientPainter.h"
-#include "inkwindow/TransparentWnd.h"
 
 #include <gtest/gtest.h>
 
@@ -146,29 +145,4 @@ TEST(GradientPaint, KnownPointsOfTheBandsAndEdges)
     plain.fill(QColor(1, 2, 3));
     HueTBChange(plain, g, -1);
     EXPECT_TRUE(near(pixel(plain, W / 2, H / 2), {1, 2, 3}, 0));
-}
-
-TEST(TransparentWnd, PercentToAlphaTable)
-{
-    const std::pair<int, int> table[] = {{0, 255}, {1, 252}, {10, 229}, {25, 191}, {50, 127}, {90, 25}, {100, 0}};
-    for (const auto &[percent, alpha] : table)
-        EXPECT_EQ(TTransparentWnd::AlphaForPercent(static_cast<std::uint8_t>(percent)), alpha) << percent;
-}
-
-TEST(TransparentWnd, SetsTheWindowOpacity)
-{
-    QWidget w;
-    TTransparentWnd t(&w);
-    t.ApplyToOwner(90);
-    EXPECT_NEAR(w.windowOpacity(), 25 / 255.0, 0.01);
-    t.ApplyToOwner(0);
-    EXPECT_NEAR(w.windowOpacity(), 1.0, 0.01);
-    t.ApplyToOwner(50);
-    t.AutoOpaque = true;
-    t.ApplyToOwner(0);
-    EXPECT_NEAR(w.windowOpacity(), 1.0, 0.01);
-    // A child widget is not a window: left alone.
-    QWidget child(&w);
-    t.ApplyTransparency(&child, 50);
-    EXPECT_NEAR(child.windowOpacity(), 1.0, 0.01);
 }

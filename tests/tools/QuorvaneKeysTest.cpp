@@ -1,8 +1,8 @@
 // quorvane-keys as a user runs it: printed events, exit statuses, no display.
 #include "app/ProgramServices.h"
 #include "common/TempDir.h"
-#include "exec/ULaunchThread.h"
-#include "store/UCmdProfiles.h"
+#include "exec/LaunchThread.h"
+#include "store/Shortcut.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +72,8 @@ TEST(QuorvaneKeysTest, TextShortcutWithoutDisplayFails)
 {
     ScopedEnv env;
     env.unset("DISPLAY");
-    auto list = std::make_shared<TProgramProfileList>();
-    auto profile = TProgramProfile::CreateNew("hello", TProgramType::ptText, "");
+    auto list = std::make_shared<TShortcutList>();
+    auto profile = TShortcut::CreateNew("hello", TProgramType::ptText, "");
     profile->HeaderName = "hi";
     list->Add(std::move(profile));
     TProgramServices services;

@@ -1,6 +1,6 @@
 // quorvane-script as a user runs it from a terminal.
 #include "common/TempDir.h"
-#include "exec/script/UScriptRunner.h"
+#include "script/ScriptRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "update/UWinInet.h"
+#include "update/HttpGetter.h"
 
 #include "LocalServers.h"
 #include "common/TempDir.h"

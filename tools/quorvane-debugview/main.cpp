@@ -17,7 +17,7 @@
 // Exit status: 0 when it ended as asked, 1 when it could not listen or write, 2 for a
 // wrong command line.
 #include "base/CommandLine.h"
-#include "diag/DbugIntf.h"
+#include "diag/TraceChannel.h"
 #include "platform/debugview/DebugViewSocket.h"
 
 #include <cerrno>

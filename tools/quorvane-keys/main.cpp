@@ -16,7 +16,7 @@
 #include "app/EndSignals.h"
 #include "app/X11KeySender.h"
 #include "base/CommandLine.h"
-#include "exec/sndkey32.h"
+#include "exec/KeySequence.h"
 #include "platform/keyboard/VirtualKeys.h"
 
 #include <cstdio>

@@ -12,12 +12,12 @@
 #include "app/ProgramServices.h"
 #include "base/CommandLine.h"
 #include "base/StrUtil.h"
-#include "exec/ULaunchThread.h"
+#include "exec/LaunchThread.h"
 #include "inkwindow/BuiltInCommands.h"
 #include "inkwindow/InstanceChannel.h"
-#include "settings/CommonPath.h"
-#include "settings/UOptions.h"
-#include "store/UCmdProfiles.h"
+#include "settings/UserDataFolder.h"
+#include "settings/Options.h"
+#include "store/Shortcut.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -57,12 +57,12 @@ const TProgramHelp kHelp{
 
 // Exit status of one word: 0 ok, 1 failed, 2 not found.
 int runWord(const std::string &word, const TProfileSnapshot &userList, const TLaunchServices &services,
-            IMainForm &window, bool directlyExecute)
+            IInkWindow &window, bool directlyExecute)
 {
     int status = 1;
     QEventLoop loop;
     auto *t = new TLaunchThread(word, {userList, BuiltInCommands()}, services);
-    t->MainForm = &window; // application operations go to the running ink window
+    t->InkWindow = &window; // application operations go to the running ink window
     t->DirectlyExecute = directlyExecute;
     t->OnTerminate = [&](TLaunchThread &done) {
         std::printf("%s\n", CommandResultText(done).c_str());
@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     const TLaunchServices services = programServices.Launch();
     TRemoteMainForm window(InstanceSocketPath());
 
-    auto user = std::make_shared<TProgramProfileList>();
+    auto user = std::make_shared<TShortcutList>();
     user->LoadFromFile(ProfilesFilePath());
     const TProfileSnapshot userList = std::move(user);
     // As in the window: with DirectlyExecute off a word that matches nothing is not

@@ -11,9 +11,9 @@
 //   2 usage error, unknown engine or unreadable file, 3 engine cannot be created.
 #include "app/ProgramServices.h"
 #include "base/CommandLine.h"
-#include "base/DataDir.h"
-#include "exec/script/ScriptMessages.h"
-#include "exec/script/UScriptRunner.h"
+#include "base/InstalledData.h"
+#include "script/ScriptMessages.h"
+#include "script/ScriptRunner.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -168,7 +168,7 @@ int main(int argc, char **argv)
     host.Arguments = scriptArguments;
     host.ExitCode = &exitCode;
     TScriptRunner runner(host, limit);
-    const bool ok = runner.RunCode(language, code, [&](TActiveScriptSite &, int line, int pos, const QString &src, const QString &description) {
+    const bool ok = runner.RunCode(language, code, [&](TScriptSite &, int line, int pos, const QString &src, const QString &description) {
         status = 1;
         printError(QStringLiteral("Error : ") + description);
         printError(QStringLiteral("Line : %1 Column: %2").arg(line).arg(pos));

@@ -1,6 +1,6 @@
 #include "DebugViewSocket.h"
 
-#include "base/DataDir.h"
+#include "base/InstalledData.h"
 #include "platform/ini/Registry.h"
 #include "platform/shell/Spawn.h"
 

@@ -1,7 +1,7 @@
 #include "KnownFolders.h"
 
 #include "XdgDirs.h"
-#include "base/DataDir.h"
+#include "base/InstalledData.h"
 #include "base/FailureReason.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "XdgDirs.h"
 
-#include "base/DataDir.h"
+#include "base/InstalledData.h"
 #include "base/StrUtil.h"
 
 #include <cstdlib>

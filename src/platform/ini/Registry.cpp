@@ -1,7 +1,7 @@
 #include "Registry.h"
 
 #include "IniFile.h"
-#include "base/DataDir.h"
+#include "base/InstalledData.h"
 #include "base/StrUtil.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "AppPaths.h"
 
-#include "base/DataDir.h"
+#include "base/InstalledData.h"
 #include "base/StrUtil.h"
 
 #include <fstream>

@@ -2,7 +2,7 @@
 // internal-command executor, with a stand-in xdg-open recording what it was asked to open.
 #include "base/FailureReason.h"
 #include "common/TempDir.h"
-#include "exec/UInternalCommands.h"
+#include "exec/InternalCommandCatalogue.h"
 #include "platform/folders/KnownFolders.h"
 #include "platform/shell/LinuxShell.h"
 

@@ -1,7 +1,7 @@
 // The settings-tool table and the program-start layer for real, reached through the
 // internal-command executor, with stand-in tools recording their arguments.
 #include "common/TempDir.h"
-#include "exec/UInternalCommands.h"
+#include "exec/InternalCommandCatalogue.h"
 #include "platform/settingstools/SettingsTools.h"
 #include "platform/shell/LinuxShell.h"
 

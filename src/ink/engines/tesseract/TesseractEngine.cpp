@@ -1,6 +1,6 @@
 #include "ink/engines/tesseract/TesseractEngine.h"
 
-#include "base/DataDir.h"
+#include "base/InstalledData.h"
 #include "ink/CtcScore.h"
 #include "ink/InkRender.h"
 #include "ink/InkWordLists.h"

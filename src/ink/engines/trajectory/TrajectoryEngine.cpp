@@ -3,7 +3,7 @@
 #include "ink/engines/trajectory/TrajectoryFeatures.h"
 #include "ink/engines/trajectory/TrajectoryNet.h"
 #include "ink/engines/trajectory/TrajectoryWeights.h"
-#include "base/DataDir.h"
+#include "base/InstalledData.h"
 #include "ink/InkWordLists.h"
 
 #include <cmath>

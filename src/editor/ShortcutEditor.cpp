@@ -1,0 +1,661 @@
+#include "ShortcutEditor.h"
+
+#include "ShortcutDialog.h"
+#include "base/AppTitle.h"
+#include "base/InstalledData.h"
+#include "base/MessageText.h"
+#include "base/StrUtil.h"
+#include "diag/TraceChannel.h"
+#include "platform/ini/AtomicFile.h"
+#include "platform/shell/IShell.h"
+#include "platform/shell/LinuxShell.h"
+#include "settings/UserDataFolder.h"
+#include "settings/OptionsDialog.h"
+#include "store/Shortcut.h"
+#include "update/UpdateCheckDialog.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool IsFullPath(const std::string &s)
+{
+    if (s.size() < 2) return false;
+    return s.compare(0, 2, "\\\\") == 0 || s[1] == ':' || s[0] == '/';
+}
+
+std::string OperationText(const TShortcut &p)
+{
+    if (!IsFullPath(p.ProgramName)) return p.ProgramName;
+    const std::size_t cut = p.ProgramName.find_last_of("\\:/");
+    const std::string name = cut == std::string::npos ? p.ProgramName : p.ProgramName.substr(cut + 1);
+    return name.empty() ? p.ProgramName : name;
+}
+
+namespace {
+
+// printf-style filling of the fixed message formats (%d and %s only).
+std::string format(const char *pattern, std::initializer_list<std::string> args)
+{
+    std::string out;
+    auto next = args.begin();
+    for (const char *c = pattern; *c; ++c) {
+        if (*c == '%' && (c[1] == 'd' || c[1] == 's') && next != args.end()) {
+            out += *next++;
+            ++c;
+        } else {
+            out += *c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string ImportMessage(bool succeeded, int total, int added, const std::string &failure)
+{
+    if (!succeeded) return format(kImportFailedMessage, {failure});
+    if (added == total) return format(kImportedAllMessage, {std::to_string(added), std::to_string(total)});
+    return format(kImportedPartlyMessage,
+                  {std::to_string(total - added), "\r", std::to_string(added), std::to_string(total)});
+}
+
+bool SaveShortcutFile(QWidget *parent, TShortcutList &list, const std::string &file)
+{
+    std::string error;
+    if (list.SaveToFile(file, &error)) return true;
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppTitle),
+                    MessageText(std::string(kShortcutsNotSavedMessage) + "\r" + error), QMessageBox::Ok, parent);
+    box.exec();
+    return false;
+}
+
+// ---- find dialog ------------------------------------------------------------------
+
+TFindDialog::TFindDialog(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("findDialog"));
+    setWindowTitle(QStringLiteral("Find"));
+    auto *label = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    findEdit = new QLineEdit(this);
+    findEdit->setObjectName(QStringLiteral("findEdit"));
+    label->setBuddy(findEdit);
+    wholeWordBox = new QCheckBox(QStringLiteral("Match &whole word only"), this);
+    matchCaseBox = new QCheckBox(QStringLiteral("Match &case"), this);
+    auto *direction = new QGroupBox(QStringLiteral("Direction"), this);
+    upButton = new QRadioButton(QStringLiteral("&Up"), direction);
+    downButton = new QRadioButton(QStringLiteral("&Down"), direction);
+    downButton->setChecked(true);
+    auto *dirLayout = new QHBoxLayout(direction);
+    dirLayout->addWidget(upButton);
+    dirLayout->addWidget(downButton);
+    findNextButton = new QPushButton(QStringLiteral("&Find Next"), this);
+    findNextButton->setObjectName(QStringLiteral("findNextButton"));
+    findNextButton->setDefault(true);
+    findNextButton->setEnabled(false);
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setAutoDefault(false);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(findEdit, 1);
+    auto *left = new QVBoxLayout;
+    left->addLayout(row);
+    auto *options = new QHBoxLayout;
+    auto *boxes = new QVBoxLayout;
+    boxes->addWidget(wholeWordBox);
+    boxes->addWidget(matchCaseBox);
+    options->addLayout(boxes);
+    options->addWidget(direction);
+    left->addLayout(options);
+    auto *right = new QVBoxLayout;
+    right->addWidget(findNextButton);
+    right->addWidget(cancelButton);
+    right->addStretch(1);
+    auto *all = new QHBoxLayout(this);
+    all->addLayout(left, 1);
+    all->addLayout(right);
+
+    connect(findEdit, &QLineEdit::textChanged, this, [this] { findNextButton->setEnabled(!findEdit->text().isEmpty()); });
+    connect(findNextButton, &QPushButton::clicked, this, &TFindDialog::Find);
+    connect(cancelButton, &QPushButton::clicked, this, &TFindDialog::close);
+}
+
+QString TFindDialog::FindText() const { return findEdit->text(); }
+
+// ---- editor -----------------------------------------------------------------------
+
+namespace {
+
+constexpr int kRecordRole = Qt::UserRole + 1;
+enum TGroup { gPrograms = 0, gText = 1, gScripts = 2 };
+
+QIcon actionIcon(const QWidget *w, const char *themeName, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QString::fromLatin1(themeName), w->style()->standardIcon(fallback));
+}
+
+// A menu item with a caption of its own for an action: it runs the action and follows
+// its enabled and visible states.
+QAction *menuItem(QMenu *menu, const char *caption, QAction *action)
+{
+    QAction *item = menu->addAction(QString::fromLatin1(caption));
+    item->setEnabled(action->isEnabled());
+    item->setVisible(action->isVisible());
+    QObject::connect(item, &QAction::triggered, action, &QAction::trigger);
+    QObject::connect(action, &QAction::enabledChanged, item, &QAction::setEnabled);
+    QObject::connect(action, &QAction::visibleChanged, item, [item, action] { item->setVisible(action->isVisible()); });
+    return item;
+}
+
+} // namespace
+
+TShortcutEditor::TShortcutEditor(const TEditorServices &services, QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint),
+      FServices(services)
+{
+    setObjectName(QStringLiteral("FrmCommandEditor"));
+    setWindowTitle(QString::fromLatin1(kEditorCaption));
+    setSizeGripEnabled(false);
+
+    auto action = [this](const char *name, const char *caption, const QIcon &icon,
+                         void (TShortcutEditor::*handler)()) {
+        auto *a = new QAction(icon, QString::fromLatin1(caption), this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, handler] { Guarded(handler); });
+        return a;
+    };
+    addShortcutAction = action("addShortcutAction", "Add Process Profile",
+                                  actionIcon(this, "list-add", QStyle::SP_FileIcon),
+                                  &TShortcutEditor::onAddShortcut);
+    editShortcutAction = action("editShortcutAction", "Edit Selected Process Profile",
+                                           actionIcon(this, "document-edit", QStyle::SP_FileDialogDetailedView),
+                                           &TShortcutEditor::onEditShortcut);
+    deleteShortcutAction = action("deleteShortcutAction", "Delete Selected Process Profile",
+                                             actionIcon(this, "edit-delete", QStyle::SP_TrashIcon),
+                                             &TShortcutEditor::onDeleteShortcut);
+    exportAction = action("exportAction", "Export Settings", QIcon(), &TShortcutEditor::onExport);
+    importAction = action("importAction", "Import Settings", QIcon(), &TShortcutEditor::onImport);
+    optionsAction = action("optionsAction", "Options", QIcon(), &TShortcutEditor::onOptions);
+    exitAction = new QAction(QStringLiteral("Exit"), this);
+    exitAction->setObjectName(QStringLiteral("exitAction"));
+    connect(exitAction, &QAction::triggered, this, &TShortcutEditor::close);
+    findAction = action("findAction", "Find", actionIcon(this, "edit-find", QStyle::SP_FileDialogContentsView),
+                     &TShortcutEditor::onFind);
+    expandAction = action("expandAction", "Expand All", actionIcon(this, "go-down", QStyle::SP_ArrowDown),
+                      &TShortcutEditor::onExpandAll);
+    collapseAction = action("collapseAction", "Collapse All", actionIcon(this, "go-next", QStyle::SP_ArrowRight),
+                        &TShortcutEditor::onCollapseAll);
+    helpAction = action("helpAction", "Help", actionIcon(this, "help-contents", QStyle::SP_DialogHelpButton),
+                     &TShortcutEditor::onHelp);
+    checkUpdateAction = action("checkUpdateAction", "Check For Updates", QIcon(),
+                                &TShortcutEditor::onCheckUpdate);
+    aboutAction = action("aboutAction", "About", actionIcon(this, "help-about", QStyle::SP_MessageBoxInformation),
+                      &TShortcutEditor::onAbout);
+    // Toolbar buttons show only their image, the caption is their hint.
+    for (QAction *a : {addShortcutAction, editShortcutAction, deleteShortcutAction, findAction,
+                       expandAction, collapseAction, helpAction, aboutAction})
+        a->setToolTip(a->text());
+
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    fileMenu = menuBar->addMenu(QStringLiteral("File"));
+    fileMenu->addAction(exportAction);
+    fileMenu->addAction(importAction);
+    fileMenu->addSeparator();
+    fileMenu->addAction(optionsAction);
+    fileMenu->addSeparator();
+    fileMenu->addAction(exitAction);
+    shortcutMenu = menuBar->addMenu(QStringLiteral("Shortcut"));
+    menuItem(shortcutMenu, "Add a Shortcut", addShortcutAction);
+    menuItem(shortcutMenu, "Edit Selected Shortcut", editShortcutAction);
+    menuItem(shortcutMenu, "Delete Selected Shortcut", deleteShortcutAction);
+    helpMenu = menuBar->addMenu(QStringLiteral("Help"));
+    helpMenu->addAction(helpAction);
+    helpMenu->addSeparator();
+    helpMenu->addAction(checkUpdateAction);
+    helpMenu->addSeparator();
+    helpMenu->addAction(aboutAction);
+
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar->addAction(addShortcutAction);
+    toolBar->addAction(editShortcutAction);
+    toolBar->addAction(deleteShortcutAction);
+    toolBar->addSeparator();
+    toolBar->addAction(findAction);
+    toolBar->addSeparator();
+    toolBar->addAction(expandAction);
+    toolBar->addAction(collapseAction);
+    toolBar->addSeparator();
+    toolBar->addAction(helpAction);
+    toolBar->addAction(aboutAction);
+
+    shortcutTree = new QTreeWidget(this);
+    shortcutTree->setObjectName(QStringLiteral("shortcutTree"));
+    shortcutTree->setColumnCount(2);
+    shortcutTree->setHeaderLabels({QStringLiteral("Shortcut"), QStringLiteral("Operation")});
+    shortcutTree->setColumnWidth(0, 175);
+    shortcutTree->setColumnWidth(1, 210);
+    shortcutTree->setSortingEnabled(false);
+    shortcutTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    shortcutTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    shortcutTree->setExpandsOnDoubleClick(true);
+    shortcutTree->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    contextMenu = new QMenu(this);
+    contextMenu->setObjectName(QStringLiteral("contextMenu"));
+    menuItem(contextMenu, "Edit Selected Shortcut", editShortcutAction);
+    menuItem(contextMenu, "Delete Selected Shortcut", deleteShortcutAction);
+
+    statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    statusTextLabel = new QLabel(statusBar);
+    statusTextLabel->setFixedWidth(250);
+    statusExtraLabel = new QLabel(statusBar);
+    statusExtraLabel->setFixedWidth(50);
+    statusBar->addWidget(statusTextLabel);
+    statusBar->addWidget(statusExtraLabel);
+    statusBar->setSizeGripEnabled(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(toolBar);
+    layout->addWidget(shortcutTree, 1);
+    layout->addWidget(statusBar);
+    resize(440, 420);
+
+    findDialog = new TFindDialog(this);
+    connect(findDialog, &TFindDialog::Find, this, [this] { FindNext(); });
+
+    updateCheckTimer = new QTimer(this);
+    updateCheckTimer->setObjectName(QStringLiteral("updateCheckTimer"));
+    updateCheckTimer->setInterval(1000);
+
+    connect(shortcutTree, &QTreeWidget::currentItemChanged, this, [this] { UpdateEditActions(); });
+    connect(shortcutTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *row) {
+        const TShortcut *record = RecordOf(row);
+        if (record && !record->RootNode) editShortcutAction->trigger();
+    });
+    connect(shortcutTree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (QTreeWidgetItem *row = shortcutTree->itemAt(at)) shortcutTree->setCurrentItem(row);
+        contextMenu->popup(shortcutTree->viewport()->mapToGlobal(at));
+    });
+
+    BuildControls();
+}
+
+TShortcutEditor::~TShortcutEditor()
+{
+    // The rows refer to the records: they go first.
+    shortcutTree->clear();
+}
+
+void TShortcutEditor::BuildControls()
+{
+    FList = std::make_unique<TShortcutList>();
+    FList->LoadFromFile(ProfilesFilePath());
+    FProgramsMarker = TShortcut::CreateRoot("Programs", TProgramType::ptProcess);
+    FTextMarker = TShortcut::CreateRoot("Text", TProgramType::ptText);
+    FScriptsMarker = TShortcut::CreateRoot("Scripts", TProgramType::ptScript);
+    FNoItemsMarker = TShortcut::CreateRoot(kNoItemsFound, TProgramType::ptProcess);
+    RefreshTree();
+    GroupRow(gPrograms)->setExpanded(true);
+    shortcutTree->setCurrentItem(GroupRow(gPrograms));
+}
+
+void TShortcutEditor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (FShownOnce) return;
+    FShownOnce = true;
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + (area.width() - frameGeometry().width()) / 2,
+             area.top() + (area.height() - frameGeometry().height()) / 2);
+    }
+    // The automatic check belongs to an editor the user sees: a hidden one, created for a
+    // single action, neither starts a check nor uses up the schedule.
+    const bool due = FServices.UpdateCheckDue ? FServices.UpdateCheckDue() : IsUpdateCheckDue();
+    SetUpCheckUpdatesTimer(*updateCheckTimer, due, [this] { checkUpdateAction->trigger(); });
+}
+
+QWidget *TShortcutEditor::DialogParent() { return isVisible() ? this : parentWidget(); }
+
+void TShortcutEditor::reject()
+{
+    findDialog->close();
+    QDialog::reject();
+}
+
+void TShortcutEditor::Guarded(void (TShortcutEditor::*handler)())
+{
+    try {
+        (this->*handler)();
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
+}
+
+void TShortcutEditor::ShowError(const std::exception &e)
+{
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppTitle), MessageText(e.what()), QMessageBox::Ok,
+                    DialogParent());
+    box.exec();
+}
+
+void TShortcutEditor::Save() { SaveShortcutFile(DialogParent(), *FList, ProfilesFilePath()); }
+
+// ---- the tree ---------------------------------------------------------------------
+
+TShortcut *TShortcutEditor::RecordOf(const QTreeWidgetItem *row) const
+{
+    if (!row) return nullptr;
+    return reinterpret_cast<TShortcut *>(row->data(0, kRecordRole).value<quintptr>());
+}
+
+QTreeWidgetItem *TShortcutEditor::RowOf(const TShortcut *record) const
+{
+    for (QTreeWidgetItem *group : FGroupRows) {
+        if (!group) continue;
+        for (int i = 0; i < group->childCount(); ++i)
+            if (RecordOf(group->child(i)) == record) return group->child(i);
+    }
+    return nullptr;
+}
+
+void TShortcutEditor::RefreshTree()
+{
+    std::array<bool, 3> expanded{};
+    for (std::size_t g = 0; g < FGroupRows.size(); ++g) expanded[g] = FGroupRows[g] && FGroupRows[g]->isExpanded();
+
+    shortcutTree->setUpdatesEnabled(false);
+    shortcutTree->setCurrentItem(nullptr);
+    shortcutTree->clear();
+    FGroupRows = {};
+
+    auto addRow = [this](QTreeWidgetItem *parent, TShortcut *record) {
+        auto *row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(shortcutTree);
+        row->setData(0, kRecordRole, QVariant::fromValue(reinterpret_cast<quintptr>(record)));
+        row->setText(0, QString::fromStdString(record->HeaderName));
+        if (record->RootNode) {
+            QFont bold = row->font(0);
+            bold.setBold(true);
+            row->setFont(0, bold);
+            row->setFont(1, bold);
+        } else {
+            row->setText(1, QString::fromStdString(OperationText(*record)));
+        }
+        return row;
+    };
+    FGroupRows[gPrograms] = addRow(nullptr, FProgramsMarker.get());
+    FGroupRows[gText] = addRow(nullptr, FTextMarker.get());
+    FGroupRows[gScripts] = addRow(nullptr, FScriptsMarker.get());
+
+    std::array<int, 3> counts{};
+    for (int i = 0; i < FList->Count(); ++i) {
+        TShortcut *p = FList->Items(i);
+        int group = -1;
+        switch (p->ProgramType) {
+        case TProgramType::ptProcess: group = gPrograms; break;
+        case TProgramType::ptText: group = gText; break;
+        case TProgramType::ptScript: group = gScripts; break;
+        default: break; // no row for a shortcut of no known kind
+        }
+        if (group < 0) continue;
+        addRow(FGroupRows[static_cast<std::size_t>(group)], p);
+        ++counts[static_cast<std::size_t>(group)];
+    }
+    for (std::size_t g = 0; g < FGroupRows.size(); ++g)
+        if (counts[g] == 0) addRow(FGroupRows[g], FNoItemsMarker.get());
+
+    const std::string status = "Programs - " + std::to_string(counts[gPrograms]) + " Text -" +
+                               std::to_string(counts[gText]) + " Script - " + std::to_string(counts[gScripts]);
+    statusTextLabel->setText(QString::fromStdString(status));
+    for (std::size_t g = 0; g < FGroupRows.size(); ++g) FGroupRows[g]->setExpanded(expanded[g]);
+    shortcutTree->setCurrentItem(nullptr);
+    shortcutTree->setUpdatesEnabled(true);
+    TraceMessage(status);
+}
+
+QString TShortcutEditor::StatusText() const { return statusTextLabel->text(); }
+
+void TShortcutEditor::UpdateEditActions()
+{
+    const TShortcut *record = RecordOf(shortcutTree->currentItem());
+    if (!record) return;
+    editShortcutAction->setEnabled(!record->RootNode);
+    deleteShortcutAction->setEnabled(!record->RootNode);
+}
+
+void TShortcutEditor::onExpandAll()
+{
+    for (QTreeWidgetItem *group : FGroupRows) group->setExpanded(true);
+}
+
+void TShortcutEditor::onCollapseAll()
+{
+    for (QTreeWidgetItem *group : FGroupRows) group->setExpanded(false);
+}
+
+// ---- add, edit, delete ------------------------------------------------------------
+
+void TShortcutEditor::onAddShortcut()
+{
+    const TShortcut *focused = RecordOf(shortcutTree->currentItem());
+    const TProgramType preset = focused ? focused->ProgramType : TProgramType::ptProcess;
+    TraceMessage("onAddShortcut - Profile Count = " + std::to_string(FList->Count()));
+    auto record = TShortcut::CreateNew("", preset, "");
+    {
+        TShortcutDialog dialog(FServices, DialogParent());
+        if (dialog.ShowModalAndAdd(*record, *FList)) {
+            FList->Add(std::move(record));
+            Save();
+            TraceMessage("Profile Add - Current Count " + std::to_string(FList->Count()));
+        } else {
+            record.reset();
+            TraceMessage("Profile Add - Cancelled - Count = " + std::to_string(FList->Count()));
+        }
+    }
+    RefreshTree();
+}
+
+void TShortcutEditor::onEditShortcut()
+{
+    TShortcut *record = RecordOf(shortcutTree->currentItem());
+    if (!record || record->RootNode) return;
+    TraceMessage("Profile to be Edited - Info = " + record->InfoString());
+    {
+        TShortcutDialog dialog(FServices, DialogParent());
+        if (dialog.ShowModalAndEdit(*record, *FList)) {
+            Save();
+            TraceMessage("Profile Edited - New Info = " + record->InfoString());
+        } else {
+            TraceMessage("Profile Add - Cancelled - Count = " + std::to_string(FList->Count()));
+        }
+    }
+    RefreshTree();
+}
+
+void TShortcutEditor::onDeleteShortcut()
+{
+    TShortcut *record = RecordOf(shortcutTree->currentItem());
+    if (!record || record->RootNode) return;
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppTitle), MessageText(kDeleteQuestion),
+                    QMessageBox::Yes | QMessageBox::No, DialogParent());
+    if (box.exec() != QMessageBox::Yes) return;
+    TraceMessage("Profile Deletion Info = " + record->InfoString() +
+                 " Profile List Count = " + std::to_string(FList->Count()));
+    const std::string key = record->Key;
+    FList->DeleteByKey(key); // raises for a key no longer in the list
+    Save();
+    TraceMessage("Profile Deletion New Profile List Count = " + std::to_string(FList->Count()));
+    RefreshTree();
+}
+
+// ---- import and export ------------------------------------------------------------
+
+void TShortcutEditor::onImport()
+{
+    QFileDialog odlg(DialogParent(), QStringLiteral("Import Settings"));
+    odlg.setObjectName(QStringLiteral("odlg"));
+    odlg.setAcceptMode(QFileDialog::AcceptOpen);
+    odlg.setFileMode(QFileDialog::ExistingFile);
+    odlg.setOption(QFileDialog::HideNameFilterDetails);
+    odlg.setNameFilters({QStringLiteral("Settings File (*.*.plist) (*.plist)"), QStringLiteral("All Files (*)")});
+    odlg.setDefaultSuffix(QStringLiteral("plist"));
+    if (odlg.exec() != QDialog::Accepted || odlg.selectedFiles().isEmpty()) return;
+    const std::string file = odlg.selectedFiles().first().toStdString();
+
+    int total = 0, added = 0;
+    std::string failure;
+    const bool ok = FList->ImportFromFile(file, total, added, failure);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kAppTitle),
+                    MessageText(ImportMessage(ok, total, added, failure)), QMessageBox::Ok, DialogParent());
+    box.exec();
+    Save();
+    RefreshTree();
+}
+
+void TShortcutEditor::onExport()
+{
+    QFileDialog sdlg(DialogParent(), QStringLiteral("Export Settings"));
+    sdlg.setObjectName(QStringLiteral("sdlg"));
+    sdlg.setAcceptMode(QFileDialog::AcceptSave);
+    sdlg.setFileMode(QFileDialog::AnyFile);
+    sdlg.setOption(QFileDialog::HideNameFilterDetails);
+    sdlg.setNameFilters({QStringLiteral("Settings File (*.plist)"), QStringLiteral("All Files (*)")});
+    sdlg.setDefaultSuffix(QStringLiteral("plist"));
+    if (sdlg.exec() != QDialog::Accepted || sdlg.selectedFiles().isEmpty()) return;
+    const std::string target = sdlg.selectedFiles().first().toStdString();
+
+    // The shortcut file as saved after the last change, copied whole: the target holds
+    // either its old contents or the new ones, never a part.
+    std::string error;
+    std::ifstream in(ProfilesFilePath(), std::ios::binary);
+    std::ostringstream content;
+    if (!in) error = std::strerror(errno);
+    else if (!(content << in.rdbuf()) && in.peek() != std::char_traits<char>::eof()) error = std::strerror(EIO);
+    // A read-only file (no write permission for anyone, or none for this user) is
+    // refused, as the dialog promises, although the folder would let it be replaced; root
+    // is refused too, as a read-only mark is a wish and not only a permission.
+    struct stat st {};
+    if (error.empty() && ::stat(target.c_str(), &st) == 0 &&
+        ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0))
+        error = std::strerror(EACCES);
+    if (error.empty()) WriteFileAtomically(target, content.str(), &error);
+    if (error.empty()) return;
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppTitle),
+                    MessageText(std::string(kExportFailedMessage) + error), QMessageBox::Ok, DialogParent());
+    box.exec();
+    TraceMessage("Error Copying Profile File = " + target + " Error Info= " + error);
+}
+
+// ---- find -------------------------------------------------------------------------
+
+int TShortcutEditor::FindShortcut(const std::string &text) const
+{
+    const std::string wanted = LowerAscii(text);
+    for (int i = 0; i < FList->Count(); ++i) {
+        const TShortcut *p = FList->Items(i);
+        if (p->ProgramType == TProgramType::ptUnknown) continue; // kept in the file, not shown in the tree
+        if (LowerAscii(p->HeaderName).find(wanted) != std::string::npos ||
+            LowerAscii(p->ProgramName).find(wanted) != std::string::npos)
+            return i;
+    }
+    return -1;
+}
+
+void TShortcutEditor::onFind()
+{
+    findDialog->show();
+    findDialog->raise();
+    findDialog->activateWindow();
+    findDialog->findEdit->setFocus();
+    findDialog->findEdit->selectAll();
+}
+
+int TShortcutEditor::FindNext()
+{
+    const std::string text = findDialog->FindText().toStdString();
+    const int index = FindShortcut(text);
+    QTreeWidgetItem *row = index >= 0 ? RowOf(FList->Items(index)) : nullptr;
+    if (!row) {
+        QMessageBox box(QMessageBox::Information, QString::fromLatin1(kAppTitle),
+                        QStringLiteral("Cannot find \"%1\"").arg(findDialog->FindText()), QMessageBox::Ok,
+                        findDialog);
+        box.exec();
+        return index;
+    }
+    row->parent()->setExpanded(true);
+    shortcutTree->setCurrentItem(row);
+    shortcutTree->scrollToItem(row);
+    return index;
+}
+
+// ---- options, help, about, updates ------------------------------------------------
+
+void TShortcutEditor::onOptions() { RunOptionsDialog(DialogParent()); }
+
+void TShortcutEditor::onHelp()
+{
+    if (FServices.Shell) FServices.Shell->Open(QvDataFile("QvrnDeza.html"), std::string()); // failure ignored
+}
+
+void TShortcutEditor::onAbout()
+{
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kAppTitle),
+                    QStringLiteral("<b>%1</b> %2<br><br>The shortcut editor: the words you write and what they "
+                                   "start, type or run.")
+                        .arg(QString::fromLatin1(kAppTitle), QCoreApplication::applicationVersion()),
+                    QMessageBox::Ok, DialogParent());
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+}
+
+void TShortcutEditor::onCheckUpdate()
+{
+    if (FServices.CheckForUpdates) {
+        FServices.CheckForUpdates(DialogParent());
+        return;
+    }
+    if (FServices.Shell) {
+        RunUpdateDialog(*FServices.Shell, DialogParent());
+        return;
+    }
+    TLinuxShell shell;
+    RunUpdateDialog(shell, DialogParent());
+}

@@ -1,0 +1,887 @@
+#include "InkWindow.h"
+#include "Transparency.h"
+
+#include "BuiltInCommands.h"
+#include "CommandWordLists.h"
+#include "FallbackGlyphs.h"
+#include "base/InstalledData.h"
+#include "base/StrUtil.h"
+#include "diag/TraceChannel.h"
+#include "diag/TraceTexts.h"
+#include "editor/ShortcutDialog.h"
+#include "editor/ShortcutEditor.h"
+#include "CommandWordLists.h"
+#include "platform/shell/DesktopEntries.h"
+#include "platform/shell/IShell.h"
+#include "settings/UserDataFolder.h"
+#include "settings/OptionsDialog.h"
+#include "settings/WindowPlacementStore.h"
+#include "store/Shortcut.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QDialog>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <sys/stat.h>
+
+bool IsBlankOrDot(const std::string &text)
+{
+    const std::string t = Trim(text);
+    return t.empty() || t == ".";
+}
+
+std::string LiteralKeyText(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char c : text) {
+        switch (c) {
+        case '+': case '^': case '%': case '~': case '(': case ')':
+            out += '{';
+            out += c;
+            out += '}';
+            break;
+        case '{': out += "{{}"; break;
+        case '}': out += "{}}"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+QPoint CentredOnScreen(const QRect &screen, const QSize &frame)
+{
+    const QPoint centred(screen.left() + (screen.width() - frame.width()) / 2,
+                         screen.top() + (screen.height() - frame.height()) / 2);
+    return KeptInsideScreen(screen, QRect(centred, frame));
+}
+
+QSize SaneFrameSize(const QSize &stored, const QSize &screen)
+{
+    auto side = [](int v, int smallest, int screenSide) { return std::clamp(v, smallest, std::max(smallest, screenSide)); };
+    return QSize(side(stored.width(), kMinFrameWidth, screen.width()), side(stored.height(), kMinFrameHeight, screen.height()));
+}
+
+QPoint KeptInsideScreen(const QRect &screen, const QRect &frame)
+{
+    int x = std::min(frame.left(), screen.left() + screen.width() - frame.width());
+    int y = std::min(frame.top(), screen.top() + screen.height() - frame.height());
+    return QPoint(std::max(x, screen.left()), std::max(y, screen.top()));
+}
+
+namespace {
+
+constexpr int kPanel2Width = 26;
+// Without the window manager's estimate of the frame, the first placement is repeated
+// this often until the frame is known: on a busy machine framing a new window can take
+// well over a second, and a window centred without its frame sits off centre for good.
+constexpr int kFramePollMs = 25;
+constexpr int kFramePollTries = 120;
+
+// Changes whenever the file is replaced or rewritten; empty when there is no file.
+std::string fileStamp(const std::string &file)
+{
+    struct stat st {};
+    if (file.empty() || ::stat(file.c_str(), &st) != 0) return std::string();
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
+           "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+} // namespace
+
+TInkWindow::TInkWindow(const TInkWindowServices &services, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      FServices(services)
+{
+    setObjectName(QStringLiteral("FrmMainForm"));
+    // Clicking or writing on the window never takes the keyboard focus, so keystrokes
+    // of Text shortcuts reach the window the user was working in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setBackgroundRole(QPalette::Base);
+    resize(430, 156);
+
+    writingArea = new QWidget(this);
+    writingArea->setObjectName(QStringLiteral("writingArea"));
+    writingArea->setCursor(Qt::CrossCursor);
+    writingArea->installEventFilter(this);
+
+    buttonPanel = new QWidget(this);
+    buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
+    auto makeButton = [this](const char *name, int top, const char *hint) {
+        auto *b = new QToolButton(buttonPanel);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(2, top, 22, 21);
+        b->setToolTip(QString::fromLatin1(hint));
+        b->setAccessibleName(QString::fromLatin1(hint));
+        b->setIconSize(QSize(16, 16));
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    // The glyphs follow the background and the mode: ApplyInkColours and SetTipMode.
+    addButton = makeButton("addButton", 2, "Add a new Command");
+    optionsButton = makeButton("optionsButton", 24, "Show Options");
+    editorButton = makeButton("editorButton", 47, "Open Commands");
+    textModeButton = makeButton("textModeButton", 67, "Work like TIP");
+    textModeButton->setCheckable(true);
+    minimizeButton = makeButton("minimizeButton", 90, "Minimize to Tray");
+    helpButton = makeButton("helpButton", 111, "Open Help file");
+    connect(addButton, &QToolButton::clicked, this, [this] { onAddClicked(); });
+    connect(optionsButton, &QToolButton::clicked, this, [this] { onOptionsClicked(); });
+    connect(editorButton, &QToolButton::clicked, this, [this] { onEditorClicked(); });
+    connect(textModeButton, &QToolButton::clicked, this, [this] { onTextModeClicked(); });
+    connect(minimizeButton, &QToolButton::clicked, this, [this] { onMinimizeClicked(); });
+    connect(helpButton, &QToolButton::clicked, this, [this] { onHelpClicked(); });
+
+    statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    statusBar->setSizeGripEnabled(true);
+    statusBar->showMessage(QString::fromLatin1(kReadyText));
+
+    penRestTimer = new QTimer(this);
+    penRestTimer->setObjectName(QStringLiteral("penRestTimer"));
+    penRestTimer->setTimerType(Qt::PreciseTimer); // the delay the user chose, not within 5 %
+    connect(penRestTimer, &QTimer::timeout, this, [this] { onPenRested(); });
+
+    trayMenu = new QMenu(this);
+    trayMenu->setObjectName(QStringLiteral("trayMenu"));
+    showAction = trayMenu->addAction(QStringLiteral("Show Quorvane"), this, [this] { onShowChosen(); });
+    trayMenu->setDefaultAction(showAction);
+    centreAction = trayMenu->addAction(QStringLiteral("Show in Desktop Center"), this,
+                                                 [this] { onShowCentredChosen(); });
+    trayMenu->addSeparator();
+    addShortcutAction =
+        trayMenu->addAction(QStringLiteral("Add a new Shortcut"), this, [this] { onAddShortcutChosen(); });
+    editShortcutsAction =
+        trayMenu->addAction(QStringLiteral("Edit Shortcut Commands"), this, [this] { onEditorClicked(); });
+    trayMenu->addSeparator();
+    optionsAction = trayMenu->addAction(QStringLiteral("Options"), this, [this] { onOptionsClicked(); });
+    trayMenu->addSeparator();
+    checkUpdateAction =
+        trayMenu->addAction(QStringLiteral("Check for Update"), this, [this] { onCheckUpdateChosen(); });
+    aboutAction = trayMenu->addAction(QStringLiteral("About"), this, [this] { onAboutChosen(); });
+    trayMenu->addSeparator();
+    exitAction = trayMenu->addAction(QStringLiteral("Exit"), this, [this] { onExitChosen(); });
+
+    // The placement is in place before the window sets itself up. The stored size is
+    // the frame's (outer); the client size follows once the frame is known (first show).
+    // Only the four placement values are applied, and the size is kept on the screen.
+    FPlacementStore = std::make_unique<TWindowPlacementStore>(this);
+    FPlacementStore->StoreTarget = TStoreTarget::stIniFile;
+    FPlacementStore->IniFile = OptionsFilePath();
+    FPlacementStore->StoredProps = {"Left", "Top", "Width", "Height"};
+    FPlacementStore->OuterGeometry = [this] { return OuterGeometry(); };
+    const QSize designSize = size();
+    FPlacementStore->LoadSettings();
+    if (size() != designSize && !size().isEmpty()) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        FRestored = screen ? SaneFrameSize(size(), screen->availableGeometry().size()) : size();
+        resize(*FRestored); // never larger than the screen, even before the first show
+    }
+
+    BuildControls();
+}
+
+TInkWindow::~TInkWindow()
+{
+    // Tear-down in order: the tray icon, then the ink, then the lists.
+    delete trayIcon;
+    trayIcon = nullptr;
+    FInk.reset();
+    FProfiles.reset();
+    FPlacementStore.reset();
+}
+
+void TInkWindow::BuildControls()
+{
+    setWindowTitle(QString::fromLatin1(kAppTitle));
+
+    trayIcon = new QSystemTrayIcon(DrawnIcon(TGlyph::App), this);
+    trayIcon->setToolTip(QStringLiteral("%1 - Double click to Show").arg(QString::fromLatin1(kAppTitle)));
+    trayIcon->setContextMenu(trayMenu);
+    connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick) onShowChosen();
+        else if (reason == QSystemTrayIcon::Trigger) trayMenu->popup(QCursor::pos());
+    });
+    setWindowIcon(DrawnIcon(TGlyph::App));
+    // Shown from the start; it appears as soon as the desktop has a tray.
+    trayIcon->show();
+
+    MinimizingByClose = false;
+    SessionEnding = false;
+    SetTipMode(false);
+
+    LoadOptions(FOptions);
+
+    if (FServices.CreateInk) {
+        try {
+            FInk = FServices.CreateInk(writingArea);
+        } catch (const std::exception &) {
+            FInk.reset(); // no ink: every recognition reports that no recognizer is there
+        }
+    }
+
+    ReloadProfiles();
+    if (FServices.WatchProfiles) {
+        // The file is watched for writes in place (an editor's save, ">", ">>"), and its
+        // folder for a save that replaces it by renaming, deletes it or creates it. A
+        // burst of changes is read once, when the writes have settled.
+        FWatcher = new QFileSystemWatcher(this);
+        FProfilesSettle = new QTimer(this);
+        FProfilesSettle->setSingleShot(true);
+        FProfilesSettle->setInterval(kProfilesSettleMs);
+        connect(FWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { ProfilesFileTouched(); });
+        connect(FWatcher, &QFileSystemWatcher::fileChanged, this, [this] { ProfilesFileTouched(); });
+        connect(FProfilesSettle, &QTimer::timeout, this, [this] {
+            WatchProfilesFile(); // a replaced or re-created file is watched anew
+            if (fileStamp(ProfilesFilePath()) != FProfilesStamp) ReloadProfiles();
+        });
+        WatchProfilesFile();
+    }
+    if (FServices.ReadApplications) {
+        FAppWatcher = new QFileSystemWatcher(this);
+        FAppSettle = new QTimer(this);
+        FAppSettle->setSingleShot(true);
+        FAppSettle->setInterval(kApplicationsSettleMs);
+        connect(FAppWatcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString &changed) {
+            // A change in an applications folder, or one that has just been created (its
+            // nearest existing parent was watched until then).
+            const bool parentOnly = FAppParents.contains(changed);
+            if (WatchApplicationFolders() || !parentOnly) FAppSettle->start();
+        });
+        connect(FAppSettle, &QTimer::timeout, this, [this] { ReloadApplicationWords(); });
+        WatchApplicationFolders();
+    }
+
+    ApplyOptions();
+}
+
+void TInkWindow::ReloadApplicationWords()
+{
+    FApplicationWordsFor = FOptions.DirectlyExecute;
+    if (!FInk) return;
+    FInk->SetApplicationWords(FOptions.DirectlyExecute ? InstalledApplicationWords() : std::vector<std::string>());
+    emit ApplicationWordsReloaded();
+}
+
+// ---- recognition ----------------------------------------------------------------
+
+bool TInkWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == writingArea) {
+        if (event->type() == QEvent::MouseButtonPress) onPenDown();
+        else if (event->type() == QEvent::MouseButtonRelease) onPenUp();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TInkWindow::onPenDown() { penRestTimer->stop(); }
+
+void TInkWindow::onPenUp()
+{
+    penRestTimer->stop();
+    penRestTimer->start();
+}
+
+void TInkWindow::onPenRested()
+{
+    penRestTimer->stop();
+    RecognizeInk();
+}
+
+void TInkWindow::RecognizeInk()
+{
+    if (!FInk || FInk->RecognizerCount() == 0) {
+        SetStatus(kNoRecognizerText);
+        return;
+    }
+    const std::string text = FInk->RecognizeStrokes(FTipMode ? TRecognitionMode::Text : TRecognitionMode::Commands);
+    if (!IsBlankOrDot(text)) {
+        SetStatus("Command : " + text);
+        StartLaunch(text);
+    }
+    if (!FInk->CollectingInk()) {
+        FInk->DeleteStrokes();
+        writingArea->update();
+    }
+}
+
+void TInkWindow::StartLaunch(const std::string &text)
+{
+    std::vector<TProfileSnapshot> lists;
+    const bool asText = FTipMode;
+    if (asText) {
+        // Input Panel mode: the word is typed as literal text, followed by a space,
+        // through a one-shortcut list that binds the word to that text.
+        auto list = std::make_shared<TShortcutList>();
+        auto typed = std::make_unique<TShortcut>();
+        typed->HeaderName = text;
+        typed->ProgramType = TProgramType::ptText;
+        typed->Enabled = true;
+        typed->Script = {LiteralKeyText(text) + " "};
+        list->Add(std::move(typed));
+        lists.push_back(std::move(list));
+    } else {
+        lists = {FProfiles, BuiltInCommands()};
+    }
+    auto *thread = new TLaunchThread(text, std::move(lists), FServices.Launch);
+    thread->InkWindow = this;
+    thread->DirectlyExecute = asText ? false : FOptions.DirectlyExecute;
+    QPointer<TInkWindow> self(this);
+    thread->OnTerminate = [self, asText](TLaunchThread &done) {
+        if (self) self->ShowCommandResult(done, asText);
+    };
+    thread->start();
+}
+
+void TInkWindow::ShowCommandResult(TLaunchThread &thread, bool typedAsText)
+{
+    // The status line keeps its fixed texts; why a word failed is in its tooltip and goes
+    // to the debug viewer.
+    const std::string reason = LaunchFailureReason(thread);
+    statusBar->setToolTip(QString::fromStdString(reason));
+    if (!thread.Succeeded)
+        TraceMessage(reason.empty() ? CommandOutcomeTrace(thread)
+                                    : CommandFailureTrace(thread.RecognizedText, thread.ResultCode == kStartNotFound, reason));
+    if (thread.Succeeded) {
+        SetStatus(typedAsText ? "Command : " + thread.RecognizedText + " - Ok" : CommandResultText(thread));
+    } else {
+        if (FOptions.PlaySound && FServices.Sound) {
+            const std::string file = ResolveErrorWaveFile(FOptions.ErrorWaveFile);
+            if (!file.empty()) FServices.Sound->Play(file);
+        }
+        SetStatus(CommandResultText(thread));
+    }
+    if (FOptions.ResetTwipAfterCommand) SetTipMode(false);
+}
+
+void TInkWindow::RunAppOperation(const std::string &operation)
+{
+    const std::string op = UpperAscii(Trim(operation));
+    if (op == UpperAscii("Internal:Quorvane_Options")) onOptionsClicked();
+    else if (op == UpperAscii("Internal:Quorvane_New_Command")) onAddShortcutChosen();
+    else if (op == UpperAscii("Internal:Quorvane_Exit")) onExitChosen();
+    else if (op == UpperAscii("Internal:Quorvane_Editor")) onEditorClicked();
+    else if (op == UpperAscii("Internal:Quorvane_Update")) onCheckUpdateChosen();
+}
+
+void TInkWindow::ActivateNextWindow()
+{
+    if (FServices.Order) FServices.Order->ActivateNextWindow(FWinId.load());
+}
+
+void TInkWindow::SetStatus(const std::string &text) { statusBar->showMessage(QString::fromStdString(text)); }
+
+QString TInkWindow::StatusText() const { return statusBar->currentMessage(); }
+
+void TInkWindow::onTextModeClicked() { SetTipMode(!FTipMode); }
+
+void TInkWindow::SetTipMode(bool on)
+{
+    FTipMode = on;
+    if (!textModeButton) return;
+    textModeButton->setChecked(on);
+    const char *hint = on ? "Cancel Tablet PC Input Panel mode" : "Enable Tablet PC Input Panel mode";
+    textModeButton->setIcon(on ? DrawnIcon(TGlyph::Stop, FToggleInk) : DrawnIcon(TGlyph::Write, FToggleInk));
+    textModeButton->setToolTip(QString::fromLatin1(hint));
+    textModeButton->setAccessibleName(QString::fromLatin1(hint));
+}
+
+// ---- the user's shortcuts -------------------------------------------------------
+
+void TInkWindow::ReloadProfiles()
+{
+    // Launch threads keep the snapshot they were given; the new list is a new snapshot.
+    const std::string file = ProfilesFilePath();
+    FProfilesStamp = fileStamp(file);
+    auto list = std::make_shared<TShortcutList>();
+    list->LoadFromFile(file);
+    FProfiles = std::move(list);
+    if (FInk) FInk->SetUserShortcuts(FProfiles.get());
+    emit ProfilesReloaded();
+}
+
+void TInkWindow::ProfilesFileTouched() { FProfilesSettle->start(); }
+
+bool TInkWindow::WatchApplicationFolders()
+{
+    bool added = false;
+    QStringList folders, parents;
+    for (const std::string &name : DesktopEntryFolders()) {
+        const QString folder = QString::fromStdString(name);
+        if (QFileInfo(folder).isDir()) {
+            folders << folder;
+            if (!FAppWatcher->directories().contains(folder)) added = FAppWatcher->addPath(folder) || added;
+            continue;
+        }
+        // Not there yet (often ~/.local/share/applications of a new account): its nearest
+        // existing parent is watched so that the folder is seen when it is made.
+        QDir parent(folder);
+        while (!parent.isRoot() && !parent.exists()) parent.setPath(QFileInfo(parent.path()).path());
+        parents << parent.path();
+    }
+    for (const QString &old : std::as_const(FAppParents))
+        if (!parents.contains(old) && !folders.contains(old)) FAppWatcher->removePath(old);
+    for (const QString &parent : std::as_const(parents))
+        if (!FAppWatcher->directories().contains(parent)) FAppWatcher->addPath(parent);
+    FAppParents = parents;
+    return added;
+}
+
+void TInkWindow::WatchProfilesFile()
+{
+    const QString file = QString::fromStdString(ProfilesFilePath());
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!FWatcher->directories().contains(folder)) FWatcher->addPath(folder);
+    if (QFileInfo::exists(file) && !FWatcher->files().contains(file)) FWatcher->addPath(file);
+}
+
+// ---- appearance -----------------------------------------------------------------
+
+void TInkWindow::ApplyOptions()
+{
+    // While a box or dialog is open the window stays out of the topmost band.
+    SetWindowTopMost(FOptions.StayOnTop && FModalDepth == 0, true);
+    SetTransparency(this, static_cast<std::uint8_t>(FOptions.Transparency & 0xFF));
+    penRestTimer->setInterval(FOptions.Delay);
+    FGradientHue = FOptions.EnableGradient ? GradientValues().GetValue(FOptions.GradientNumber) : -1;
+    repaint();
+    ApplyInkColours();
+    // The applications' words follow DirectlyExecute; the first reading waits until the
+    // window is up, so that it does not delay the start.
+    if (FServices.ReadApplications && FApplicationWordsFor != FOptions.DirectlyExecute) {
+        if (!FApplicationWordsFor) {
+            FApplicationWordsFor = FOptions.DirectlyExecute;
+            QTimer::singleShot(0, this, [this] { ReloadApplicationWords(); });
+        } else {
+            ReloadApplicationWords();
+        }
+    }
+}
+
+void TInkWindow::ApplyInkColours()
+{
+    const bool painted = FGradientHue != -1 && FGradientImageHue == FGradientHue && !FGradientImage.isNull();
+    auto inkFor = [&](const QRect &area) {
+        return painted ? ReadableInkOn(FGradientImage, area) : palette().color(QPalette::ButtonText);
+    };
+    // The side buttons with a glyph of their own (the toggle's glyph follows the mode).
+    struct Glyphed {
+        QToolButton *button;
+        const char *themeName;
+        TGlyph glyph;
+    };
+    const Glyphed glyphed[] = {
+        {addButton, "list-add", TGlyph::Add},           {optionsButton, "preferences-system", TGlyph::Options},
+        {editorButton, "document-open", TGlyph::Open},    {minimizeButton, "go-down", TGlyph::Minimize},
+        {helpButton, "help-contents", TGlyph::Help},
+    };
+    const QColor status = inkFor(statusBar->geometry());
+    const QColor toggle = inkFor(textModeButton->geometry().translated(buttonPanel->pos()));
+    std::vector<QColor> inks;
+    QString applied = QStringLiteral("%1 %2 %3").arg(painted).arg(status.rgb()).arg(toggle.rgb());
+    for (const Glyphed &g : glyphed) {
+        inks.push_back(inkFor(g.button->geometry().translated(buttonPanel->pos())));
+        applied += QStringLiteral(" %1").arg(inks.back().rgb());
+    }
+    if (applied == FInkApplied) return;
+    FInkApplied = applied;
+    // Over the gradient every glyph is drawn in a colour that reads on it; on the plain
+    // background the palette's colours and the icon theme's glyphs are used.
+    QPalette p = painted ? statusBar->palette() : QPalette();
+    if (painted) p.setColor(QPalette::WindowText, status);
+    statusBar->setPalette(p);
+    for (size_t i = 0; i < std::size(glyphed); ++i) {
+        const Glyphed &g = glyphed[i];
+        g.button->setIcon(painted ? DrawnIcon(g.glyph, inks[i]) : ThemedIcon(g.themeName, g.glyph, inks[i]));
+    }
+    FToggleInk = toggle;
+    SetTipMode(FTipMode);
+}
+
+void TInkWindow::ReloadOptions()
+{
+    LoadOptions(FOptions);
+    ApplyOptions();
+}
+
+void TInkWindow::UseOptions(const TOptions &options)
+{
+    FOptions = options;
+    ApplyOptions();
+}
+
+void TInkWindow::SetWindowTopMost(bool onTop, bool /*activate: the window never takes the focus*/)
+{
+    Qt::WindowFlags flags = windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    // Changed in place, without re-creating (and so hiding) a shown window.
+    overrideWindowFlags(flags);
+    if (QWindow *w = windowHandle()) w->setFlags(flags);
+}
+
+void TInkWindow::LayoutControls()
+{
+    const int sbHeight = statusBar->sizeHint().height();
+    const int w = width(), h = height();
+    writingArea->setGeometry(0, 0, std::max(0, w - kPanel2Width), std::max(0, h - sbHeight));
+    buttonPanel->setGeometry(std::max(0, w - kPanel2Width), 0, kPanel2Width, std::max(0, h - sbHeight));
+    statusBar->setGeometry(0, h - sbHeight, w, sbHeight);
+}
+
+void TInkWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayoutControls();
+}
+
+void TInkWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (FGradientHue == -1) {
+        painter.fillRect(rect(), palette().window());
+        return;
+    }
+    // W and H are the window's outer size; parts of the figure beyond the client area
+    // are clipped.
+    const QSize frame = frameGeometry().size();
+    if (FGradientImage.size() != size() || FGradientFrame != frame || FGradientImageHue != FGradientHue) {
+        FGradientImage = QImage(size(), QImage::Format_RGB32);
+        FGradientImage.fill(palette().window().color());
+        HueTBChange(FGradientImage, PointsChange(frame.width(), frame.height()), FGradientHue);
+        FGradientFrame = frame;
+        FGradientImageHue = FGradientHue;
+        ApplyInkColours(); // the children paint after this, with the new colours
+    }
+    painter.drawImage(0, 0, FGradientImage);
+}
+
+// ---- lifecycle ------------------------------------------------------------------
+
+void TInkWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FWinId.store(static_cast<unsigned long>(winId()));
+    if (!FShownOnce) {
+        FShownOnce = true;
+        FirstShow();
+    }
+}
+
+void TInkWindow::FirstShow()
+{
+    // The window is not mapped yet: the window manager's estimate of its frame lets the
+    // stored outer size become the client size exactly, with no visible correction.
+    if (FServices.FrameExtents) FFrame = FServices.FrameExtents(static_cast<unsigned long>(winId()), 250);
+    const bool learnLater = !FFrame && QGuiApplication::platformName() == QLatin1String("xcb");
+    PlaceAtFirstShow(learnLater ? kFramePollTries : 0);
+}
+
+std::optional<QMargins> TInkWindow::FrameMarginsNow() const
+{
+    if (FServices.FrameExtents && FShownOnce)
+        if (auto m = FServices.FrameExtents(static_cast<unsigned long>(winId()), 0)) return m;
+    const QRect outer = frameGeometry(), inner = geometry();
+    const QMargins qt(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                      outer.bottom() - inner.bottom());
+    if (!qt.isNull()) return qt;
+    return FFrame;
+}
+
+QRect TInkWindow::OuterGeometry() const
+{
+    const QMargins m = FrameMarginsNow().value_or(QMargins());
+    return geometry().marginsAdded(m);
+}
+
+void TInkWindow::PlaceAtFirstShow(int triesLeft)
+{
+    // Centred on the primary screen at the first show, with the restored outer size; the
+    // restored position does not survive. Without the window manager's estimate the
+    // frame is known only once the window has been framed, so this is repeated briefly
+    // until it is, unless the window has been moved or resized meanwhile by someone else.
+    if (FPlacedClient && geometry() != *FPlacedClient) return;
+    const std::optional<QMargins> known = FFrame ? FFrame : FrameMarginsNow();
+    const QMargins margins = known.value_or(QMargins());
+    QSize client = size();
+    if (FRestored && known) {
+        const QSize shrunk = FRestored->shrunkBy(margins);
+        if (shrunk.width() > 0 && shrunk.height() > 0) client = shrunk;
+    }
+    QPoint at = pos();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        at = CentredOnScreen(screen->availableGeometry(), client.grownBy(margins)) + QPoint(margins.left(), margins.top());
+    // The client area's own place: the frame goes around it.
+    setGeometry(QRect(at, client));
+    FPlacedClient = geometry();
+    if (!known && triesLeft > 0)
+        QTimer::singleShot(kFramePollMs, this, [this, triesLeft] { PlaceAtFirstShow(triesLeft - 1); });
+}
+
+void TInkWindow::RefuseMaximized()
+{
+    // The window has no maximize button; a window manager that offers one anyway (or a
+    // tool asking for the state) does not get a topmost window covering the screen.
+    const Qt::WindowStates state = windowState();
+    if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+void TInkWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        FIsActive.store(isActiveWindow());
+    } else if (event->type() == QEvent::PaletteChange && statusBar) {
+        ApplyInkColours();
+    } else if (event->type() == QEvent::WindowStateChange && (isMaximized() || isFullScreen())) {
+        QTimer::singleShot(0, this, [this] { RefuseMaximized(); });
+    } else if (event->type() == QEvent::WindowStateChange && isMinimized() && TrayUsable() && !MinimizingByClose) {
+        // The title bar's minimize button goes to the tray as well.
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized()) onMinimizeClicked();
+        });
+    }
+}
+
+bool TInkWindow::TrayUsable() const
+{
+    return trayIcon && QSystemTrayIcon::isSystemTrayAvailable() && trayIcon->isVisible();
+}
+
+void TInkWindow::onMinimizeClicked() { MinimizeToTray(); }
+
+void TInkWindow::MinimizeToTray()
+{
+    if (!TrayUsable()) {
+        // Without a tray the window is minimized normally, never hidden out of reach.
+        showMinimized();
+        return;
+    }
+    hide();
+    const QString restore = QStringLiteral("Double click on this icon to Maximize");
+    const QString text = MinimizingByClose
+                             ? QStringLiteral("As per Minimize on Close button Option, minimizing..\r") + restore
+                             : restore;
+    trayIcon->showMessage(QStringLiteral("%1 Minimized").arg(QString::fromLatin1(kAppTitle)), text,
+                           QSystemTrayIcon::Information, 30000);
+}
+
+void TInkWindow::onShowChosen()
+{
+    showNormal();
+    raise();
+}
+
+void TInkWindow::onShowCentredChosen()
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(CentredOnScreen(screen->availableGeometry(), frameGeometry().size()));
+    onShowChosen();
+}
+
+void TInkWindow::onHelpClicked()
+{
+    // A failure to open the help is not reported.
+    if (FServices.Shell) FServices.Shell->Open(QvDataFile("QvrnDeza.html"), std::string());
+}
+
+void TInkWindow::EnterModal()
+{
+    if (FModalDepth++ == 0) SetWindowTopMost(false, false);
+}
+
+void TInkWindow::LeaveModal(bool handForeground)
+{
+    if (FModalDepth == 0 || --FModalDepth > 0) return;
+    ApplyOptions();
+    if (handForeground) ActivateNextWindow();
+}
+
+void TInkWindow::onAboutChosen()
+{
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kAppTitle),
+                    QStringLiteral("<b>%1</b> %2<br><br>Write a word with the pen or the mouse; when the pen "
+                                   "rests, the word is recognized and the program, document, address, "
+                                   "keystrokes or script bound to it run.")
+                        .arg(QString::fromLatin1(kAppTitle), QCoreApplication::applicationVersion()),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::RichText);
+    ExecModal(box, this);
+}
+
+// ---- dialogs of the buttons, the menu and the application operations ---------------
+
+bool TInkWindow::DialogFree()
+{
+    if (!FOpenDialog) return true;
+    FOpenDialog->raise();
+    FOpenDialog->activateWindow();
+    return false;
+}
+
+void TInkWindow::onOptionsClicked()
+{
+    if (!DialogFree()) return;
+    // Out of the topmost band while the dialog is open; afterwards the options are applied
+    // and the foreground goes to the window below.
+    TModalScope scope(this, true);
+    TOptionsDialog dialog;
+    FOpenDialog = &dialog;
+    dialog.ShowOptions(FOptions);
+    TModalScope::Prepare(dialog);
+    if (dialog.exec() == mrOk) {
+        dialog.ReadOptions(FOptions);
+        SaveOptions(FOptions);
+    }
+    LoadOptions(FOptions); // the file is the truth, also after Cancel
+}
+
+TEditorServices TInkWindow::EditorServices()
+{
+    TEditorServices s;
+    s.Shell = FServices.Shell;
+    s.Internal = FServices.Launch.Internal;
+    s.Script.Shell = FServices.Launch.Shell ? FServices.Launch.Shell : FServices.Shell;
+    s.Script.Internal = FServices.Launch.Internal;
+    s.Script.Keys = FServices.Launch.Keys;
+    s.Script.InkWindow = this;
+    s.Script.Windows = FServices.Windows;
+    s.Script.Folders = FServices.Folders;
+    s.InkWords = TextInputWordLists(); // a new word is text: nothing pulls it onto a command word
+    s.CheckForUpdates = FServices.CheckForUpdates;
+    return s;
+}
+
+void TInkWindow::onAddClicked()
+{
+    if (!DialogFree()) return;
+    TModalScope scope(this, true);
+    {
+        // A copy of the list: launch threads may be reading the current one.
+        std::unique_ptr<TShortcutList> list =
+            FProfiles ? FProfiles->Clone() : std::make_unique<TShortcutList>();
+        auto record = TShortcut::CreateNew("", TProgramType::ptUnknown, "");
+        TShortcutDialog dialog(EditorServices());
+        FOpenDialog = &dialog;
+        TModalScope::Prepare(dialog);
+        if (dialog.ShowModalAndAdd(*record, *list)) {
+            list->Add(std::move(record));
+            const std::string file = ProfilesFilePath();
+            SaveShortcutFile(nullptr, *list, file);
+            FProfilesStamp = fileStamp(file); // this very change needs no reload
+            FProfiles = std::move(list);
+            if (FInk) FInk->SetUserShortcuts(FProfiles.get());
+            TraceMessage("Profile Add - Current Count " + std::to_string(FProfiles->Count()));
+        } else {
+            TraceMessage("Profile Add - Cancelled - Count = " + std::to_string(list->Count()));
+        }
+    }
+}
+
+void TInkWindow::onEditorClicked()
+{
+    if (!DialogFree()) return;
+    TModalScope scope(this, true);
+    TShortcutEditor editor(EditorServices());
+    FOpenDialog = &editor;
+    TModalScope::Prepare(editor);
+    editor.exec();
+    ReloadProfiles(); // what the editor saved
+}
+
+void TInkWindow::onAddShortcutChosen()
+{
+    if (!DialogFree()) return;
+    TModalScope scope(this, true);
+    // Owned by the ink window, so that the add dialog stays above it.
+    TShortcutEditor editor(EditorServices(), this);
+    FOpenDialog = &editor;
+    editor.addShortcutAction->trigger();
+}
+
+void TInkWindow::onCheckUpdateChosen()
+{
+    if (!DialogFree()) return;
+    TModalScope scope(this, true);
+    TShortcutEditor editor(EditorServices(), this);
+    FOpenDialog = &editor;
+    editor.checkUpdateAction->trigger();
+}
+
+bool TInkWindow::MayClose()
+{
+    if (SessionEnding || !FOptions.ConfirmOnExit) return true;
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kAppTitle),
+                    QStringLiteral("Do you want to close %1?").arg(QString::fromLatin1(kAppTitle)),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return ExecModal(box, this) == QMessageBox::Yes;
+}
+
+void TInkWindow::CloseDown()
+{
+    if (FShownOnce) FPlacementStore->SaveSettings();
+}
+
+void TInkWindow::onExitChosen()
+{
+    FCloseByCommand = true;
+    close();
+    FCloseByCommand = false;
+}
+
+void TInkWindow::EndSession()
+{
+    SessionEnding = true;
+    if (!FClosed) onExitChosen();
+}
+
+void TInkWindow::closeEvent(QCloseEvent *event)
+{
+    if (FClosed) {
+        event->accept();
+        return;
+    }
+    if (!FCloseByCommand && FOptions.MinimizeToTray && !SessionEnding) {
+        // The title bar's close button (any close the program did not ask for itself)
+        // minimizes to the tray.
+        MinimizingByClose = true;
+        MinimizeToTray();
+        MinimizingByClose = false;
+        event->ignore();
+        return;
+    }
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
+    CloseDown();
+    FClosed = true;
+    if (trayIcon) trayIcon->hide();
+    event->accept();
+    emit Closed();
+}

@@ -1,0 +1,173 @@
+#pragma once
+// Runs a compiled VBScript program: globals, procedure calls, classes, operators with
+// VBScript's rules, On Error Resume Next and the Err object, Execute and Eval.
+#include "VbAst.h"
+#include "script/ScriptInterfaces.h"
+
+#include <atomic>
+#include <deque>
+#include <limits>
+#include <unordered_set>
+
+class TScriptObjects;
+
+namespace vbs {
+
+// Thrown when the host stops the script (or its step budget ran out); On Error Resume
+// Next does not catch it.
+struct VbInterrupt : std::exception {
+    const char *what() const noexcept override { return "script interrupted"; }
+};
+
+class TErrObject;
+class TVbInterpreter;
+
+// An object of a script's class. Made by Create only: its owner's deleter runs
+// Class_Terminate when the last reference goes, while the object is still whole, so that
+// Me works there; a reference Class_Terminate keeps (Set g = Me) keeps the object, which
+// is freed when that one goes, without a second Class_Terminate.
+class TVbClassInstance : public IVbObject, public std::enable_shared_from_this<TVbClassInstance> {
+public:
+    static std::shared_ptr<TVbClassInstance> Create(TVbInterpreter &in, const TVbClass &cls);
+    ~TVbClassInstance() override; // frees the fields through TDeferredRelease
+    QString TypeName() const override { return Class.name; }
+    Value Invoke(TVbInterpreter &in, const QString &name, std::vector<Value> &args) override;
+    void PutProperty(TVbInterpreter &in, const QString &name, std::vector<Value> &args, const Value &v) override;
+
+    const TVbClass &Class;
+    std::vector<Value> Fields;
+    TVbInterpreter *Interp; // null once the interpreter is gone
+
+private:
+    TVbClassInstance(TVbInterpreter &in, const TVbClass &cls);
+    struct TDeleter {
+        void operator()(TVbClassInstance *o) const noexcept;
+    };
+    bool FTerminated = false;
+};
+
+class TVbInterpreter {
+public:
+    // `host` may be null (no message boxes, program starts or keys).
+    explicit TVbInterpreter(const TScriptHostServices *host);
+    ~TVbInterpreter();
+    TVbInterpreter(const TVbInterpreter &) = delete;
+    TVbInterpreter &operator=(const TVbInterpreter &) = delete;
+
+    // Compiles the whole text; throws VbError with its position. Named objects are
+    // looked up by these names at run time through `items`.
+    void Load(const QString &source, std::vector<QString> itemNames, std::vector<TDispatchRef> items);
+    // Runs the script body; an unhandled error is thrown as VbError with its position.
+    // At the end the script's variables are released (objects' Class_Terminate runs).
+    void Run();
+    // Any thread: stops the running script at its next loop turn or call.
+    void Interrupt() { FInterrupt.store(true, std::memory_order_relaxed); }
+    // Stops the script (as Interrupt does) after this many loop turns and calls.
+    void SetStepLimit(std::int64_t steps) { FStepsLeft = steps; }
+    // Objects of CreateObject: the shared automation objects, or null for WScript.Shell only.
+    void SetObjects(TScriptObjects *objects) { FObjects = objects; }
+
+    // ---- used by the nodes and built-ins ----
+    void CheckInterrupt()
+    {
+        if (FInterrupt.load(std::memory_order_relaxed) || --FStepsLeft < 0) throw VbInterrupt();
+    }
+    // The same without counting a step: after a host call that may have waited.
+    void CheckStopped()
+    {
+        if (FInterrupt.load(std::memory_order_relaxed)) throw VbInterrupt();
+    }
+    // An error that cannot be thrown where it happened (Class_Terminate ran out of stack
+    // while an object was being freed): the statement that freed the object fails with it.
+    void DeferError(const VbError &e)
+    {
+        if (!FDeferredError) FDeferredError = std::make_unique<VbError>(e);
+    }
+    void ThrowDeferredError();
+    Flow ExecBlock(Block &b, Frame &f);
+    Value CallProc(const Proc &p, std::vector<ExprP> &args, Frame &caller, TVbClassInstance *self);
+    Value CallProcValues(const Proc &p, std::vector<Value> &args, TVbClassInstance *self);
+    // A class member from inside the class (private members too) or from outside.
+    Value CallMember(TVbClassInstance &o, const ClassMember &m, std::vector<ExprP> *exprArgs, std::vector<Value> *valueArgs,
+                     Frame *caller);
+    void PutMember(TVbClassInstance &o, const ClassMember &m, std::vector<Value> &args, const Value &v, bool isSet);
+    Value Dispatch(const Value &object, const QString &member, std::vector<Value> &args);
+    // An object's default value (its default property); other values as they are.
+    Value DefaultValue(const Value &v);
+    Value NewObject(const QString &lower);
+    Value NamedItem(int index) const { return FItems[static_cast<size_t>(index)]; }
+    Value ErrValue() const;
+    TErrObject &Err() { return *FErr; }
+    const TScriptHostServices *Host() const { return FHost; }
+    // The objects' factory: the one set, else one of the interpreter's own.
+    TScriptObjects &Objects();
+    TVbProgram &Program() { return *FProgram; }
+    const Proc *LateProc(int slot) const
+    {
+        return FLateProcs ? FProgram->globalProcs[static_cast<size_t>(slot)] : nullptr;
+    }
+    // Execute / ExecuteGlobal / Eval in the scope of the built-in's caller.
+    void ExecuteText(const QString &code, bool global);
+    Value EvalText(const QString &code);
+    Value GetRef(const QString &name);
+
+    std::deque<Value> Globals; // a deque: ByRef references stay valid when ExecuteGlobal adds names
+    // The random number generator's 24-bit state; without Randomize every run draws the
+    // same numbers, and Rnd -1 followed by Randomize n repeats a sequence.
+    std::uint32_t RndSeed = 0x50000;
+    // The locale identifier of GetLocale and SetLocale. Only remembered: numbers, dates
+    // and currency are formatted with the en-US conventions whatever it is.
+    std::int32_t Locale = 1033;
+    Frame *CallerFrame = nullptr; // the frame of the built-in being called
+    std::unordered_set<TVbClassInstance *> Instances;
+    bool TearingDown = false;
+
+private:
+    void afterCompile(Frame *f);
+    void bindArgs(Frame &f, const Proc &p);
+    Value runProc(const Proc &p, Frame &f);
+
+    const TScriptHostServices *FHost;
+    std::unique_ptr<TVbProgram> FProgram;
+    std::vector<Value> FItems;
+    std::shared_ptr<TErrObject> FErr;
+    std::atomic<bool> FInterrupt{false};
+    std::int64_t FStepsLeft = std::numeric_limits<std::int64_t>::max();
+    int FDepth = 0;
+    std::unique_ptr<VbError> FDeferredError;
+    bool FLateProcs = false;
+    TScriptObjects *FObjects = nullptr;
+    std::unique_ptr<TScriptObjects> FOwnObjects;
+};
+
+// The Err object: Number, Description, Source, HelpFile, HelpContext, Clear, Raise.
+class TErrObject : public IVbObject {
+public:
+    QString TypeName() const override { return QStringLiteral("ErrObject"); }
+    Value Invoke(TVbInterpreter &in, const QString &name, std::vector<Value> &args) override;
+    void PutProperty(TVbInterpreter &in, const QString &name, std::vector<Value> &args, const Value &v) override;
+    void Set(const VbError &e);
+    void Clear();
+    int Number = 0;
+    QString Description;
+    QString Source;
+    QString HelpFile;
+    int HelpContext = 0;
+};
+
+// Err.Source of the engine's own errors, and of syntax errors in Execute and Eval.
+extern const char *const kRuntimeErrorSource;
+extern const char *const kCompileErrorSource;
+
+// Assigns with VBScript's value semantics: an array is copied. Both put the new value in
+// place before the old one is let go: letting go of an object may run its Class_Terminate,
+// which may read or set this same variable, or free what holds it; `dest` is not touched
+// after that.
+void AssignValue(Value &dest, const Value &v);
+void ReplaceValue(Value &dest, Value next);
+// Operators, shared with the built-ins.
+Value Arith(Op op, const Value &a, const Value &b);
+int CompareValues(const Value &a, const Value &b, bool textCompare); // -1, 0, 1
+Value CompareOp(Op op, const Value &a, const Value &b);
+
+} // namespace vbs
