@@ -1,32 +1,23 @@
 #!/usr/bin/env bash
-# Refuses an include against the direction of the layers (see src/CMakeLists.txt): each
-# folder of src/ may include only the folders listed for it below (and itself). Prints
-# every offending line and exits 1; silent and 0 when all includes go the right way.
+# Refuses an include against the direction of the layers: each folder of src/ may
+# include only itself and the folders that src/layers.txt lists for it. Prints every
+# offending line and exits 1; silent and 0 when all includes go the right way.
 #   scripts/check-layers.sh [SRC_DIR]
 set -euo pipefail
 src=${1:-"$(dirname "$0")/../src"}
 
-declare -A allowed=(
-  [base]="base"
-  [platform]="base platform"
-  [ink]="base ink"
-  [store]="base platform store"
-  [settings]="base platform store settings"
-  [vbscript]="base script vbscript"
-  [exec]="base platform store settings exec"
-  [script]="base platform store settings exec vbscript script"
-  [diag]="base platform store settings exec script diag"
-  [update]="base platform store settings diag update"
-  [editor]="base platform ink store settings exec script diag update editor"
-  [inkwindow]="base platform ink store settings exec script diag update editor inkwindow"
-  [app]="base platform ink store settings exec script diag update editor inkwindow app"
-)
+declare -A allowed=()
+while IFS= read -r line; do
+  line=${line%%#*}
+  [[ $line =~ ^[[:space:]]*([a-z]+):(.*)$ ]] || continue
+  allowed[${BASH_REMATCH[1]}]="${BASH_REMATCH[1]} $(echo ${BASH_REMATCH[2]})"
+done < "$src/layers.txt"
 
 status=0
 for dir in "$src"/*/; do
   layer=$(basename "$dir")
   if [ -z "${allowed[$layer]+set}" ]; then
-    echo "check-layers: src/$layer/ is not a known layer; add it to scripts/check-layers.sh" >&2
+    echo "check-layers: src/$layer/ is not a known layer; add it to src/layers.txt" >&2
     status=1
     continue
   fi

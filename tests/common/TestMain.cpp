@@ -1,5 +1,3 @@
-#include "diag/TraceChannel.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,8 +9,6 @@ int main(int argc, char **argv)
     // Widgets are tested without a display unless a test run sets one up.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    // Traces of the code under test never start a viewer.
-    TraceChannel().SuppressViewerStart();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 #include "editor/ShortcutDialog.h"
 
 #include "common/Doubles.h"
+#include "common/ScriptMessagesDouble.h"
 #include "common/EventLoop.h"
 #include "common/ModalScript.h"
 #include "common/TempDir.h"
@@ -38,7 +39,7 @@ struct ShortcutDialogTest : ::testing::Test {
     TInternalCommandsDouble internal;
     TScriptMessagesDouble messages;
     TKeySenderDouble keys;
-    TMainFormDouble form;
+    TInkWindowDouble form;
     TEditorServices services;
     TShortcutList list;
     ModalScript script;

@@ -30,7 +30,7 @@ protected:
     TInternalCommandsDouble internal;
     TKeySenderDouble keys;
     TScriptRunnerDouble scripts;
-    TMainFormDouble form;
+    TInkWindowDouble form;
     std::shared_ptr<TShortcutList> list = std::make_shared<TShortcutList>();
 
     void SetUp() override

@@ -2,6 +2,7 @@
 // What a script reaches, recorded: message boxes here, program starts, internal
 // commands, keystrokes and the main window through the shared doubles.
 #include "common/Doubles.h"
+#include "common/ScriptMessagesDouble.h"
 #include "script/ScriptInterfaces.h"
 #include "script/ScriptMessages.h"
 
@@ -23,7 +24,7 @@ struct HostDoubles {
     TShellDouble shell;
     TInternalCommandsDouble internal;
     TKeySenderDouble keys;
-    TMainFormDouble form;
+    TInkWindowDouble form;
     TDesktopWindowsDouble windows;
     TKnownFoldersDouble folders;
     HostDoubles() { keys.ThrowOn = "{a x}"; }
