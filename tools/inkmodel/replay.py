@@ -1,5 +1,5 @@
 """The recognizer's decision replayed on `quorvane-ink analyze` output (standard library
-only: tune.py and tune_first_stage.py use it).
+only: tune.py, tune_first_stage.py and the test tests/tools/ink_replay_test.py use it).
 
 Each line of analyze output is one ink:
 
@@ -12,8 +12,10 @@ Each line of analyze output is one ink:
 command words; "session_ending": bound to a command that ends the session or the machine
 (TInkCandidate in src/ink/TInkRecognizer.h).
 
-decide() is DecideWord and read_early() is ReadEarly in src/ink/TInkRecognizer.cpp, and
-TUNING is the shipped TRecognizerTuning: keep them in step.
+decide() is DecideWord and read_early() is ReadEarly in src/ink/TInkRecognizer.cpp, TUNING
+the shipped TRecognizerTuning and TESSERACT_ALONE_TUNING TesseractAloneTuning(): keep them
+in step. tests/tools/ink_replay_test.py checks that they give the words `quorvane-ink
+recognize` gives.
 """
 import json
 import os
@@ -25,6 +27,11 @@ TUNING = dict(weights={"tesseract": 0.5, "trajectory": 0.5}, bonus=3.0, margin=8
 # The first stage: FirstEngine and SureLead.
 FIRST_ENGINE = "trajectory"
 SURE_LEAD = 7.0
+# TesseractAloneTuning(): Tesseract reading alone (the trajectory weights missing, or
+# `--engine tesseract`).
+TESSERACT_ALONE_TUNING = dict(weights={"tesseract": 1.0}, bonus=2.0, margin=24.0, reject_fit=-1.75,
+                              reject_long_fit=-1e9, short_letters=3, reject_cmd_fit=-3.0, reject_cmd_lead=5.0,
+                              reject_cmd_worst=-1e9, no_word_when_empty=["trajectory"])
 
 
 def load(jsonl, labels):
@@ -126,6 +133,8 @@ def read_early(first, lead):
     analyze --engine trajectory`), or None when every engine must read."""
     if first["tap"]:
         return "."
+    if len(first["engines"]) != 1:
+        return None  # no ink at all: no engine read
     engine = first["engines"][0]
     raw = engine["raw"]
     if raw == "":
@@ -141,6 +150,18 @@ def read_early(first, lead):
     return read["word"] if read["scores"][engine["name"]] - others >= lead else None
 
 
+def recognize_spelling(word, first):
+    """The word as Recognize spells it. A candidate keeps the spelling of the engine that
+    offered it first: Recognize reads the first engine first, analyze of every engine
+    reads in the engines' order (Tesseract first). The scores ignore letter case, so only
+    the letter case of the word can differ ("CALC" read by Tesseract, "calc" by the
+    trajectory engine)."""
+    for c in first["candidates"]:
+        if c["word"].lower() == word.lower():
+            return c["word"]
+    return word
+
+
 def staged(first_rows, lead=SURE_LEAD):
     """The recognizer's decision with the first stage (Recognize): the first engine's word
     when it is sure, else the decision of every engine together. first_rows: the analyses
@@ -148,7 +169,7 @@ def staged(first_rows, lead=SURE_LEAD):
     def decide_staged(r, t):
         first = first_rows[r["file"]]
         early = read_early(first, lead)
-        return decide(r, t) if early is None else early
+        return recognize_spelling(decide(r, t), first) if early is None else early
     return decide_staged
 
 
