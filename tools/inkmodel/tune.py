@@ -4,116 +4,18 @@
   tune.py VAL.jsonl VAL_LABELS NONWORD.jsonl [--report SET.jsonl LABELS ...]
 
 Each .jsonl is the output of `quorvane-ink analyze FILES...` (what each engine read and
-every candidate's scores); LABELS is the labels.tsv of the same files. The decision below
-is the same as DecideWord in src/ink/TInkRecognizer.cpp: keep the two in step. The grid
-search runs on the validation set (letter styles kept out of training) and the non-word
-set only; --report prints the figures of other sets with the chosen tuning (the dev set,
-for instance), which must not be used to choose it.
+every candidate's scores); LABELS is the labels.tsv of the same files. The decision is
+replay.py's, the same as DecideWord in src/ink/TInkRecognizer.cpp: keep the two in step.
+The grid search runs on the validation set (letter styles kept out of training) and the
+non-word set only; --report prints the figures of other sets with the chosen tuning (the
+dev set, for instance), which must not be used to choose it.
 """
 import argparse
 import itertools
 import json
 import os
 
-
-def load(jsonl, labels):
-    want = {}
-    if labels:
-        with open(labels, encoding="utf-8") as f:
-            next(f)
-            for line in f:
-                cols = line.rstrip("\n").split("\t")
-                want[cols[0]] = (cols[1], cols[2] if len(cols) > 2 else "?")
-    rows = []
-    with open(jsonl, encoding="utf-8") as f:
-        for line in f:
-            r = json.loads(line)
-            name = os.path.basename(r["file"])
-            r["word"], r["font"] = want.get(name, ("", "?"))
-            rows.append(r)
-    return rows
-
-
-def choose(r, t):
-    """The word chosen before rejection, with what rejection looks at:
-    (word, is_command, fit, lead, unanimous, worst engine fit); word "" when there is no
-    candidate."""
-    if r["tap"]:
-        return (".", False, 0.0, 1e9, True, 0.0)
-    names = [e["name"] for e in r["engines"]]
-    w = [t["weights"].get(n, 1.0) for n in names]
-    raws = [e["raw"].lower() for e in r["engines"]]
-
-    def comb(c):
-        return sum(wi * s for wi, s in zip(w, c[4:]))
-
-    def unanimous(word):
-        return bool(raws) and all(x == word.lower() for x in raws)
-
-    best = second = None
-    bs = ss = -1e300
-    for c in r["candidates"]:
-        if not c[1]:
-            continue
-        if c[3] and not unanimous(c[0]):
-            continue
-        s = comb(c) + (t["bonus"] if c[2] else 0.0)
-        if s > bs:
-            second, ss, best, bs = best, bs, c, s
-        elif s > ss:
-            second, ss = c, s
-    raw, rs = None, -1e300
-    for c in r["candidates"]:
-        if c[1]:
-            continue
-        s = comb(c)
-        if s > rs:
-            raw, rs = c, s
-    if raw is not None and (best is None or rs > bs + t["margin"]):
-        second, ss, best, bs = best, bs, raw, rs
-    if best is None:
-        return ("", False, 0.0, 1e9, True, 0.0)
-    own = sum(wi * e["own"] for wi, e in zip(w, r["engines"]))
-    letters = max(1, len(best[0]))
-    fit = (comb(best) - own) / letters
-    worst = min((sc - e["own"]) / letters for sc, e, wi in zip(best[4:], r["engines"], w) if wi > 0)
-    lead = bs - ss if second is not None else 1e9
-    return (best[0], bool(best[2]), fit, lead, unanimous(best[0]), worst)
-
-
-def rejected(ch, t):
-    word, is_cmd, fit, lead, unan, worst = ch
-    if unan or word in ("", "."):
-        return False
-    if fit < (t["reject_fit"] if len(word) <= t.get("short_letters", 3) else t.get("reject_long_fit", t["reject_fit"])):
-        return True
-    if is_cmd:
-        if fit < t["reject_cmd_fit"] or worst < t["reject_cmd_worst"]:
-            return True
-        if lead < t["reject_cmd_lead"] and fit < t["reject_cmd_fit"] + t["reject_cmd_lead"]:
-            return True
-    return False
-
-
-def no_word_when_empty(r, t):
-    """An engine trained on ink that is no word read nothing: no word at all."""
-    return not r["tap"] and any(e["raw"] == "" and e["name"] in t["no_word_when_empty"] for e in r["engines"])
-
-
-def decide(r, t):
-    if no_word_when_empty(r, t):
-        return ""
-    ch = choose(r, t)
-    return "" if rejected(ch, t) else ch[0]
-
-
-def command_words(rows):
-    cmd = set()
-    for r in rows:
-        for c in r["candidates"]:
-            if c[2]:
-                cmd.add(c[0].lower())
-    return cmd
+from replay import choose, command_words, decide, load, no_word_when_empty
 
 
 def measure(rows, t, cmd, by_font=False, decide_fn=decide):

@@ -11,51 +11,23 @@ labels.tsv ("-" for ink that is no word). The first set named is the one to choo
 (the validation set); the others only report. For each lead it prints, per set, the
 figures with the first stage, the share of inks the first engine decided alone, and how
 many decisions differ from reading with every engine. The decisions replayed here are
-those of ReadEarly and DecideWord (through tune.py): keep them in step.
+those of ReadEarly and DecideWord (replay.py): keep them in step.
 """
 import sys
 
+import replay
 import tune
 
-TUNING = dict(weights={"tesseract": 0.5, "trajectory": 0.5}, bonus=3.0, margin=8.0, reject_fit=-3.0,
-              reject_long_fit=-3.0, short_letters=3, reject_cmd_fit=-1e9, reject_cmd_lead=0.0,
-              reject_cmd_worst=-1e9, no_word_when_empty=["trajectory"])
+TUNING = replay.TUNING
 LEADS = [4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 12.0, float("inf")]
-
-
-def read_early(first, lead):
-    """The first engine's word, or None when every engine must read (ReadEarly)."""
-    if first["tap"]:
-        return "."
-    raw = first["engines"][0]["raw"]
-    if raw == "":
-        return ""
-    read, others = None, -1e300
-    for c in first["candidates"]:
-        if read is None and c[0].lower() == raw.lower():
-            read = c
-        else:
-            others = max(others, c[4])
-    if read is None or not read[1] or read[3]:
-        return None
-    return read[0] if read[4] - others >= lead else None
-
-
-def staged(first_rows, lead):
-    """The recognizer's decision with the first stage: the first engine's word when it is
-    sure, else the decision of every engine together."""
-    def decide(r, t):
-        early = read_early(first_rows[r["file"]], lead)
-        return tune.decide(r, t) if early is None else early
-    return decide
 
 
 def report(all_rows, first_rows, lead, cmd):
     """(the set's figures as printed, the number of decisions that differ from reading
     with every engine)"""
-    early = sum(read_early(first_rows[r["file"]], lead) is not None for r in all_rows)
-    with_stage = staged(first_rows, lead)
-    differ = sum(with_stage(r, TUNING).lower() != tune.decide(r, TUNING).lower() for r in all_rows)
+    early = sum(replay.read_early(first_rows[r["file"]], lead) is not None for r in all_rows)
+    with_stage = replay.staged(first_rows, lead)
+    differ = sum(with_stage(r, TUNING).lower() != replay.decide(r, TUNING).lower() for r in all_rows)
     m = tune.measure(all_rows, TUNING, cmd, decide_fn=with_stage)
     return f"early {100.0 * early / len(all_rows):.0f}% differ {differ}  {tune.fmt(m)}", differ
 
@@ -68,8 +40,8 @@ def main():
     for i in range(0, len(args), 4):
         name, all_path, first_path, labels = args[i:i + 4]
         labels = None if labels == "-" else labels
-        sets.append((name, tune.load(all_path, labels), {r["file"]: r for r in tune.load(first_path, labels)}))
-    cmd = tune.command_words(sets[0][1])
+        sets.append((name, replay.load(all_path, labels), {r["file"]: r for r in replay.load(first_path, labels)}))
+    cmd = replay.command_words(sets[0][1])
     chosen = None
     for lead in LEADS:
         print(f"lead {lead:g}")

@@ -8,10 +8,14 @@
 //       an empty text; the exit status is then 1.
 //       --timing writes "FILE<TAB>WALL_MS<TAB>CPU_MS" per word to standard error (benchmarks).
 //   quorvane-ink analyze [--engine NAME] [--text] FILE.inkml...
-//       one line of JSON per file: each engine's own reading, its score and CPU time, and
-//       every candidate word with its flags (listed, command, session-ending) and each
-//       engine's score; for tuning the combination (tools/inkmodel/tune.py). Every engine
-//       of the recognizer reads (--engine NAME as for recognize; "default": all of them)
+//       one line of JSON per file, what DecideWord decides from (TInkAnalysis):
+//         {"file": F, "tap": BOOL,
+//          "engines": [{"name": N, "raw": OWN READING, "own": ITS SCORE, "cpu_ms": MS}...],
+//          "candidates": [{"word": W, "listed": BOOL, "command": BOOL,
+//                          "session_ending": BOOL, "scores": {N: SCORE...}}...]}
+//       in the order the engines read; scores read back as the very doubles compared.
+//       For replaying and tuning the decision (tools/inkmodel/replay.py, tune.py). Every
+//       engine of the recognizer reads (--engine NAME as for recognize; "default": all)
 //   quorvane-ink engines        lists the recognizers that can run here, the default first
 //   quorvane-ink render FILE.inkml OUT.png
 #include "base/CommandLine.h"
@@ -25,6 +29,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <cstring>
@@ -59,7 +65,8 @@ const TProgramHelp kHelp{
     "    --commands FILE  command words too (as installed applications' are)\n"
     "    --text         common words only, as for text input\n"
     "    --timing       \"FILE<TAB>WALL_MS<TAB>CPU_MS\" per word on standard error\n"
-    "  analyze      one line of JSON per ink file: what each engine read (for tuning)\n"
+    "  analyze      one line of JSON per ink file: what each engine read and how it\n"
+    "               scores every candidate word (for tuning)\n"
     "  engines      list the recognizers that can run here, the default first\n"
     "  render       draw the ink of FILE.inkml into OUT.png\n"
     "  -h, --help   show this help and end\n"
@@ -166,6 +173,19 @@ std::string JsonString(const std::string &s)
     return out + "\"";
 }
 
+// The shortest text that reads back as the same double: a replay of the decision computes
+// with the very scores the recognizer compares. The engines' scores are finite (a word
+// they cannot read scores -1e9); anything else would be no JSON number, hence null.
+std::string JsonNumber(double v)
+{
+    if (!std::isfinite(v)) return "null";
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    return std::string(buf, end);
+}
+
+std::string JsonBool(bool b) { return b ? "true" : "false"; }
+
 // One line of JSON per file: what each engine read and every candidate's scores.
 int Analyze(const std::vector<std::string> &args)
 {
@@ -190,22 +210,22 @@ int Analyze(const std::vector<std::string> &args)
     for (const std::string &f : files) {
         try {
             const TInkAnalysis a = recognizers.Analyze(ReadInkMLFile(f), lists, engine);
-            std::string line = "{\"file\":" + JsonString(f) + ",\"tap\":" + (a.Tap ? "true" : "false") + ",\"engines\":[";
+            std::string line = "{\"file\":" + JsonString(f) + ",\"tap\":" + JsonBool(a.Tap) + ",\"engines\":[";
             for (size_t e = 0; e < a.Engines.size(); ++e) {
                 line += std::string(e ? "," : "") + "{\"name\":" + JsonString(a.Engines[e]) + ",\"raw\":" +
-                        JsonString(a.Raw[e]) + ",\"own\":" + std::to_string(a.OwnScores[e]) +
+                        JsonString(a.Raw[e]) + ",\"own\":" + JsonNumber(a.OwnScores[e]) +
                         ",\"cpu_ms\":" + std::to_string(a.ReadCpuMs[e]) + "}";
             }
             line += "],\"candidates\":[";
             for (size_t i = 0; i < a.Candidates.size(); ++i) {
                 const TInkCandidate &c = a.Candidates[i];
-                line += std::string(i ? "," : "") + "[" + JsonString(c.Word) + "," + (c.Listed ? "1" : "0") + "," +
-                        (c.Command ? "1" : "0") + "," + (c.SessionEnding ? "1" : "0");
-                for (double sc : c.Scores) {
-                    line += ',';
-                    line += std::to_string(sc);
-                }
-                line += "]";
+                line += std::string(i ? "," : "") + "{\"word\":" + JsonString(c.Word) + ",\"listed\":" +
+                        JsonBool(c.Listed) + ",\"command\":" + JsonBool(c.Command) +
+                        ",\"session_ending\":" + JsonBool(c.SessionEnding) + ",\"scores\":{";
+                // Scores are in the order of the engines that read (TInkCandidate::Scores).
+                for (size_t e = 0; e < c.Scores.size() && e < a.Engines.size(); ++e)
+                    line += std::string(e ? "," : "") + JsonString(a.Engines[e]) + ":" + JsonNumber(c.Scores[e]);
+                line += "}}";
             }
             std::cout << line << "]}\n";
         } catch (const std::exception &e) {
