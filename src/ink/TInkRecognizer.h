@@ -36,8 +36,8 @@ struct TRecognizerTuning {
     double UnlistedMargin = 8.0;
     // Score bonus for the caller's command words over common words (in weighted
     // log-likelihood): words written here are far more often commands than not. Too
-    // large a bonus turns ordinary words and scribbles into commands (see the trainer's
-    // README for how 3 was chosen).
+    // large a bonus turns ordinary words and scribbles into commands (see tools/inkmodel/NOTES.md
+    // for how 3 was chosen).
     double CommandBonus = 3.0;
     // Rejection. The fit of the chosen word is its weighted score minus the weighted
     // scores of the engines' own readings, per letter of the word. A word whose fit is
