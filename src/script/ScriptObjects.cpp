@@ -108,12 +108,6 @@ bool Flag(const QVariantList &a, int i, bool byDefault)
 }
 } // namespace scriptargs
 
-HRESULT TAutomationObject::GetTypeInfoCount(unsigned *count)
-{
-    *count = 0;
-    return S_OK;
-}
-
 HRESULT TAutomationObject::GetIDsOfNames(const QString *names, int count, DISPID *ids)
 {
     for (int i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;

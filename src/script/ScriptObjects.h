@@ -40,7 +40,6 @@ private:
 // A base for automation objects: a table of member names, calls by index.
 class TAutomationObject : public IScriptDispatch {
 public:
-    HRESULT GetTypeInfoCount(unsigned *count) override;
     HRESULT GetIDsOfNames(const QString *names, int count, DISPID *ids) override;
     HRESULT Invoke(DISPID id, unsigned flags, const TDispParams &params, QVariant *result) override;
     bool IsProperty(DISPID id) const override;
