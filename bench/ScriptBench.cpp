@@ -1,6 +1,6 @@
 // The same loop in both script languages, run through the script site as a Script
 // shortcut runs: a million additions, every thousandth sum appended to a string.
-#include "script/ScriptSiteWindow.h"
+#include "script/ScriptSite.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +28,7 @@ const char *kJsLoop = "var total = 0, s = '';\r\n"
 void runLoop(benchmark::State &state, const char *language, const char *code)
 {
     for (auto _ : state) {
-        TScriptSiteWindow site;
+        TScriptSite site;
         site.ScriptLanguage = QString::fromLatin1(language);
         bool failed = false;
         site.OnError = [&](TScriptSite &, int, int, const QString &, const QString &) { failed = true; };

@@ -34,7 +34,7 @@ struct TInternalCommandCategory {
     std::vector<TInternalCommandEntry> Commands;
 };
 
-// The five categories with their commands, in catalogue order (73 commands).
+// The categories with their commands, in catalogue order.
 const std::vector<TInternalCommandCategory> &InternalCommandCatalogue();
 
 // The catalogue entry for a name, or nullptr when the name is none of them.

@@ -9,9 +9,9 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Empties the tree and fills it with the five categories and their commands in
+// Empties the tree and fills it with the catalogue's categories and their commands in
 // catalogue order; a command node carries its name (CommandOfNode). Answers the number
-// of command nodes (73).
+// of command nodes.
 int FillInternalCommandTree(QTreeWidget *tree);
 // The command name a node carries; empty for a category node or no node.
 std::string CommandOfNode(const QTreeWidgetItem *node);

@@ -213,7 +213,7 @@ private:
             pos = close + 2;
             return true;
         }
-        // The text between the braces, upper-cased, of which 20 characters count.
+        // The text between the braces, upper-cased; only its first characters count.
         std::u32string collected;
         for (size_t i = pos + 1; i < close && collected.size() < 20; ++i) collected += UpperAsciiChar(t[i]);
         pos = close + 1;

@@ -24,7 +24,7 @@ public:
 };
 
 // The window that started a launch thread. RunAppOperation is called on the main
-// thread; the other two may be called from the launch thread.
+// thread; the others may be called from the launch thread.
 class IInkWindow {
 public:
     virtual ~IInkWindow() = default;

@@ -49,12 +49,6 @@ TAppObject::TAppObject(const TScriptHostServices &services, std::string exeName)
 {
 }
 
-HRESULT TAppObject::GetTypeInfoCount(unsigned *count)
-{
-    if (count) *count = 0;
-    return S_OK;
-}
-
 HRESULT TAppObject::GetIDsOfNames(const QString *names, int count, DISPID *ids)
 {
     for (int i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
@@ -96,7 +90,7 @@ HRESULT TAppObject::Invoke(DISPID id, unsigned, const TDispParams &params, QVari
             if (!program) return S_FALSE;
             std::string parameters;
             if (const QVariant *second = argument(params, 1)) parameters = VariantToText(*second).value_or("");
-            return Execute(*program, parameters);
+            return Execute(*program, parameters) ? S_OK : S_FALSE;
         }
         case DISPID_SENDKEYS: {
             const auto keys = firstText();
@@ -112,20 +106,20 @@ HRESULT TAppObject::Invoke(DISPID id, unsigned, const TDispParams &params, QVari
     }
 }
 
-HRESULT TAppObject::Execute(const std::string &program, const std::string &parameters)
+bool TAppObject::Execute(const std::string &program, const std::string &parameters)
 {
     if (StartsWithTextAscii(program, "internal:")) {
         if (IsAppOperation(program)) {
             // The script runs on the main thread already.
-            if (!FServices.InkWindow) return S_FALSE;
+            if (!FServices.InkWindow) return false;
             FServices.InkWindow->RunAppOperation(program);
-            return S_OK;
+            return true;
         }
-        if (!FServices.Internal) return S_FALSE;
+        if (!FServices.Internal) return false;
         FServices.Internal->ExecuteInternalCommand(program);
-        return S_OK;
+        return true;
     }
-    if (!FServices.Shell) return S_FALSE;
+    if (!FServices.Shell) return false;
     FServices.Shell->Open(program, parameters);
-    return S_OK;
+    return true;
 }

@@ -20,12 +20,12 @@ public:
     // `exeName` is what GetExeName answers.
     TAppObject(const TScriptHostServices &services, std::string exeName);
 
-    HRESULT GetTypeInfoCount(unsigned *count) override;
     HRESULT GetIDsOfNames(const QString *names, int count, DISPID *ids) override;
     HRESULT Invoke(DISPID id, unsigned flags, const TDispParams &params, QVariant *result) override;
 
 private:
-    HRESULT Execute(const std::string &program, const std::string &parameters);
+    // False when the service that would run it is missing.
+    bool Execute(const std::string &program, const std::string &parameters);
 
     TScriptHostServices FServices;
     std::string FExeName;

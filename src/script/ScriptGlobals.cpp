@@ -12,9 +12,3 @@ TDispatchRef TScriptGlobals::Find(const QString &name) const
         if (FNames[i].compare(name, Qt::CaseInsensitive) == 0) return FObjects[static_cast<size_t>(i)];
     return nullptr;
 }
-
-void TScriptGlobals::Clear()
-{
-    FNames.clear();
-    FObjects.clear();
-}

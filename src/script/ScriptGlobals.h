@@ -11,7 +11,6 @@ public:
     TDispatchRef Find(const QString &name) const;
     int Count() const { return static_cast<int>(FNames.size()); }
     QString NameAt(int index) const { return FNames.at(index); }
-    void Clear();
 
 private:
     QStringList FNames;

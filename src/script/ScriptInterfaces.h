@@ -1,7 +1,7 @@
 #pragma once
-// The interfaces between the script site, the engines and the objects a script reaches,
-// shaped like the Active Scripting and automation interfaces: results are HRESULTs,
-// objects are reached through name lookup (GetIDsOfNames) and Invoke by dispatch id.
+// The interfaces between the script site, the engines and the objects a script reaches.
+// The objects are automation objects: reached through name lookup (GetIDsOfNames) and
+// Invoke by dispatch id, answering HRESULTs, as both engines call them.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,8 +15,6 @@ using DISPID = std::int32_t;
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
-constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 constexpr HRESULT DISP_E_MEMBERNOTFOUND = static_cast<HRESULT>(0x80020003u);
 constexpr HRESULT DISP_E_UNKNOWNNAME = static_cast<HRESULT>(0x80020006u);
@@ -28,10 +26,6 @@ constexpr unsigned DISPATCH_PROPERTYPUT = 4;    // the new value is the call's l
 constexpr unsigned DISPATCH_PROPERTYPUTREF = 8; // the same for an object (Set)
 constexpr DISPID DISPID_VALUE = 0;              // the default member
 constexpr DISPID DISPID_NEWENUM = -4;           // answers the items of a collection as a QVariantList
-
-constexpr unsigned SCRIPTINFO_IUNKNOWN = 1;
-constexpr unsigned SCRIPTITEM_ISVISIBLE = 2;
-constexpr int SCRIPTSTATE_CONNECTED = 2;
 
 inline bool Succeeded(HRESULT hr) { return hr >= 0; }
 
@@ -45,7 +39,13 @@ struct TDispParams {
 class IScriptDispatch {
 public:
     virtual ~IScriptDispatch() = default;
-    virtual HRESULT GetTypeInfoCount(unsigned *count) = 0;
+    // Nothing asks an object for type information; kept while the VBScript interpreter's
+    // own objects still override it.
+    virtual HRESULT GetTypeInfoCount(unsigned *count)
+    {
+        if (count) *count = 0;
+        return S_OK;
+    }
     // Fills `count` ids; answers the lookup's HRESULT.
     virtual HRESULT GetIDsOfNames(const QString *names, int count, DISPID *ids) = 0;
     // `result` may be null when the caller wants no value. May throw TDispatchError (the
@@ -109,28 +109,27 @@ struct TScriptHostServices {
 class IScriptSite {
 public:
     virtual ~IScriptSite() = default;
-    // With SCRIPTINFO_IUNKNOWN in the mask, `item` receives the named object (null when
-    // there is none). Always S_OK.
-    virtual HRESULT GetItemInfo(const QString &name, unsigned mask, TDispatchRef *item) = 0;
-    virtual HRESULT OnScriptError(const TScriptErrorInfo &error) = 0;
-    virtual HRESULT OnEnterScript() = 0;
-    virtual HRESULT OnLeaveScript() = 0;
+    // The object added under this name (any letter case); null when there is none.
+    virtual TDispatchRef NamedItem(const QString &name) = 0;
+    virtual void OnScriptError(const TScriptErrorInfo &error) = 0;
     // Services for the engine's own built-ins (message boxes, program starts, keys).
     virtual const TScriptHostServices &HostServices() const = 0;
 };
 
-// A script engine: add named items, parse, connect (run), close.
+// A script engine: given its site, add named items, parse, run, close.
 class IScriptEngine {
 public:
     virtual ~IScriptEngine() = default;
-    virtual HRESULT SetScriptSite(IScriptSite *site) = 0;
-    virtual HRESULT InitNew() = 0;
-    virtual HRESULT AddNamedItem(const QString &name, unsigned flags) = 0;
-    // Syntax errors go to the site's OnScriptError.
-    virtual HRESULT ParseScriptText(const QString &code, int startingLine) = 0;
-    // SCRIPTSTATE_CONNECTED runs the parsed code; run-time errors go to OnScriptError.
-    virtual HRESULT SetScriptState(int state) = 0;
-    virtual HRESULT Close() = 0;
+    // Before anything else; the site outlives the engine's use of it.
+    virtual void SetScriptSite(IScriptSite *site) = 0;
+    // A name the scripts see; its object comes from the site's NamedItem.
+    virtual void AddNamedItem(const QString &name) = 0;
+    // False on a syntax error, which went to the site's OnScriptError (an engine that
+    // finds syntax errors only when it runs answers true and reports them then).
+    virtual bool ParseScriptText(const QString &code, int startingLine) = 0;
+    // Runs the parsed texts in order; run-time errors go to OnScriptError.
+    virtual void Run() = 0;
+    virtual void Close() = 0;
     // Stops the running script as soon as possible, which then ends with a script error
     // of this description. May be called from any thread.
     virtual void InterruptScript(const QString &description) = 0;

@@ -1,9 +1,10 @@
 #pragma once
 // The automation objects that scripts of both languages create by name and the WScript
-// object, made once in C++ and reached through IScriptDispatch:
-//   "Scripting.Dictionary", "VBScript.RegExp", "Scripting.FileSystemObject",
-//   "WScript.Shell" (Run, SendKeys, Popup, ExpandEnvironmentStrings, CurrentDirectory,
-//   AppActivate, Environment, SpecialFolders).
+// object, made once in C++ and reached through IScriptDispatch: "Scripting.Dictionary"
+// (DictionaryObject.h), "VBScript.RegExp" (RegExpObject.h), "Scripting.FileSystemObject"
+// (FileSystemObject.h), "WScript.Shell" and "WScript.Network" (ShellObject.h), WScript
+// (WScriptObject.h). This unit makes them by ProgID and holds what they share: the base
+// of their dispatch and the conversions of their arguments.
 // One TScriptObjects serves one script run; when it goes, the objects it made drop the
 // values they hold, so that objects referring to each other are freed too.
 #include "ScriptInterfaces.h"
@@ -39,7 +40,6 @@ private:
 // A base for automation objects: a table of member names, calls by index.
 class TAutomationObject : public IScriptDispatch {
 public:
-    HRESULT GetTypeInfoCount(unsigned *count) override;
     HRESULT GetIDsOfNames(const QString *names, int count, DISPID *ids) override;
     HRESULT Invoke(DISPID id, unsigned flags, const TDispParams &params, QVariant *result) override;
     bool IsProperty(DISPID id) const override;

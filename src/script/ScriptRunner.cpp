@@ -3,7 +3,6 @@
 #include "ScriptMessages.h"
 #include "ScriptWatchdog.h"
 #include "AppObject.h"
-#include "ScriptSiteWindow.h"
 #include "base/InstalledData.h"
 #include "base/FailureReason.h"
 #include "store/Shortcut.h"
@@ -97,7 +96,7 @@ bool TScriptRunner::RunCode(const QString &language, const QString &code, const 
     LastError.clear();
     LastErrorText.clear();
     try {
-        TScriptSiteWindow site;
+        TScriptSite site;
         site.ScriptLanguage = language;
         std::unique_ptr<TScriptWatchdog> dog;
         if (TimeLimit.count() > 0)

@@ -27,21 +27,17 @@ public:
     // Must be called before RunCode.
     void AddNamedObject(const QString &name, TDispatchRef object);
     // Opens a new engine for ScriptLanguage, parses and runs the code. Throws
-    // std::runtime_error when the engine cannot be created or initialised; script errors
-    // go to OnError.
+    // std::runtime_error when there is no engine for the language; script errors go to
+    // OnError.
     void RunCode(const QString &code);
     void OpenEngine(const QString &language);
     void CloseEngine();
     // Stops the running script (any thread); it ends with a script error of this text.
     void InterruptScript(const QString &description);
 
-    const TScriptGlobals &GlobalObjects() const { return FObjects; }
-
     // IScriptSite
-    HRESULT GetItemInfo(const QString &name, unsigned mask, TDispatchRef *item) override;
-    HRESULT OnScriptError(const TScriptErrorInfo &error) override;
-    HRESULT OnEnterScript() override { return S_OK; }
-    HRESULT OnLeaveScript() override { return S_OK; }
+    TDispatchRef NamedItem(const QString &name) override { return FObjects.Find(name); }
+    void OnScriptError(const TScriptErrorInfo &error) override;
     const TScriptHostServices &HostServices() const override { return Host; }
 
 private:

@@ -30,12 +30,6 @@ void TScriptWatchdog::Resume()
     FWake.notify_all();
 }
 
-bool TScriptWatchdog::Expired() const
-{
-    std::lock_guard<std::mutex> g(FLock);
-    return FExpired;
-}
-
 void TScriptWatchdog::Loop()
 {
     std::unique_lock<std::mutex> lk(FLock);

@@ -17,7 +17,6 @@ public:
 
     void Pause();
     void Resume();
-    bool Expired() const;
 
 private:
     void Loop();
@@ -25,7 +24,7 @@ private:
     using Clock = std::chrono::steady_clock;
     const std::chrono::milliseconds FLimit;
     std::function<void()> FOnExpired;
-    mutable std::mutex FLock;
+    std::mutex FLock;
     std::condition_variable FWake;
     bool FStop = false;
     bool FExpired = false;

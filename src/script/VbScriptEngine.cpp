@@ -8,19 +8,9 @@
 TVbScriptEngine::TVbScriptEngine() = default;
 TVbScriptEngine::~TVbScriptEngine() { Close(); }
 
-HRESULT TVbScriptEngine::SetScriptSite(IScriptSite *site)
-{
-    FSite = site;
-    return S_OK;
-}
+void TVbScriptEngine::SetScriptSite(IScriptSite *site) { FSite = site; }
 
-HRESULT TVbScriptEngine::InitNew() { return FSite ? S_OK : E_FAIL; }
-
-HRESULT TVbScriptEngine::AddNamedItem(const QString &name, unsigned)
-{
-    FItems.append(name);
-    return S_OK;
-}
+void TVbScriptEngine::AddNamedItem(const QString &name) { FItems.append(name); }
 
 void TVbScriptEngine::Report(const QString &code, int startingLine, int line, int column, const QString &description)
 {
@@ -36,7 +26,7 @@ void TVbScriptEngine::Report(const QString &code, int startingLine, int line, in
     FSite->OnScriptError(info);
 }
 
-HRESULT TVbScriptEngine::ParseScriptText(const QString &code, int startingLine)
+bool TVbScriptEngine::ParseScriptText(const QString &code, int startingLine)
 {
     // The whole text compiles before anything runs: a syntax error anywhere runs nothing.
     Parsed p;
@@ -47,8 +37,7 @@ HRESULT TVbScriptEngine::ParseScriptText(const QString &code, int startingLine)
     std::vector<TDispatchRef> items;
     bool hasWScript = false;
     for (const QString &name : FItems) {
-        TDispatchRef item;
-        FSite->GetItemInfo(name, SCRIPTINFO_IUNKNOWN, &item);
+        TDispatchRef item = FSite->NamedItem(name);
         names.push_back(name);
         items.push_back(item);
         hasWScript = hasWScript || name.compare(QLatin1String("WScript"), Qt::CaseInsensitive) == 0;
@@ -62,18 +51,18 @@ HRESULT TVbScriptEngine::ParseScriptText(const QString &code, int startingLine)
         p.interp->Load(code, names, items);
     } catch (const vbs::VbError &e) {
         Report(code, startingLine, e.line, e.column, e.Message());
-        return E_FAIL;
+        return false;
     } catch (const std::bad_alloc &) {
         Report(code, startingLine, 0, 0, vbs::ErrorDescription(vbs::kErrOutOfMemory));
-        return E_FAIL;
+        return false;
     } catch (const std::exception &e) {
         Report(code, startingLine, 0, 0, QString::fromLocal8Bit(e.what()));
-        return E_FAIL;
+        return false;
     }
     p.code = code;
     p.startingLine = startingLine;
     FParsed.push_back(std::move(p));
-    return S_OK;
+    return true;
 }
 
 bool TVbScriptEngine::RunParsed(Parsed &p)
@@ -97,7 +86,6 @@ bool TVbScriptEngine::RunParsed(Parsed &p)
             e.FRunningObjects = nullptr;
         }
     } leave{*this};
-    FSite->OnEnterScript();
     bool stopped = false;
     auto report = [&](const QString &description) {
         Report(p.code, p.startingLine, 0, 0, description);
@@ -129,25 +117,18 @@ bool TVbScriptEngine::RunParsed(Parsed &p)
     } catch (...) {
         report(QStringLiteral("Unknown runtime error"));
     }
-    FSite->OnLeaveScript();
     return !stopped;
 }
 
-HRESULT TVbScriptEngine::SetScriptState(int state)
+void TVbScriptEngine::Run()
 {
-    if (state != SCRIPTSTATE_CONNECTED) return S_OK;
     std::vector<Parsed> parsed;
     parsed.swap(FParsed);
     for (Parsed &p : parsed)
         if (!RunParsed(p)) break;
-    return S_OK;
 }
 
-HRESULT TVbScriptEngine::Close()
-{
-    FParsed.clear();
-    return S_OK;
-}
+void TVbScriptEngine::Close() { FParsed.clear(); }
 
 void TVbScriptEngine::InterruptScript(const QString &description)
 {

@@ -20,12 +20,11 @@ public:
     TVbScriptEngine(const TVbScriptEngine &) = delete;
     TVbScriptEngine &operator=(const TVbScriptEngine &) = delete;
 
-    HRESULT SetScriptSite(IScriptSite *site) override;
-    HRESULT InitNew() override;
-    HRESULT AddNamedItem(const QString &name, unsigned flags) override;
-    HRESULT ParseScriptText(const QString &code, int startingLine) override;
-    HRESULT SetScriptState(int state) override;
-    HRESULT Close() override;
+    void SetScriptSite(IScriptSite *site) override;
+    void AddNamedItem(const QString &name) override;
+    bool ParseScriptText(const QString &code, int startingLine) override;
+    void Run() override;
+    void Close() override;
     void InterruptScript(const QString &description) override;
 
 private:

@@ -38,9 +38,6 @@ TEST(AppObjectTest, NameLookupCountRules)
     EXPECT_EQ(ids[0], DISPID_UNKNOWN);
     EXPECT_EQ(ids[1], DISPID_UNKNOWN);
     EXPECT_EQ(app.GetIDsOfNames(names, 0, ids), E_INVALIDARG);
-    unsigned count = 5;
-    EXPECT_EQ(app.GetTypeInfoCount(&count), S_OK);
-    EXPECT_EQ(count, 0u);
 }
 
 // Arguments as a caller writes them; the parameter array holds them last first.

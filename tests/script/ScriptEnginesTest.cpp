@@ -1,7 +1,7 @@
 // Both engines through the site, with App as the named object, as the program runs them.
 #include "ScriptDoubles.h"
 #include "script/AppObject.h"
-#include "script/ScriptSiteWindow.h"
+#include "script/ScriptSite.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ struct Runner {
     std::vector<ScriptError> errors;
     void operator()(const QString &language, const QString &code)
     {
-        TScriptSiteWindow site;
+        TScriptSite site;
         site.ScriptLanguage = language;
         site.Host = host.services();
         site.OnError = [this](TScriptSite &, int line, int pos, const QString &src, const QString &d) {
@@ -135,22 +135,14 @@ TEST(ScriptSiteTest, EnginesAreFoundByProgIdOnly)
     }
 }
 
-TEST(ScriptSiteTest, NamedObjectsAndItemInfo)
+TEST(ScriptSiteTest, NamedObjectsAreFoundInAnyLetterCase)
 {
-    TScriptSiteWindow site;
+    TScriptSite site;
     HostDoubles h;
     auto app = std::make_shared<TAppObject>(h.services(), "");
     site.AddNamedObject("App", app);
-    TDispatchRef item;
-    EXPECT_EQ(site.GetItemInfo("aPP", SCRIPTINFO_IUNKNOWN, &item), S_OK);
-    EXPECT_EQ(item, app);
-    EXPECT_EQ(site.GetItemInfo("App", 0, &item), S_OK);
-    EXPECT_EQ(item, nullptr);
-    EXPECT_EQ(site.GetItemInfo("Other", SCRIPTINFO_IUNKNOWN, &item), S_OK);
-    EXPECT_EQ(item, nullptr);
-    QWidget *w = reinterpret_cast<QWidget *>(1);
-    EXPECT_EQ(site.GetWindow(&w), S_FALSE);
-    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(site.NamedItem("aPP"), app);
+    EXPECT_EQ(site.NamedItem("Other"), nullptr);
 }
 
 TEST(ScriptSiteTest, JScriptRunTimeErrorCarriesItsLine)

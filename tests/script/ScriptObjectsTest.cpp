@@ -5,7 +5,7 @@
 #include "common/TempDir.h"
 #include "script/ScriptObjects.h"
 #include "script/AppObject.h"
-#include "script/ScriptSiteWindow.h"
+#include "script/ScriptSite.h"
 #include "script/ScriptRunner.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ struct SiteRun {
     QStringList arguments = {"first", "second arg"};
     void operator()(const QString &language, const QString &code, TDispatchRef extra = nullptr)
     {
-        TScriptSiteWindow site;
+        TScriptSite site;
         site.ScriptLanguage = language;
         site.Host = host.services();
         site.Host.ScriptPath = "/home/u/jobs/nightly.vbs";
@@ -556,11 +556,6 @@ TEST(ScriptObjectsTest, ObjectErrorsAreScriptErrorsInBothEngines)
 
 // A host object whose member fails with a C++ exception that is no script error.
 struct ThrowingObject : IScriptDispatch {
-    HRESULT GetTypeInfoCount(unsigned *count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
     HRESULT GetIDsOfNames(const QString *, int, DISPID *ids) override
     {
         ids[0] = 1;

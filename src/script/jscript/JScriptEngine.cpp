@@ -31,11 +31,6 @@ QVariant fromJs(const QVariant &v);
 class TJsValue : public IScriptDispatch {
 public:
     TJsValue(QVariant content, QString text) : Content(std::move(content)), FText(std::move(text)) {}
-    HRESULT GetTypeInfoCount(unsigned *count) override
-    {
-        if (count != nullptr) *count = 0;
-        return S_OK;
-    }
     HRESULT GetIDsOfNames(const QString *, int count, DISPID *ids) override
     {
         for (int i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
@@ -383,34 +378,23 @@ QString lineOf(const QString &code, int index)
 TJScriptEngine::TJScriptEngine() = default;
 TJScriptEngine::~TJScriptEngine() { Close(); }
 
-HRESULT TJScriptEngine::SetScriptSite(IScriptSite *site)
-{
-    FSite = site;
-    return S_OK;
-}
+void TJScriptEngine::SetScriptSite(IScriptSite *site) { FSite = site; }
 
-HRESULT TJScriptEngine::InitNew() { return FSite ? S_OK : E_FAIL; }
+void TJScriptEngine::AddNamedItem(const QString &name) { FItems.append(name); }
 
-HRESULT TJScriptEngine::AddNamedItem(const QString &name, unsigned)
-{
-    FItems.append(name);
-    return S_OK;
-}
-
-HRESULT TJScriptEngine::ParseScriptText(const QString &code, int startingLine)
+bool TJScriptEngine::ParseScriptText(const QString &code, int startingLine)
 {
     FPending.push_back({code, startingLine});
-    return S_OK;
+    return true;
 }
 
-HRESULT TJScriptEngine::SetScriptState(int state)
+void TJScriptEngine::Run()
 {
-    if (state != SCRIPTSTATE_CONNECTED) return S_OK;
     std::vector<Pending> pending;
     pending.swap(FPending);
     for (const Pending &p : pending) {
         try {
-            Run(p.code, p.startingLine);
+            RunText(p.code, p.startingLine);
         } catch (const std::exception &e) {
             // Whatever failed around the engine is this script's error, not the caller's.
             TScriptErrorInfo info;
@@ -420,14 +404,9 @@ HRESULT TJScriptEngine::SetScriptState(int state)
             FSite->OnScriptError(info);
         }
     }
-    return S_OK;
 }
 
-HRESULT TJScriptEngine::Close()
-{
-    FPending.clear();
-    return S_OK;
-}
+void TJScriptEngine::Close() { FPending.clear(); }
 
 void TJScriptEngine::InterruptScript(const QString &description)
 {
@@ -437,7 +416,7 @@ void TJScriptEngine::InterruptScript(const QString &description)
     if (FObjects) FObjects->Stop();
 }
 
-void TJScriptEngine::Run(const QString &code, int startingLine)
+void TJScriptEngine::RunText(const QString &code, int startingLine)
 {
     TScriptObjects objects(FSite->HostServices());
     TJsRun run;
@@ -464,8 +443,7 @@ void TJScriptEngine::Run(const QString &code, int startingLine)
         engine.globalObject().setProperty(name, run.wrap.call({bridge, QJSValue(name)}));
     };
     for (const QString &name : FItems) {
-        TDispatchRef object;
-        FSite->GetItemInfo(name, SCRIPTINFO_IUNKNOWN, &object);
+        TDispatchRef object = FSite->NamedItem(name);
         if (!object) continue;
         hasWScript = hasWScript || name.compare(QLatin1String("WScript"), Qt::CaseInsensitive) == 0;
         addGlobal(name, std::move(object));
@@ -490,9 +468,7 @@ void TJScriptEngine::Run(const QString &code, int startingLine)
         }
     } leave{*this};
     QStringList trace;
-    FSite->OnEnterScript();
     const QJSValue result = engine.evaluate(AcceptCallAssignments(engine, run.wrap, code), QStringLiteral("script"), startingLine + 1, &trace);
-    FSite->OnLeaveScript();
     QString interrupt;
     {
         std::lock_guard<std::mutex> g(FLock);

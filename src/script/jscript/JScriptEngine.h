@@ -16,16 +16,16 @@ public:
     TJScriptEngine();
     ~TJScriptEngine() override;
 
-    HRESULT SetScriptSite(IScriptSite *site) override;
-    HRESULT InitNew() override;
-    HRESULT AddNamedItem(const QString &name, unsigned flags) override;
-    HRESULT ParseScriptText(const QString &code, int startingLine) override;
-    HRESULT SetScriptState(int state) override;
-    HRESULT Close() override;
+    void SetScriptSite(IScriptSite *site) override;
+    void AddNamedItem(const QString &name) override;
+    // Always true: QJSEngine finds syntax errors when it runs the text.
+    bool ParseScriptText(const QString &code, int startingLine) override;
+    void Run() override;
+    void Close() override;
     void InterruptScript(const QString &description) override;
 
 private:
-    void Run(const QString &code, int startingLine);
+    void RunText(const QString &code, int startingLine);
 
     IScriptSite *FSite = nullptr;
     QStringList FItems;
