@@ -189,7 +189,6 @@ TInkWindow::TInkWindow(const TInkWindowServices &services, QWidget *parent)
     // the frame's (outer); the client size follows once the frame is known (first show).
     // Only the four placement values are applied, and the size is kept on the screen.
     FPlacementStore = std::make_unique<TWindowPlacementStore>(this);
-    FPlacementStore->StoreTarget = TStoreTarget::stIniFile;
     FPlacementStore->IniFile = OptionsFilePath();
     FPlacementStore->StoredProps = {"Left", "Top", "Width", "Height"};
     FPlacementStore->OuterGeometry = [this] { return OuterGeometry(); };
