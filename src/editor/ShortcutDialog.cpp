@@ -145,7 +145,7 @@ TShortcutDialog::TShortcutDialog(const TEditorServices &services, QWidget *paren
     programGrid->addWidget(parameterEdit, 1, 1, 1, 3);
     programGrid->setRowStretch(2, 1);
 
-    // Page "Script": Text and Script share the memo; the two insert buttons share a place.
+    // Page "Script": Text and Script share the memo; the insert buttons share a place.
     scriptPage = new QWidget(pages);
     scriptPage->setObjectName(QStringLiteral("Script"));
     scriptEdit = new QPlainTextEdit(scriptPage);

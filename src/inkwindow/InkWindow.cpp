@@ -187,7 +187,7 @@ TInkWindow::TInkWindow(const TInkWindowServices &services, QWidget *parent)
 
     // The placement is in place before the window sets itself up. The stored size is
     // the frame's (outer); the client size follows once the frame is known (first show).
-    // Only the four placement values are applied, and the size is kept on the screen.
+    // Only the placement values are applied, and the size is kept on the screen.
     FPlacementStore = std::make_unique<TWindowPlacementStore>(this);
     FPlacementStore->IniFile = OptionsFilePath();
     FPlacementStore->StoredProps = {"Left", "Top", "Width", "Height"};

@@ -195,7 +195,7 @@ TOptionsDialog::TOptionsDialog(QWidget *parent)
     browseErrorSoundButton->setAccessibleName(QStringLiteral("Select Sound File"));
     browseErrorSoundButton->setFocusPolicy(Qt::StrongFocus);
 
-    // Tab order: the two buttons, then the group box's controls by their tab numbers.
+    // Tab order: the buttons, then the group box's controls by their tab numbers.
     const QList<QWidget *> order = {saveButton,           cancelButton,         delayEdit,          transparencyEdit,
                                     gradientBox, stayOnTopBox,      transparencyUpDown,    playSoundBox,
                                     minimizeToTrayBox, confirmOnExitBox,  directlyExecuteBox, autostartBox,
