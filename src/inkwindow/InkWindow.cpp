@@ -14,6 +14,7 @@
 #include "platform/shell/DesktopEntries.h"
 #include "platform/shell/IShell.h"
 #include "settings/UserDataFolder.h"
+#include "settings/MessageBox.h"
 #include "settings/OptionsDialog.h"
 #include "settings/WindowPlacementStore.h"
 #include "store/Shortcut.h"
@@ -29,7 +30,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -722,14 +722,12 @@ void TInkWindow::LeaveModal(bool handForeground)
 
 void TInkWindow::onAboutChosen()
 {
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kAppTitle),
-                    QStringLiteral("<b>%1</b> %2<br><br>Write a word with the pen or the mouse; when the pen "
-                                   "rests, the word is recognized and the program, document, address, "
-                                   "keystrokes or script bound to it run.")
-                        .arg(QString::fromLatin1(kAppTitle), QCoreApplication::applicationVersion()),
-                    QMessageBox::Ok);
-    box.setTextFormat(Qt::RichText);
-    ExecModal(box, this);
+    ShowMessageBox(nullptr, QMessageBox::Information, QString::fromLatin1(kAppTitle),
+                   QStringLiteral("<b>%1</b> %2<br><br>Write a word with the pen or the mouse; when the pen "
+                                  "rests, the word is recognized and the program, document, address, "
+                                  "keystrokes or script bound to it run.")
+                       .arg(QString::fromLatin1(kAppTitle), QCoreApplication::applicationVersion()),
+                   QMessageBox::Ok, QMessageBox::NoButton, ModalRun(this), Qt::RichText);
 }
 
 // ---- dialogs of the buttons, the menu and the application operations ---------------
@@ -834,11 +832,9 @@ void TInkWindow::onCheckUpdateChosen()
 bool TInkWindow::MayClose()
 {
     if (SessionEnding || !FOptions.ConfirmOnExit) return true;
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kAppTitle),
-                    QStringLiteral("Do you want to close %1?").arg(QString::fromLatin1(kAppTitle)),
-                    QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::No);
-    return ExecModal(box, this) == QMessageBox::Yes;
+    return ShowMessageBox(nullptr, QMessageBox::Question, QString::fromLatin1(kAppTitle),
+                          QStringLiteral("Do you want to close %1?").arg(QString::fromLatin1(kAppTitle)),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No, ModalRun(this)) == QMessageBox::Yes;
 }
 
 void TInkWindow::CloseDown()
