@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QDialog>
 #include <QWidget>
 
@@ -49,7 +50,9 @@ TEST(MessageBox, ShowsWhatItIsGivenAndAnswersTheButtonChosen)
         EXPECT_EQ(icon, B::Warning);
         EXPECT_EQ(shownParent, &parent);
         EXPECT_EQ(shownButtons, c.buttons);
-        if (c.defaultButton != B::NoButton) EXPECT_EQ(defaultButton, expectedDefault);
+        if (c.defaultButton != B::NoButton) {
+            EXPECT_EQ(defaultButton, expectedDefault);
+        }
     }
 }
 
