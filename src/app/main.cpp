@@ -7,6 +7,7 @@
 #include "base/StrUtil.h"
 #include "diag/MemCheck.h"
 #include "exec/KeySequence.h"
+#include "exec/ModalHost.h"
 #include "ink/InkProcess.h"
 #include "ink/TInkRecognizers.h"
 #include "inkwindow/InkWindow.h"
@@ -14,11 +15,11 @@
 #include "inkwindow/InstanceChannel.h"
 #include "platform/sound/CanberraSound.h"
 #include "platform/window/WindowOrder.h"
+#include "settings/MessageBox.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -123,9 +124,8 @@ void waylandNoticeOnce(IModalHost *host)
                        "built-in commands work as usual, but keystrokes of Text shortcuts and of the Input Panel "
                        "mode reach X11 windows only, not Wayland-native ones.";
     std::fprintf(stderr, "%s: %s\n", kAppTitle, text);
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kAppTitle), QString::fromLatin1(text),
-                    QMessageBox::Ok, nullptr);
-    ExecModal(box, host);
+    ShowMessageBox(nullptr, QMessageBox::Information, QString::fromLatin1(kAppTitle), QString::fromLatin1(text),
+                   QMessageBox::Ok, QMessageBox::NoButton, ModalRun(host));
 }
 
 } // namespace

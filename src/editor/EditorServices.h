@@ -14,8 +14,8 @@ class TInkRecognizers;
 struct TEditorServices {
     IShell *Shell = nullptr;               // help page, program tests, addresses
     IInternalCommands *Internal = nullptr; // tests of "Internal:" commands
-    // What a tested script reaches through App (its Shell and Internal default to the
-    // two above); its messages are message boxes when Messages is null.
+    // What a tested script reaches through App (its Shell and Internal default to those
+    // above); its messages are message boxes when Messages is null.
     TScriptHostServices Script;
     // The add dialog's ink panel: the program's recognizer collection when null, steered
     // by these word lists (the common words only by default: a shortcut's word is new

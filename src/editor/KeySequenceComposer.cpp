@@ -3,6 +3,7 @@
 #include "base/AppTitle.h"
 #include "base/MessageText.h"
 #include "base/StrUtil.h"
+#include "settings/MessageBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -95,16 +95,14 @@ void TKeySequenceComposer::onModeChanged()
 void TKeySequenceComposer::onInsertClicked()
 {
     if (Trim(charEdit->text().toStdString()).empty()) {
-        QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kAppTitle), MessageText(kEnterSomeTextMessage),
-                        QMessageBox::Ok, this);
-        box.exec();
+        ShowMessageBox(this, QMessageBox::NoIcon, QString::fromLatin1(kAppTitle), MessageText(kEnterSomeTextMessage));
         charEdit->setFocus();
         return;
     }
     if (!altBox->isChecked() && !controlBox->isChecked() && !shiftBox->isChecked()) {
-        QMessageBox box(QMessageBox::Question, QString::fromLatin1(kAppTitle), MessageText(kNoSpecialKeysQuestion),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        if (box.exec() != QMessageBox::Yes) return;
+        if (ShowMessageBox(this, QMessageBox::Question, QString::fromLatin1(kAppTitle),
+                           MessageText(kNoSpecialKeysQuestion), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
     }
     done(mrOk);
 }

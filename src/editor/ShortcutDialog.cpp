@@ -13,6 +13,7 @@
 #include "ink/TInkCollector.h"
 #include "ink/TInkRecognizers.h"
 #include "platform/shell/IShell.h"
+#include "settings/MessageBox.h"
 #include "store/Shortcut.h"
 
 #include <QComboBox>
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -145,7 +145,7 @@ TShortcutDialog::TShortcutDialog(const TEditorServices &services, QWidget *paren
     programGrid->addWidget(parameterEdit, 1, 1, 1, 3);
     programGrid->setRowStretch(2, 1);
 
-    // Page "Script": Text and Script share the memo; the two insert buttons share a place.
+    // Page "Script": Text and Script share the memo; the insert buttons share a place.
     scriptPage = new QWidget(pages);
     scriptPage->setObjectName(QStringLiteral("Script"));
     scriptEdit = new QPlainTextEdit(scriptPage);
@@ -420,9 +420,7 @@ bool TShortcutDialog::eventFilter(QObject *watched, QEvent *event)
 
 void TShortcutDialog::Message(const char *text, int icon)
 {
-    QMessageBox box(static_cast<QMessageBox::Icon>(icon), QString::fromLatin1(kAppTitle), MessageText(text),
-                    QMessageBox::Ok, this);
-    box.exec();
+    ShowMessageBox(this, static_cast<QMessageBox::Icon>(icon), QString::fromLatin1(kAppTitle), MessageText(text));
 }
 
 bool TShortcutDialog::ValidateEntries()
@@ -505,9 +503,7 @@ void TShortcutDialog::onTestClicked()
         default: break; // Text: the button is hidden
         }
     } catch (const std::exception &e) {
-        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppTitle), MessageText(e.what()), QMessageBox::Ok,
-                        this);
-        box.exec();
+        ShowMessageBox(this, QMessageBox::Critical, QString::fromLatin1(kAppTitle), MessageText(e.what()));
     }
 }
 
@@ -528,9 +524,8 @@ TStartResult TShortcutDialog::TestProgram()
     }
     std::string text;
     if (!StartResultText(result, text)) {
-        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppTitle),
-                        MessageText(std::string(kProgramErrorMessage) + text), QMessageBox::Ok, this);
-        box.exec();
+        ShowMessageBox(this, QMessageBox::Critical, QString::fromLatin1(kAppTitle),
+                       MessageText(std::string(kProgramErrorMessage) + text));
     }
     return result;
 }
@@ -631,8 +626,6 @@ void TShortcutDialog::onPenRested()
             writingArea->update();
         }
     } catch (const std::exception &e) {
-        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppTitle), MessageText(e.what()), QMessageBox::Ok,
-                        this);
-        box.exec();
+        ShowMessageBox(this, QMessageBox::Critical, QString::fromLatin1(kAppTitle), MessageText(e.what()));
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/shell/IShell.h"
 #include "platform/shell/LinuxShell.h"
 #include "settings/UserDataFolder.h"
+#include "settings/MessageBox.h"
 #include "settings/OptionsDialog.h"
 #include "store/Shortcut.h"
 #include "update/UpdateCheckDialog.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -92,9 +92,8 @@ bool SaveShortcutFile(QWidget *parent, TShortcutList &list, const std::string &f
 {
     std::string error;
     if (list.SaveToFile(file, &error)) return true;
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppTitle),
-                    MessageText(std::string(kShortcutsNotSavedMessage) + "\r" + error), QMessageBox::Ok, parent);
-    box.exec();
+    ShowMessageBox(parent, QMessageBox::Critical, QString::fromLatin1(kAppTitle),
+                   MessageText(std::string(kShortcutsNotSavedMessage) + "\r" + error));
     return false;
 }
 
@@ -372,9 +371,7 @@ void TShortcutEditor::Guarded(void (TShortcutEditor::*handler)())
 
 void TShortcutEditor::ShowError(const std::exception &e)
 {
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppTitle), MessageText(e.what()), QMessageBox::Ok,
-                    DialogParent());
-    box.exec();
+    ShowMessageBox(DialogParent(), QMessageBox::Critical, QString::fromLatin1(kAppTitle), MessageText(e.what()));
 }
 
 void TShortcutEditor::Save() { SaveShortcutFile(DialogParent(), *FList, ProfilesFilePath()); }
@@ -514,9 +511,9 @@ void TShortcutEditor::onDeleteShortcut()
 {
     TShortcut *record = RecordOf(shortcutTree->currentItem());
     if (!record || record->RootNode) return;
-    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppTitle), MessageText(kDeleteQuestion),
-                    QMessageBox::Yes | QMessageBox::No, DialogParent());
-    if (box.exec() != QMessageBox::Yes) return;
+    if (ShowMessageBox(DialogParent(), QMessageBox::Warning, QString::fromLatin1(kAppTitle), MessageText(kDeleteQuestion),
+                       QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
     TraceMessage("Profile Deletion Info = " + record->InfoString() +
                  " Profile List Count = " + std::to_string(FList->Count()));
     const std::string key = record->Key;
@@ -543,9 +540,8 @@ void TShortcutEditor::onImport()
     int total = 0, added = 0;
     std::string failure;
     const bool ok = FList->ImportFromFile(file, total, added, failure);
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kAppTitle),
-                    MessageText(ImportMessage(ok, total, added, failure)), QMessageBox::Ok, DialogParent());
-    box.exec();
+    ShowMessageBox(DialogParent(), QMessageBox::NoIcon, QString::fromLatin1(kAppTitle),
+                   MessageText(ImportMessage(ok, total, added, failure)));
     Save();
     RefreshTree();
 }
@@ -578,9 +574,8 @@ void TShortcutEditor::onExport()
         error = std::strerror(EACCES);
     if (error.empty()) WriteFileAtomically(target, content.str(), &error);
     if (error.empty()) return;
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppTitle),
-                    MessageText(std::string(kExportFailedMessage) + error), QMessageBox::Ok, DialogParent());
-    box.exec();
+    ShowMessageBox(DialogParent(), QMessageBox::Critical, QString::fromLatin1(kAppTitle),
+                   MessageText(std::string(kExportFailedMessage) + error));
     TraceMessage("Error Copying Profile File = " + target + " Error Info= " + error);
 }
 
@@ -614,10 +609,8 @@ int TShortcutEditor::FindNext()
     const int index = FindShortcut(text);
     QTreeWidgetItem *row = index >= 0 ? RowOf(FList->Items(index)) : nullptr;
     if (!row) {
-        QMessageBox box(QMessageBox::Information, QString::fromLatin1(kAppTitle),
-                        QStringLiteral("Cannot find \"%1\"").arg(findDialog->FindText()), QMessageBox::Ok,
-                        findDialog);
-        box.exec();
+        ShowMessageBox(findDialog, QMessageBox::Information, QString::fromLatin1(kAppTitle),
+                       QStringLiteral("Cannot find \"%1\"").arg(findDialog->FindText()));
         return index;
     }
     row->parent()->setExpanded(true);
@@ -637,13 +630,11 @@ void TShortcutEditor::onHelp()
 
 void TShortcutEditor::onAbout()
 {
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kAppTitle),
-                    QStringLiteral("<b>%1</b> %2<br><br>The shortcut editor: the words you write and what they "
-                                   "start, type or run.")
-                        .arg(QString::fromLatin1(kAppTitle), QCoreApplication::applicationVersion()),
-                    QMessageBox::Ok, DialogParent());
-    box.setTextFormat(Qt::RichText);
-    box.exec();
+    ShowMessageBox(DialogParent(), QMessageBox::Information, QString::fromLatin1(kAppTitle),
+                   QStringLiteral("<b>%1</b> %2<br><br>The shortcut editor: the words you write and what they "
+                                  "start, type or run.")
+                       .arg(QString::fromLatin1(kAppTitle), QCoreApplication::applicationVersion()),
+                   QMessageBox::Ok, QMessageBox::NoButton, {}, Qt::RichText);
 }
 
 void TShortcutEditor::onCheckUpdate()

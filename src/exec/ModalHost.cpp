@@ -25,3 +25,8 @@ int ExecModal(QDialog &dialog, IModalHost *host, bool handForeground)
     TModalScope::Prepare(dialog);
     return dialog.exec();
 }
+
+std::function<int(QDialog &)> ModalRun(IModalHost *host, bool handForeground)
+{
+    return [host, handForeground](QDialog &dialog) { return ExecModal(dialog, host, handForeground); };
+}

@@ -6,7 +6,8 @@
 // box or dialog of the program is therefore run through this protocol, on the main
 // thread:
 //
-//     ExecModal(dialog, host);           // a QDialog or QMessageBox run with exec()
+//     ExecModal(dialog, host);           // a QDialog run with exec()
+//     ShowMessageBox(..., ModalRun(host)); // a message box (settings/MessageBox.h)
 //
 // or, where the dialog is run some other way:
 //
@@ -22,6 +23,8 @@
 // own stay-on-top hint, which keeps it above a running ink window all the same.
 // Dialogs block no other window of the program: the ink window stays usable for writing
 // while one is open, as its design asks.
+
+#include <functional>
 
 class QDialog;
 
@@ -56,3 +59,7 @@ private:
 
 // Runs the dialog modally inside a TModalScope; answers its exec() result.
 int ExecModal(QDialog &dialog, IModalHost *host, bool handForeground = false);
+
+// ExecModal(dialog, host, handForeground) as a callable: how ShowMessageBox
+// (settings/MessageBox.h) runs a box through this protocol.
+std::function<int(QDialog &)> ModalRun(IModalHost *host, bool handForeground = false);

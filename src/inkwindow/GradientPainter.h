@@ -1,5 +1,5 @@
 #pragma once
-// The ink window's three-band colour gradient and its five edge lines, painted by a
+// The ink window's banded colour gradient and its edge lines, painted by a
 // small path-gradient rasterizer of our own into a QImage.
 #include <QColor>
 #include <QImage>

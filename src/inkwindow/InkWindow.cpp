@@ -1,5 +1,6 @@
 #include "InkWindow.h"
 #include "Transparency.h"
+#include "WindowPlacement.h"
 
 #include "BuiltInCommands.h"
 #include "CommandWordLists.h"
@@ -14,8 +15,8 @@
 #include "platform/shell/DesktopEntries.h"
 #include "platform/shell/IShell.h"
 #include "settings/UserDataFolder.h"
+#include "settings/MessageBox.h"
 #include "settings/OptionsDialog.h"
-#include "settings/WindowPlacementStore.h"
 #include "store/Shortcut.h"
 
 #include <QAction>
@@ -26,13 +27,10 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -69,34 +67,9 @@ std::string LiteralKeyText(const std::string &text)
     return out;
 }
 
-QPoint CentredOnScreen(const QRect &screen, const QSize &frame)
-{
-    const QPoint centred(screen.left() + (screen.width() - frame.width()) / 2,
-                         screen.top() + (screen.height() - frame.height()) / 2);
-    return KeptInsideScreen(screen, QRect(centred, frame));
-}
-
-QSize SaneFrameSize(const QSize &stored, const QSize &screen)
-{
-    auto side = [](int v, int smallest, int screenSide) { return std::clamp(v, smallest, std::max(smallest, screenSide)); };
-    return QSize(side(stored.width(), kMinFrameWidth, screen.width()), side(stored.height(), kMinFrameHeight, screen.height()));
-}
-
-QPoint KeptInsideScreen(const QRect &screen, const QRect &frame)
-{
-    int x = std::min(frame.left(), screen.left() + screen.width() - frame.width());
-    int y = std::min(frame.top(), screen.top() + screen.height() - frame.height());
-    return QPoint(std::max(x, screen.left()), std::max(y, screen.top()));
-}
-
 namespace {
 
 constexpr int kPanel2Width = 26;
-// Without the window manager's estimate of the frame, the first placement is repeated
-// this often until the frame is known: on a busy machine framing a new window can take
-// well over a second, and a window centred without its frame sits off centre for good.
-constexpr int kFramePollMs = 25;
-constexpr int kFramePollTries = 120;
 
 // Changes whenever the file is replaced or rewritten; empty when there is no file.
 std::string fileStamp(const std::string &file)
@@ -185,21 +158,9 @@ TInkWindow::TInkWindow(const TInkWindowServices &services, QWidget *parent)
     trayMenu->addSeparator();
     exitAction = trayMenu->addAction(QStringLiteral("Exit"), this, [this] { onExitChosen(); });
 
-    // The placement is in place before the window sets itself up. The stored size is
-    // the frame's (outer); the client size follows once the frame is known (first show).
-    // Only the four placement values are applied, and the size is kept on the screen.
-    FPlacementStore = std::make_unique<TWindowPlacementStore>(this);
-    FPlacementStore->StoreTarget = TStoreTarget::stIniFile;
-    FPlacementStore->IniFile = OptionsFilePath();
-    FPlacementStore->StoredProps = {"Left", "Top", "Width", "Height"};
-    FPlacementStore->OuterGeometry = [this] { return OuterGeometry(); };
-    const QSize designSize = size();
-    FPlacementStore->LoadSettings();
-    if (size() != designSize && !size().isEmpty()) {
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        FRestored = screen ? SaneFrameSize(size(), screen->availableGeometry().size()) : size();
-        resize(*FRestored); // never larger than the screen, even before the first show
-    }
+    // The placement is in place before the window sets itself up.
+    FPlacement = std::make_unique<TWindowPlacement>(*this, FServices.FrameExtents, OptionsFilePath());
+    FPlacement->Restore();
 
     BuildControls();
 }
@@ -211,7 +172,7 @@ TInkWindow::~TInkWindow()
     trayIcon = nullptr;
     FInk.reset();
     FProfiles.reset();
-    FPlacementStore.reset();
+    FPlacement.reset();
 }
 
 void TInkWindow::BuildControls()
@@ -587,67 +548,8 @@ void TInkWindow::showEvent(QShowEvent *event)
     FWinId.store(static_cast<unsigned long>(winId()));
     if (!FShownOnce) {
         FShownOnce = true;
-        FirstShow();
+        FPlacement->FirstShow();
     }
-}
-
-void TInkWindow::FirstShow()
-{
-    // The window is not mapped yet: the window manager's estimate of its frame lets the
-    // stored outer size become the client size exactly, with no visible correction.
-    if (FServices.FrameExtents) FFrame = FServices.FrameExtents(static_cast<unsigned long>(winId()), 250);
-    const bool learnLater = !FFrame && QGuiApplication::platformName() == QLatin1String("xcb");
-    PlaceAtFirstShow(learnLater ? kFramePollTries : 0);
-}
-
-std::optional<QMargins> TInkWindow::FrameMarginsNow() const
-{
-    if (FServices.FrameExtents && FShownOnce)
-        if (auto m = FServices.FrameExtents(static_cast<unsigned long>(winId()), 0)) return m;
-    const QRect outer = frameGeometry(), inner = geometry();
-    const QMargins qt(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                      outer.bottom() - inner.bottom());
-    if (!qt.isNull()) return qt;
-    return FFrame;
-}
-
-QRect TInkWindow::OuterGeometry() const
-{
-    const QMargins m = FrameMarginsNow().value_or(QMargins());
-    return geometry().marginsAdded(m);
-}
-
-void TInkWindow::PlaceAtFirstShow(int triesLeft)
-{
-    // Centred on the primary screen at the first show, with the restored outer size; the
-    // restored position does not survive. Without the window manager's estimate the
-    // frame is known only once the window has been framed, so this is repeated briefly
-    // until it is, unless the window has been moved or resized meanwhile by someone else.
-    if (FPlacedClient && geometry() != *FPlacedClient) return;
-    const std::optional<QMargins> known = FFrame ? FFrame : FrameMarginsNow();
-    const QMargins margins = known.value_or(QMargins());
-    QSize client = size();
-    if (FRestored && known) {
-        const QSize shrunk = FRestored->shrunkBy(margins);
-        if (shrunk.width() > 0 && shrunk.height() > 0) client = shrunk;
-    }
-    QPoint at = pos();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        at = CentredOnScreen(screen->availableGeometry(), client.grownBy(margins)) + QPoint(margins.left(), margins.top());
-    // The client area's own place: the frame goes around it.
-    setGeometry(QRect(at, client));
-    FPlacedClient = geometry();
-    if (!known && triesLeft > 0)
-        QTimer::singleShot(kFramePollMs, this, [this, triesLeft] { PlaceAtFirstShow(triesLeft - 1); });
-}
-
-void TInkWindow::RefuseMaximized()
-{
-    // The window has no maximize button; a window manager that offers one anyway (or a
-    // tool asking for the state) does not get a topmost window covering the screen.
-    const Qt::WindowStates state = windowState();
-    if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
-        setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
 void TInkWindow::changeEvent(QEvent *event)
@@ -658,7 +560,7 @@ void TInkWindow::changeEvent(QEvent *event)
     } else if (event->type() == QEvent::PaletteChange && statusBar) {
         ApplyInkColours();
     } else if (event->type() == QEvent::WindowStateChange && (isMaximized() || isFullScreen())) {
-        QTimer::singleShot(0, this, [this] { RefuseMaximized(); });
+        QTimer::singleShot(0, this, [this] { FPlacement->RefuseMaximized(); });
     } else if (event->type() == QEvent::WindowStateChange && isMinimized() && TrayUsable() && !MinimizingByClose) {
         // The title bar's minimize button goes to the tray as well.
         QTimer::singleShot(0, this, [this] {
@@ -698,8 +600,7 @@ void TInkWindow::onShowChosen()
 
 void TInkWindow::onShowCentredChosen()
 {
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(CentredOnScreen(screen->availableGeometry(), frameGeometry().size()));
+    FPlacement->Centre();
     onShowChosen();
 }
 
@@ -723,14 +624,12 @@ void TInkWindow::LeaveModal(bool handForeground)
 
 void TInkWindow::onAboutChosen()
 {
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kAppTitle),
-                    QStringLiteral("<b>%1</b> %2<br><br>Write a word with the pen or the mouse; when the pen "
-                                   "rests, the word is recognized and the program, document, address, "
-                                   "keystrokes or script bound to it run.")
-                        .arg(QString::fromLatin1(kAppTitle), QCoreApplication::applicationVersion()),
-                    QMessageBox::Ok);
-    box.setTextFormat(Qt::RichText);
-    ExecModal(box, this);
+    ShowMessageBox(nullptr, QMessageBox::Information, QString::fromLatin1(kAppTitle),
+                   QStringLiteral("<b>%1</b> %2<br><br>Write a word with the pen or the mouse; when the pen "
+                                  "rests, the word is recognized and the program, document, address, "
+                                  "keystrokes or script bound to it run.")
+                       .arg(QString::fromLatin1(kAppTitle), QCoreApplication::applicationVersion()),
+                   QMessageBox::Ok, QMessageBox::NoButton, ModalRun(this), Qt::RichText);
 }
 
 // ---- dialogs of the buttons, the menu and the application operations ---------------
@@ -835,16 +734,14 @@ void TInkWindow::onCheckUpdateChosen()
 bool TInkWindow::MayClose()
 {
     if (SessionEnding || !FOptions.ConfirmOnExit) return true;
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kAppTitle),
-                    QStringLiteral("Do you want to close %1?").arg(QString::fromLatin1(kAppTitle)),
-                    QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::No);
-    return ExecModal(box, this) == QMessageBox::Yes;
+    return ShowMessageBox(nullptr, QMessageBox::Question, QString::fromLatin1(kAppTitle),
+                          QStringLiteral("Do you want to close %1?").arg(QString::fromLatin1(kAppTitle)),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No, ModalRun(this)) == QMessageBox::Yes;
 }
 
 void TInkWindow::CloseDown()
 {
-    if (FShownOnce) FPlacementStore->SaveSettings();
+    FPlacement->Save();
 }
 
 void TInkWindow::onExitChosen()

@@ -3,6 +3,7 @@
 // rested, and a launch thread carries it out; tray icon, menu, closing and looks.
 #include "GradientPainter.h"
 #include "InkWindowPorts.h"
+#include "WindowPlacement.h"
 #include "base/AppTitle.h"
 #include "exec/LaunchServices.h"
 #include "exec/ModalHost.h"
@@ -35,7 +36,6 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class QAction;
-class TWindowPlacementStore;
 struct TEditorServices;
 
 inline constexpr const char *kReadyText = "Ready : Ink Your Command";
@@ -47,18 +47,6 @@ bool IsBlankOrDot(const std::string &text);
 // A word as keystroke-language text that types it literally: the operator characters
 // + ^ % ~ ( ) are put in braces and { } become {{} and {}}.
 std::string LiteralKeyText(const std::string &text);
-
-// Top-left corner that centres a frame of the given size on the screen area and keeps
-// it inside that area.
-QPoint CentredOnScreen(const QRect &screen, const QSize &frame);
-// Moves the frame the smallest distance that puts it inside the screen area (its
-// top-left corner first when it is larger than the area).
-QPoint KeptInsideScreen(const QRect &screen, const QRect &frame);
-// The smallest outer size the window is restored at.
-inline constexpr int kMinFrameWidth = 160, kMinFrameHeight = 120;
-// A stored outer size made sane for a screen area of `screen`: each side at least the
-// smallest size and at most the screen's (the smallest size where the screen is smaller).
-QSize SaneFrameSize(const QSize &stored, const QSize &screen);
 
 // What the window is built with; every pointer is borrowed and may be null.
 struct TInkWindowServices {
@@ -214,8 +202,6 @@ private:
     void StartLaunch(const std::string &text);
     void ProfilesFileTouched();
     void WatchProfilesFile();
-    void FirstShow();
-    void PlaceAtFirstShow(int triesLeft);
     // False while one of the dialogs of the window's buttons, menu items and operations
     // is open (a second one would work on the same files); it is then raised instead.
     bool DialogFree();
@@ -224,19 +210,13 @@ private:
     TEditorServices EditorServices();
 
     QPointer<QWidget> FOpenDialog;
-    // The frame around the client area as best known now; nothing when unknown.
-    std::optional<QMargins> FrameMarginsNow() const;
-    // The outer frame in screen coordinates, as the placement store saves it.
-    QRect OuterGeometry() const;
-    // Undoes a maximized or full-screen state that the window manager applied.
-    void RefuseMaximized();
     // Gives the status text and the side buttons' glyphs colours that read on what is
     // behind them: the painted gradient's, or the palette's on the plain background.
     void ApplyInkColours();
 
     TInkWindowServices FServices;
     TOptions FOptions;
-    std::unique_ptr<TWindowPlacementStore> FPlacementStore;
+    std::unique_ptr<TWindowPlacement> FPlacement;
     std::unique_ptr<IInkPad> FInk;
     TProfileSnapshot FProfiles;
     QFileSystemWatcher *FWatcher = nullptr;
@@ -261,9 +241,6 @@ private:
     bool FClosed = false;
     bool FCloseByCommand = false;
     int FModalDepth = 0;
-    std::optional<QSize> FRestored; // the stored outer size, made sane
-    std::optional<QMargins> FFrame;  // the frame asked of the window manager before the first show
-    std::optional<QRect> FPlacedClient; // where the first show put the client area
     std::atomic<bool> FIsActive{false};
     std::atomic<unsigned long> FWinId{0};
 };

@@ -27,7 +27,7 @@ struct TOptions {
 // file exists but could not be read; every field then holds its default.
 bool LoadOptions(TOptions &options);
 bool LoadOptions(TOptions &options, const std::string &fileName);
-// Writes all eleven keys in one atomic replace of the file; answers false when the file
+// Writes every key in one atomic replace of the file; answers false when the file
 // could not be written (it is then unchanged), with the reason in `error` when given.
 bool SaveOptions(const TOptions &options);
 bool SaveOptions(const TOptions &options, const std::string &fileName, std::string *error = nullptr);
@@ -58,7 +58,7 @@ private:
     std::vector<std::unique_ptr<TGradientValueItem>> FItems;
 };
 
-// The table of the eight gradient hues, built on first use and never changed after.
+// The table of the gradient hues, built on first use and never changed after.
 const TGradientValueList &GradientValues();
 
 // Autostart through an XDG autostart entry, $XDG_CONFIG_HOME/autostart/<name>.desktop.

@@ -1,6 +1,7 @@
 #include "OptionsDialog.h"
 
 #include "UserDataFolder.h"
+#include "MessageBox.h"
 #include "base/AppTitle.h"
 #include "base/InstalledData.h"
 #include "base/MessageText.h"
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -195,7 +195,7 @@ TOptionsDialog::TOptionsDialog(QWidget *parent)
     browseErrorSoundButton->setAccessibleName(QStringLiteral("Select Sound File"));
     browseErrorSoundButton->setFocusPolicy(Qt::StrongFocus);
 
-    // Tab order: the two buttons, then the group box's controls by their tab numbers.
+    // Tab order: the buttons, then the group box's controls by their tab numbers.
     const QList<QWidget *> order = {saveButton,           cancelButton,         delayEdit,          transparencyEdit,
                                     gradientBox, stayOnTopBox,      transparencyUpDown,    playSoundBox,
                                     minimizeToTrayBox, confirmOnExitBox,  directlyExecuteBox, autostartBox,
@@ -271,8 +271,7 @@ void TOptionsDialog::onBrowseErrorSoundClicked()
 
 void TOptionsDialog::ShowMessage(const char *text, QWidget *focus)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kAppTitle), MessageText(text), QMessageBox::Ok, this);
-    box.exec();
+    ShowMessageBox(this, QMessageBox::NoIcon, QString::fromLatin1(kAppTitle), MessageText(text));
     if (focus) focus->setFocus();
 }
 
@@ -320,11 +319,9 @@ void TOptionsDialog::onSaveClicked()
     std::string error;
     if (!SaveOptions(options, file, &error)) {
         // Nothing was written; the dialog stays open so that nothing the user chose is lost.
-        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppTitle),
-                        MessageText(std::string(kOptionsNotSavedMessage) + "\r" + file +
-                                    (error.empty() ? "" : "\r" + error)),
-                        QMessageBox::Ok, this);
-        box.exec();
+        ShowMessageBox(this, QMessageBox::Critical, QString::fromLatin1(kAppTitle),
+                       MessageText(std::string(kOptionsNotSavedMessage) + "\r" + file +
+                                   (error.empty() ? "" : "\r" + error)));
         return;
     }
     try {
@@ -332,9 +329,7 @@ void TOptionsDialog::onSaveClicked()
     } catch (const std::exception &e) {
         // The entry itself could not be written or removed: Options.ini is saved, the
         // dialog stays open.
-        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppTitle), MessageText(e.what()),
-                        QMessageBox::Ok, this);
-        box.exec();
+        ShowMessageBox(this, QMessageBox::Critical, QString::fromLatin1(kAppTitle), MessageText(e.what()));
         return;
     }
     done(mrOk);

@@ -1,6 +1,6 @@
 #pragma once
 // The options dialog: the user changes the options of Options.ini and the autostart
-// entry. Save validates the two numeric fields, writes Options.ini itself and writes or
+// entry. Save validates the numeric fields, writes Options.ini itself and writes or
 // removes the autostart entry; the caller then reloads its options from the file.
 //
 // Calling protocol of a window that keeps its own options (the ink window):

@@ -2,7 +2,6 @@
 
 #include "base/StrUtil.h"
 #include "platform/ini/IniFile.h"
-#include "platform/ini/Registry.h"
 
 #include <QMetaProperty>
 #include <QVariant>
@@ -81,16 +80,9 @@ void TWindowPlacementStore::LoadSettings()
 {
     if (StoredProps.empty()) return;
     std::vector<std::pair<std::string, std::string>> values;
-    if (StoreTarget == TStoreTarget::stIniFile) {
-        const TIniFile ini(IniFile);
-        for (const auto &name : ini.ReadSectionKeys(Section()))
-            values.emplace_back(name, ini.ReadString(Section(), name, ""));
-    } else {
-        const TRegistryStore reg;
-        const std::string key = RegKey + "\\" + Section();
-        for (const auto &name : reg.ValueNames(key))
-            if (auto v = reg.ReadString(key, name)) values.emplace_back(name, *v);
-    }
+    const TIniFile ini(IniFile);
+    for (const auto &name : ini.ReadSectionKeys(Section()))
+        values.emplace_back(name, ini.ReadString(Section(), name, ""));
     // The listed spelling of a stored name, or empty when the name is not listed.
     auto listed = [this](const std::string &name) {
         for (const auto &entry : StoredProps)
@@ -117,16 +109,9 @@ void TWindowPlacementStore::SaveSettings()
         if (!obj) continue;
         if (auto v = getProperty(obj, prop, obj == FOwner ? OuterGeometry : nullptr)) values.emplace_back(name, *v);
     }
-    if (StoreTarget == TStoreTarget::stIniFile) {
-        TIniFile ini(IniFile);
-        if (!ini.ReadOk()) return; // never replace a file that could not be read
-        ini.EraseSection(Section());
-        for (const auto &[name, text] : values) ini.WriteString(Section(), name, text);
-        ini.UpdateFile();
-    } else {
-        TRegistryStore reg;
-        const std::string key = RegKey + "\\" + Section();
-        reg.DeleteKey(key);
-        for (const auto &[name, text] : values) reg.WriteString(key, name, text);
-    }
+    TIniFile ini(IniFile);
+    if (!ini.ReadOk()) return; // never replace a file that could not be read
+    ini.EraseSection(Section());
+    for (const auto &[name, text] : values) ini.WriteString(Section(), name, text);
+    ini.UpdateFile();
 }

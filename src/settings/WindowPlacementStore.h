@@ -9,17 +9,12 @@
 
 class QWidget;
 
-enum class TStoreTarget { stIniFile, stRegistry };
-
 class TWindowPlacementStore {
 public:
     // `owner` is borrowed and must outlive this object.
     explicit TWindowPlacementStore(QWidget *owner);
 
-    TStoreTarget StoreTarget = TStoreTarget::stIniFile;
     std::string IniFile = "Settings.ini";
-    // Key path in the per-user value store (TRegistryStore) for the registry target.
-    std::string RegKey = "Software\\My Company\\My Program";
     // "Prop" for a property of the owner, "child.Prop" for one of a widget it owns.
     // "Left", "Top", "Width" and "Height" are the outer frame in screen pixels; any
     // other name is a Qt property of that object.

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
@@ -28,30 +27,6 @@ void initCurlOnce()
 constexpr long kMaxRedirects = 10;
 constexpr std::size_t kMinBuffer = 1024;
 
-struct TFlag {
-    TOpenURLOptionStyle Style;
-    std::uint32_t Flag;
-};
-constexpr TFlag kFlags[] = {
-    {TOpenURLOptionStyle::ouCacheIfNetFail, 0x10000},
-    {TOpenURLOptionStyle::ouHyperLink, 0x400},
-    {TOpenURLOptionStyle::ouIgnoreCertCNInvalid, 0x1000},
-    {TOpenURLOptionStyle::ouIgnoreCertDateInvalid, 0x2000},
-    {TOpenURLOptionStyle::ouIgnoreRedirectToHTTPS, 0x4000},
-    {TOpenURLOptionStyle::ouIgnoreRedirectToHTTP, 0x8000},
-    {TOpenURLOptionStyle::ouKeepConnection, 0x400000},
-    {TOpenURLOptionStyle::ouMustCacheRequest, 0x10},
-    {TOpenURLOptionStyle::ouNeedFile, 0x10},
-    {TOpenURLOptionStyle::ouNoAuth, 0x40000},
-    {TOpenURLOptionStyle::ouNoAutoRedirect, 0x200000},
-    {TOpenURLOptionStyle::ouNoCacheWrite, 0x4000000},
-    {TOpenURLOptionStyle::ouNoCookies, 0x80000},
-    {TOpenURLOptionStyle::ouNoUI, 0x200},
-    {TOpenURLOptionStyle::ouPragmaNoCache, 0x100},
-    {TOpenURLOptionStyle::ouResyncronize, 0x800},
-    {TOpenURLOptionStyle::ouSecure, 0x800000},
-};
-
 // Redirect answers that libcurl follows when it has a Location.
 bool isFollowedRedirect(int status)
 {
@@ -61,16 +36,6 @@ bool isFollowedRedirect(int status)
 bool isConnectionFailure(CURLcode rc)
 {
     return rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY || rc == CURLE_COULDNT_CONNECT;
-}
-
-// The proxy the environment names for the scheme, or empty.
-std::string environmentProxy(bool secure)
-{
-    const char *names[] = {secure ? "https_proxy" : "http_proxy", secure ? "HTTPS_PROXY" : "HTTP_PROXY",
-                           "all_proxy", "ALL_PROXY"};
-    for (const char *name : names)
-        if (const char *v = std::getenv(name); v && *v) return v;
-    return {};
 }
 
 bool hasHeader(const std::vector<std::string> &lines, std::string_view name)
@@ -96,13 +61,6 @@ struct TUrlDeleter {
 std::atomic<unsigned> gTempCounter{0};
 
 } // namespace
-
-std::uint32_t OpenURLOptionFlag(TOpenURLOptionStyle style)
-{
-    for (const auto &f : kFlags)
-        if (f.Style == style) return f.Flag;
-    return 0;
-}
 
 // Cookies that servers set, kept for the getter's life and shared by its transfers.
 struct THttpGetter::TCookieJar {
@@ -134,7 +92,6 @@ struct THttpGetter::TTransfer {
     THttpGetter &Owner;
     const std::string *FileName; // null: into memory
     CURL *Curl = nullptr;
-    bool Follow = true;
     Clock::time_point LastActivity = Clock::now();
 
     std::string RequestBlock;
@@ -161,17 +118,6 @@ struct THttpGetter::TTransfer {
 
     void Touch() { LastActivity = Clock::now(); }
 
-    void Notify(int status, const void *info, std::size_t length)
-    {
-        if (Owner.OnStatus && !Error) {
-            try {
-                Owner.OnStatus(Owner, status, info, length);
-            } catch (...) {
-                Error = std::current_exception();
-            }
-        }
-    }
-
     // The response headers are in: the header blocks, the cookies, the owner's say, and
     // what the status means.
     void HandleHeaders()
@@ -181,7 +127,7 @@ struct THttpGetter::TTransfer {
         Owner.FRequestHeaders = RequestBlock;
         for (auto &item : CookieItems(RequestBlock)) Owner.FCookies.push_back(std::move(item));
         bool retrieveDoc = true;
-        if (Owner.OnHeaderReceived) Owner.OnHeaderReceived(Owner, Curl, FinalStatus, retrieveDoc);
+        if (Owner.OnHeaderReceived) Owner.OnHeaderReceived(Owner, FinalStatus, retrieveDoc);
         if (FinalStatus < 200 || FinalStatus > 299) {
             Owner.FErrorCode = FinalStatus;
             Owner.FStatusText = FinalReason;
@@ -268,8 +214,6 @@ struct THttpGetter::TTransfer {
                 t.RequestAnswered = false;
             }
             t.RequestBlock.append(data, size);
-            if (t.RequestBlock.size() >= 4 && t.RequestBlock.compare(t.RequestBlock.size() - 4, 4, "\r\n\r\n") == 0)
-                t.Notify(kInetStatusRequestSent, t.RequestBlock.data(), t.RequestBlock.size());
         } else if (type == CURLINFO_HEADER_IN) {
             t.RequestAnswered = true;
         }
@@ -304,7 +248,7 @@ struct THttpGetter::TTransfer {
         t.Block.append(line);
         if (StartsWithTextAscii(line, "location:")) t.BlockHasLocation = true;
         if (line == "\r\n" || line == "\n") {
-            const bool redirected = t.Follow && t.BlockHasLocation && isFollowedRedirect(t.BlockStatus);
+            const bool redirected = t.BlockHasLocation && isFollowedRedirect(t.BlockStatus);
             if (t.BlockStatus >= 200 && !redirected) {
                 t.HaveFinal = true;
                 t.FinalBlock = t.Block;
@@ -351,12 +295,9 @@ struct THttpGetter::TTransfer {
         return bytes;
     }
 
-    static int onProgress(void *userp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
+    static int onProgress(void *userp, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     {
         auto &t = *static_cast<TTransfer *>(userp);
-        if (t.Error) return 1;
-        const THttpProgress progress{dltotal, dlnow, ultotal, ulnow};
-        t.Notify(kInetStatusProgress, &progress, sizeof progress);
         if (t.Error) return 1;
         if (t.Owner.TimeOut > 0 && Clock::now() - t.LastActivity >= std::chrono::seconds(t.Owner.TimeOut)) {
             t.TimedOut = true;
@@ -365,14 +306,12 @@ struct THttpGetter::TTransfer {
         return 0;
     }
 
-    static int onConnected(void *userp, char *primaryIp, char *, int, int)
+    static int onConnected(void *userp, char *, char *, int, int)
     {
         auto &t = *static_cast<TTransfer *>(userp);
         t.Touch();
         t.Connected = true;
-        const std::string address = primaryIp ? primaryIp : "";
-        t.Notify(kInetStatusConnectedToServer, address.c_str(), address.size());
-        return t.Error ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+        return CURL_PREREQFUNC_OK;
     }
 };
 
@@ -408,13 +347,6 @@ void THttpGetter::SetURL(const std::string &url)
     const auto last = FObjectName.rfind('/');
     FBaseLocation = last == std::string::npos ? FHostName : FHostName + "/" + FObjectName.substr(0, last);
     FObjectName.insert(0, "/");
-}
-
-void THttpGetter::SetOpenURLOptions(const TOpenURLOptions &options)
-{
-    FOpenURLOptions = options;
-    FRequestFlags = 0;
-    for (auto style : FOpenURLOptions) FRequestFlags |= OpenURLOptionFlag(style);
 }
 
 void THttpGetter::Reset()
@@ -463,11 +395,9 @@ bool THttpGetter::Retrieve(const std::string *fileName)
     Reset();
     initCurlOnce();
 
-    const bool secure = FSecureScheme || FOpenURLOptions.count(TOpenURLOptionStyle::ouSecure) != 0;
-    const bool cookies = FOpenURLOptions.count(TOpenURLOptionStyle::ouNoCookies) == 0;
+    const bool secure = FSecureScheme;
 
     TTransfer t(*this, fileName);
-    t.Follow = FOpenURLOptions.count(TOpenURLOptionStyle::ouNoAutoRedirect) == 0;
 
     // What the transfer handle points to goes after it.
     std::unique_ptr<CURLU, TUrlDeleter> url;
@@ -480,16 +410,8 @@ bool THttpGetter::Retrieve(const std::string *fileName)
         return false;
     }
     t.Curl = curl.get();
-    std::string proxy;
-    if (OpenOptions == TOpenOptions::ooProxy) {
-        proxy = environmentProxy(secure);
-        if (proxy.empty()) {
-            Fail(CURLE_COULDNT_RESOLVE_PROXY, kTextNoSession);
-            return false;
-        }
-    }
-    if (cookies && !FCookieJar) FCookieJar = std::make_unique<TCookieJar>();
-    if (cookies && !FCookieJar->Share) {
+    if (!FCookieJar) FCookieJar = std::make_unique<TCookieJar>();
+    if (!FCookieJar->Share) {
         FCookieJar.reset();
         Fail(CURLE_OUT_OF_MEMORY, kTextNoSession);
         return false;
@@ -507,20 +429,15 @@ bool THttpGetter::Retrieve(const std::string *fileName)
     if (TimeOut > 0) set(curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(TimeOut) * 1000L));
     const std::size_t buffer = std::clamp<std::size_t>(BufferSize, kMinBuffer, CURL_MAX_READ_SIZE);
     set(curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(buffer)));
-    if (OpenOptions == TOpenOptions::ooDirect) set(curl_easy_setopt(c, CURLOPT_PROXY, ""));
-    if (!proxy.empty()) set(curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str()));
     set(curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
     set(curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L));
     set(curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L));
     if (!CACertFile.empty()) set(curl_easy_setopt(c, CURLOPT_CAINFO, CACertFile.c_str()));
-    set(curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, t.Follow ? 1L : 0L));
+    set(curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L));
     set(curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects));
-    const bool downgrade = FOpenURLOptions.count(TOpenURLOptionStyle::ouIgnoreRedirectToHTTP) != 0;
-    set(curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure && !downgrade ? "https" : "http,https"));
-    if (cookies) {
-        set(curl_easy_setopt(c, CURLOPT_SHARE, FCookieJar->Share));
-        set(curl_easy_setopt(c, CURLOPT_COOKIEFILE, ""));
-    }
+    set(curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https"));
+    set(curl_easy_setopt(c, CURLOPT_SHARE, FCookieJar->Share));
+    set(curl_easy_setopt(c, CURLOPT_COOKIEFILE, ""));
     set(curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &TTransfer::onDebug));
     set(curl_easy_setopt(c, CURLOPT_DEBUGDATA, &t));
     set(curl_easy_setopt(c, CURLOPT_VERBOSE, 1L));
@@ -563,8 +480,6 @@ bool THttpGetter::Retrieve(const std::string *fileName)
     std::vector<std::string> lines;
     for (auto &line : SplitLines(ExtraHeaders))
         if (!Trim(line).empty()) lines.push_back(std::move(line));
-    if (FOpenURLOptions.count(TOpenURLOptionStyle::ouPragmaNoCache) && !hasHeader(lines, "Pragma"))
-        lines.emplace_back("Pragma: no-cache");
     if (!PostData.empty()) {
         // A body goes with the GET as it is: no form type of libcurl's, no waiting for 100 Continue.
         if (!hasHeader(lines, "Content-Type")) lines.emplace_back("Content-Type:");

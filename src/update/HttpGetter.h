@@ -16,18 +16,15 @@
 //   the body breaks off           false, Failed, ErrorCode 0, "Retrieval Interrupted"
 //   the whole body arrived        true, not Failed, ErrorCode 0, StatusText empty
 //
-// Secure transfer is used when the URL begins with "https://" or OpenURLOptions holds
-// ouSecure. Server certificates are always verified against the system's trusted
-// authorities (or CACertFile): a certificate that does not verify is a send failure and
-// never retried without the check. ouIgnoreCertCNInvalid and ouIgnoreCertDateInvalid
-// do not weaken it.
+// Secure transfer is used when the URL begins with "https://". Server certificates are
+// always verified against the system's trusted authorities (or CACertFile): a
+// certificate that does not verify is a send failure and never retried without the
+// check.
 //
-// Redirects are followed (up to 10) unless ouNoAutoRedirect is set; one from a secure
-// address to a plain one only with ouIgnoreRedirectToHTTP. Cookies that servers set are
-// kept for the getter's life and sent back with later requests unless ouNoCookies is
-// set; they are never written to disk. ouPragmaNoCache sends "Pragma: no-cache". The
-// other request flags concern a cache, kept connections, sign-in or a user interface,
-// which this getter does not have.
+// Redirects are followed (up to 10); one from a secure address to a plain one never is.
+// Cookies that servers set are kept for the getter's life and sent back with later
+// requests; they are never written to disk. A proxy that the environment names
+// (http_proxy, https_proxy, all_proxy, no_proxy) is used.
 //
 // Time-outs: connecting may take TimeOut seconds, and a transfer that moves no byte in
 // either direction for TimeOut seconds is abandoned (CURLE_OPERATION_TIMEDOUT).
@@ -38,72 +35,17 @@
 // previous file untouched. Errors creating, writing or closing that file are raised as
 // std::system_error. An exception thrown by one of the events abandons the transfer and
 // reaches the caller of Get or GetToFile.
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
-
-// How the getter reaches the network.
-enum class TOpenOptions {
-    ooDirect,                   // never through a proxy
-    ooPreconfig,                // the proxy the environment names (http_proxy, https_proxy,
-    ooPreconfigWithNoAutoProxy, //   all_proxy, no_proxy), if any; both alike
-    ooProxy,                    // through the proxy the environment names; with none named
-                                //   the session cannot be opened
-};
-
-enum class TOpenURLOptionStyle {
-    ouCacheIfNetFail,
-    ouHyperLink,
-    ouIgnoreCertCNInvalid,
-    ouIgnoreCertDateInvalid,
-    ouIgnoreRedirectToHTTPS,
-    ouIgnoreRedirectToHTTP,
-    ouKeepConnection,
-    ouMustCacheRequest,
-    ouNeedFile,
-    ouNoAuth,
-    ouNoAutoRedirect,
-    ouNoCacheWrite,
-    ouNoCookies,
-    ouNoUI,
-    ouPragmaNoCache,
-    ouResyncronize,
-    ouSecure,
-};
-using TOpenURLOptions = std::set<TOpenURLOptionStyle>;
-
-// The request flag of each option (the value of the classic INTERNET_FLAG_* constant of
-// the same meaning, e.g. ouNoCookies 0x80000).
-std::uint32_t OpenURLOptionFlag(TOpenURLOptionStyle style);
-
-// Status notifications passed to OnStatus.
-// The connection is up (after any secure handshake); info: the server's address, text.
-inline constexpr int kInetStatusConnectedToServer = 21;
-// A request went out; info: its header block as sent.
-inline constexpr int kInetStatusRequestSent = 31;
-// libcurl's transfer progress, at least once a second; info: a THttpProgress.
-inline constexpr int kInetStatusProgress = 0x10000;
-
-struct THttpProgress {
-    std::int64_t DownloadTotal = 0; // 0 while unknown
-    std::int64_t DownloadNow = 0;
-    std::int64_t UploadTotal = 0;
-    std::int64_t UploadNow = 0;
-};
 
 class THttpGetter {
 public:
     using TNotifyEvent = std::function<void(THttpGetter &sender)>;
-    // `requestHandle` is the libcurl easy handle of the transfer (CURL *), valid during
-    // the call. Setting `retrieveDoc` to false declines the body.
-    using THeaderReceivedEvent =
-        std::function<void(THttpGetter &sender, void *requestHandle, int statusCode, bool &retrieveDoc)>;
-    using TInternetStatusEvent =
-        std::function<void(THttpGetter &sender, int status, const void *statusInformation, std::size_t length)>;
+    // Setting `retrieveDoc` to false declines the body.
+    using THeaderReceivedEvent = std::function<void(THttpGetter &sender, int statusCode, bool &retrieveDoc)>;
 
     THttpGetter();
     ~THttpGetter();
@@ -115,7 +57,6 @@ public:
     int TimeOut = 30;                              // seconds; see above
     std::uint32_t BufferSize = 16384;              // size of each read (kept within libcurl's 1 KiB..10 MiB)
     std::uint16_t Port = 0;                        // 0: the one in the URL, else the scheme's default
-    TOpenOptions OpenOptions = TOpenOptions::ooPreconfig;
     std::string ExtraHeaders; // header lines added to the request, separated by CR LF
     std::string Referrer;
     std::string PostData; // a body sent with the GET request
@@ -123,7 +64,6 @@ public:
 
     TNotifyEvent OnIdle;                   // after every read of the body, including the last
     THeaderReceivedEvent OnHeaderReceived; // once the response headers are in
-    TInternetStatusEvent OnStatus;
 
     const std::string &URL() const { return FURL; }
     // Stores the URL and parses it at once:
@@ -134,11 +74,6 @@ public:
     //  - BaseLocation: HostName, plus "/" and the folder part of ObjectName when it has one.
     // "http://server/updates/x.ini" gives server, /updates/x.ini and server/updates.
     void SetURL(const std::string &url);
-
-    const TOpenURLOptions &OpenURLOptions() const { return FOpenURLOptions; }
-    void SetOpenURLOptions(const TOpenURLOptions &options);
-    // The OR of OpenURLOptionFlag over OpenURLOptions.
-    std::uint32_t RequestFlags() const { return FRequestFlags; }
 
     // ---- state -------------------------------------------------------------------
     const std::string &HostName() const { return FHostName; }
@@ -181,8 +116,6 @@ private:
     std::string FObjectName;
     std::string FBaseLocation;
     bool FSecureScheme = false; // URL began with "https://"
-    TOpenURLOptions FOpenURLOptions;
-    std::uint32_t FRequestFlags = 0;
 
     std::string FRequestHeaders;
     std::string FResponseHeaders;

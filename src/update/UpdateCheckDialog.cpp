@@ -6,6 +6,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ini/Registry.h"
 #include "platform/shell/IShell.h"
+#include "settings/MessageBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -335,7 +335,8 @@ void TUpdateCheckDialog::onCheckClicked()
 
 void TUpdateCheckDialog::ShowError(const std::exception &error)
 {
-    QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), QString::fromStdString(error.what()));
+    ShowMessageBox(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+                   QString::fromStdString(error.what()));
 }
 
 void TUpdateCheckDialog::showEvent(QShowEvent *event)

@@ -1,4 +1,5 @@
 #include "inkwindow/InkWindow.h"
+#include "inkwindow/WindowPlacement.h"
 
 #include "common/Doubles.h"
 #include "common/EventLoop.h"
@@ -616,20 +617,6 @@ TEST(InkWindowHelpers, LiteralKeyTextEscapesOperators)
         {"[z] it's", "[z] it's"},
     };
     for (const auto &[in, out] : cases) EXPECT_EQ(LiteralKeyText(in), out) << in;
-}
-
-TEST(InkWindowHelpers, PlacementStaysOnTheScreen)
-{
-    const QRect primary(0, 0, 1280, 800);
-    EXPECT_EQ(CentredOnScreen(primary, QSize(440, 190)), QPoint(420, 305));
-    const QRect second(1280, 100, 1920, 1080);
-    EXPECT_EQ(CentredOnScreen(second, QSize(440, 190)), QPoint(1280 + 740, 100 + 445));
-    // Larger than the screen: its top-left corner stays on the screen.
-    EXPECT_EQ(CentredOnScreen(primary, QSize(1500, 900)), QPoint(0, 0));
-
-    EXPECT_EQ(KeptInsideScreen(primary, QRect(1200, 750, 440, 190)), QPoint(840, 610));
-    EXPECT_EQ(KeptInsideScreen(primary, QRect(-50, -20, 440, 190)), QPoint(0, 0));
-    EXPECT_EQ(KeptInsideScreen(primary, QRect(100, 100, 440, 190)), QPoint(100, 100));
 }
 
 // ---- placement --------------------------------------------------------------------

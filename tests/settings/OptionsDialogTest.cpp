@@ -69,7 +69,7 @@ TEST_F(OptionsDialogTest, FrameControlsAndTabOrder)
     EXPECT_EQ(d.transparencyUpDown->Min(), 1);
     EXPECT_EQ(d.transparencyUpDown->Max(), 90);
 
-    // Tab walks the two buttons, then the group box by its controls' tab numbers.
+    // Tab walks the buttons, then the group box by its controls' tab numbers.
     const QList<QWidget *> want = {d.saveButton,           d.cancelButton,         d.delayEdit,          d.transparencyEdit,
                                    d.gradientBox, d.stayOnTopBox,      d.transparencyUpDown,    d.playSoundBox,
                                    d.minimizeToTrayBox, d.confirmOnExitBox,  d.directlyExecuteBox, d.autostartBox,

@@ -1,7 +1,6 @@
 #include "settings/WindowPlacementStore.h"
 
 #include "common/TempDir.h"
-#include "platform/ini/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -89,23 +88,4 @@ TEST_F(WindowPlacementStoreTest, SavesTheOuterGeometryTheOwnerGives)
     settings.OuterGeometry = [] { return QRect(39, 30, 302, 225); }; // the frame the window knows of
     settings.SaveSettings();
     EXPECT_EQ(ReadFileText(settings.IniFile), "[FrmMainForm]\nLeft=39\nTop=30\nWidth=302\nHeight=225\n");
-}
-
-TEST_F(WindowPlacementStoreTest, RegistryTarget)
-{
-    ScopedEnv env;
-    env.set("XDG_CONFIG_HOME", tmp.str() + "/cfg");
-    settings.StoreTarget = TStoreTarget::stRegistry;
-    settings.RegKey = "Software\\Quorvane";
-    settings.StoredProps = {"Left", "cbOption.checked"};
-    form.move(77, 5);
-    box->setChecked(true);
-    settings.SaveSettings();
-    EXPECT_EQ(TRegistryStore().ReadString("Software\\Quorvane\\FrmMainForm", "Left"), "77");
-
-    form.move(0, 5);
-    box->setChecked(false);
-    settings.LoadSettings();
-    EXPECT_EQ(form.x(), 77);
-    EXPECT_TRUE(box->isChecked());
 }

@@ -77,27 +77,18 @@ TEST(HttpGetterUrl, ParsesHostObjectAndBaseLocation)
     }
 }
 
-TEST(HttpGetterProperties, ValuesAfterConstructionAndRequestFlags)
+TEST(HttpGetterProperties, ValuesAfterConstruction)
 {
     THttpGetter g;
     EXPECT_EQ(g.ApplicationName, "http generic");
     EXPECT_EQ(g.TimeOut, 30);
     EXPECT_EQ(g.BufferSize, 16384u);
     EXPECT_EQ(g.Port, 0);
-    EXPECT_EQ(g.OpenOptions, TOpenOptions::ooPreconfig);
-    EXPECT_TRUE(g.OpenURLOptions().empty());
-    EXPECT_EQ(g.RequestFlags(), 0u);
-    EXPECT_FALSE(g.OnIdle || g.OnHeaderReceived || g.OnStatus);
+    EXPECT_FALSE(g.OnIdle || g.OnHeaderReceived);
     EXPECT_TRUE(g.URL().empty() && g.ExtraHeaders.empty() && g.Referrer.empty() && g.PostData.empty());
     EXPECT_TRUE(g.Cookies().empty() && g.Content().empty() && g.StatusText().empty());
     EXPECT_EQ(g.ErrorCode(), 0);
     EXPECT_FALSE(g.Failed());
-
-    using S = TOpenURLOptionStyle;
-    g.SetOpenURLOptions({S::ouNoCookies, S::ouSecure, S::ouMustCacheRequest, S::ouNeedFile});
-    EXPECT_EQ(g.RequestFlags(), 0x80000u | 0x800000u | 0x10u);
-    g.SetOpenURLOptions({S::ouPragmaNoCache});
-    EXPECT_EQ(g.RequestFlags(), 0x100u);
 }
 
 TEST(HttpGetterCookies, ItemsOfTheFirstCookieLine)
@@ -127,18 +118,10 @@ TEST_F(HttpGetterTest, WholeBodyInMemoryAndToAFile)
     THttpGetter g;
     g.BufferSize = 4096;
     int idles = 0, headerStatus = 0;
-    bool connected = false, requestSent = false, progress = false;
     g.OnIdle = [&](THttpGetter &) { ++idles; };
-    g.OnHeaderReceived = [&](THttpGetter &, void *handle, int status, bool &retrieve) {
-        EXPECT_NE(handle, nullptr);
+    g.OnHeaderReceived = [&](THttpGetter &, int status, bool &retrieve) {
         EXPECT_TRUE(retrieve);
         headerStatus = status;
-    };
-    g.OnStatus = [&](THttpGetter &, int status, const void *info, std::size_t length) {
-        if (status == kInetStatusConnectedToServer)
-            connected = std::string(static_cast<const char *>(info), length) == "127.0.0.1";
-        if (status == kInetStatusRequestSent) requestSent = true;
-        if (status == kInetStatusProgress) progress = length == sizeof(THttpProgress);
     };
     g.SetURL(server.Url("/data.bin"));
 
@@ -150,7 +133,6 @@ TEST_F(HttpGetterTest, WholeBodyInMemoryAndToAFile)
     EXPECT_EQ(g.TotalBytes(), static_cast<std::int64_t>(body.size()));
     EXPECT_EQ(headerStatus, 200);
     EXPECT_GE(idles, 3); // after each read and after the last
-    EXPECT_TRUE(connected && requestSent && progress);
     EXPECT_EQ(g.RequestHeaders().rfind("GET /data.bin HTTP/1.1\r\n", 0), 0u) << g.RequestHeaders();
     EXPECT_NE(g.RequestHeaders().find("\r\nUser-Agent: http generic\r\n"), std::string::npos);
     EXPECT_EQ(g.RequestHeaders().substr(g.RequestHeaders().size() - 4), "\r\n\r\n");
@@ -207,7 +189,7 @@ TEST_F(HttpGetterTest, DeclinedBodyIsDeniedWithoutError)
     server.Http.Get("/doc", [](const httplib::Request &, httplib::Response &res) { res.set_content("hello", "text/plain"); });
     server.Start();
     THttpGetter g;
-    g.OnHeaderReceived = [](THttpGetter &, void *, int, bool &retrieve) { retrieve = false; };
+    g.OnHeaderReceived = [](THttpGetter &, int, bool &retrieve) { retrieve = false; };
     g.SetURL(server.Url("/doc"));
     EXPECT_FALSE(g.Get());
     EXPECT_FALSE(g.Failed());
@@ -236,12 +218,6 @@ TEST_F(HttpGetterTest, FailuresBeforeAnyResponse)
     EXPECT_FALSE(g.Get());
     EXPECT_EQ(g.StatusText(), "Unable to Open HTTP Request");
     EXPECT_EQ(g.ErrorCode(), CURLE_URL_MALFORMAT);
-
-    g.OpenOptions = TOpenOptions::ooProxy; // and the environment names none
-    g.SetURL(refusing.Url("/x"));
-    EXPECT_FALSE(g.Get());
-    EXPECT_TRUE(g.Failed());
-    EXPECT_EQ(g.StatusText(), "Unable to Open Internet Session");
 }
 
 TEST_F(HttpGetterTest, ServerThatNeverAnswersTimesOut)
@@ -322,19 +298,23 @@ TEST_F(HttpGetterTest, CookiesOfSuccessiveRequestsAccumulate)
     g.SetURL(server.Url("/page")); // the server's cookie goes back to it
     ASSERT_TRUE(g.Get());
     EXPECT_EQ(g.Cookies(), std::vector<std::string>{"session=abc"});
-
-    g.SetOpenURLOptions({TOpenURLOptionStyle::ouNoCookies});
-    g.ExtraHeaders = "Cookie: a=1; b=2";
     ASSERT_TRUE(g.Get());
-    EXPECT_EQ(g.Cookies(), (std::vector<std::string>{"session=abc", "a=1", "b=2"}));
+    EXPECT_EQ(g.Cookies(), (std::vector<std::string>{"session=abc", "session=abc"}));
     g.Reset();
-    EXPECT_EQ(g.Cookies().size(), 3u); // Reset keeps them
+    EXPECT_EQ(g.Cookies().size(), 2u); // Reset keeps them
+
+    // A cookie of the caller's own header lines counts too.
+    THttpGetter other;
+    other.ExtraHeaders = "Cookie: a=1; b=2";
+    other.SetURL(server.Url("/page"));
+    ASSERT_TRUE(other.Get());
+    EXPECT_EQ(other.Cookies(), (std::vector<std::string>{"a=1", "b=2"}));
 
     std::lock_guard lock(m);
-    EXPECT_EQ(received, (std::vector<std::string>{"session=abc", "a=1; b=2"}));
+    EXPECT_EQ(received, (std::vector<std::string>{"session=abc", "session=abc", "a=1; b=2"}));
 }
 
-TEST_F(HttpGetterTest, RedirectsAreFollowedUnlessSwitchedOff)
+TEST_F(HttpGetterTest, RedirectsAreFollowed)
 {
     TLocalHttpServer server;
     server.Http.Get("/old", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/new"); });
@@ -347,11 +327,6 @@ TEST_F(HttpGetterTest, RedirectsAreFollowedUnlessSwitchedOff)
     EXPECT_EQ(g.Content(), "moved");
     EXPECT_EQ(g.ResponseHeaders().rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
     EXPECT_EQ(g.RequestHeaders().rfind("GET /new HTTP/1.1\r\n", 0), 0u);
-
-    g.SetOpenURLOptions({TOpenURLOptionStyle::ouNoAutoRedirect});
-    EXPECT_FALSE(g.Get());
-    EXPECT_EQ(g.ErrorCode(), 302);
-    EXPECT_EQ(g.StatusText(), "Found");
 }
 
 TEST_F(HttpGetterTest, RequestCarriesTheExtrasAsSet)
@@ -371,7 +346,6 @@ TEST_F(HttpGetterTest, RequestCarriesTheExtrasAsSet)
     g.Referrer = "http://referrer.test/";
     g.ExtraHeaders = "X-One: 1\r\nX-Two: 2\r\n";
     g.PostData = std::string("a\0b", 3);
-    g.SetOpenURLOptions({TOpenURLOptionStyle::ouPragmaNoCache});
     g.SetURL(server.Url("/echo"));
     ASSERT_TRUE(g.Get()) << g.StatusText();
 
@@ -382,7 +356,6 @@ TEST_F(HttpGetterTest, RequestCarriesTheExtrasAsSet)
     EXPECT_EQ(seen.get_header_value("Referer"), "http://referrer.test/");
     EXPECT_EQ(seen.get_header_value("X-One"), "1");
     EXPECT_EQ(seen.get_header_value("X-Two"), "2");
-    EXPECT_EQ(seen.get_header_value("Pragma"), "no-cache");
     EXPECT_FALSE(seen.has_header("Content-Type"));
 }
 
