@@ -1,6 +1,7 @@
 #include "ScriptMessages.h"
 
 #include "exec/ModalHost.h"
+#include "settings/MessageBox.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,8 +25,8 @@ bool canShowBoxes() { return qobject_cast<QApplication *>(QCoreApplication::inst
 void TQtScriptMessages::ShowMessage(const QString &text)
 {
     if (!canShowBoxes()) return TConsoleScriptMessages().ShowMessage(text);
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text, QMessageBox::Ok);
-    ExecModal(box, Host);
+    ShowMessageBox(nullptr, QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text, QMessageBox::Ok,
+                   QMessageBox::NoButton, ModalRun(Host));
 }
 
 std::vector<int> MsgBoxAnswers(int buttons)
@@ -55,12 +56,12 @@ int TQtScriptMessages::MsgBox(const QString &text, int buttons, const QString &t
 int TQtScriptMessages::Popup(const QString &text, int buttons, const QString &title, int seconds)
 {
     if (!canShowBoxes()) return TConsoleScriptMessages().Popup(text, buttons, title, seconds);
-    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? QString::fromUtf8(kAppTitle) : title, text);
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (buttons & 0x70) {
-    case 16: box.setIcon(QMessageBox::Critical); break;
-    case 32: box.setIcon(QMessageBox::Question); break;
-    case 48: box.setIcon(QMessageBox::Warning); break;
-    case 64: box.setIcon(QMessageBox::Information); break;
+    case 16: icon = QMessageBox::Critical; break;
+    case 32: icon = QMessageBox::Question; break;
+    case 48: icon = QMessageBox::Warning; break;
+    case 64: icon = QMessageBox::Information; break;
     default: break;
     }
     auto buttonOf = [](int answer) {
@@ -77,19 +78,23 @@ int TQtScriptMessages::Popup(const QString &text, int buttons, const QString &ti
     const std::vector<int> answers = MsgBoxAnswers(buttons);
     QMessageBox::StandardButtons set;
     for (int answer : answers) set |= buttonOf(answer);
-    box.setStandardButtons(set);
-    box.setDefaultButton(buttonOf(MsgBoxDefaultAnswer(buttons)));
+    // A Popup with seconds closes by itself when they have passed.
     bool timedOut = false;
-    QTimer clock;
-    if (seconds > 0) {
-        clock.setSingleShot(true);
-        QObject::connect(&clock, &QTimer::timeout, &box, [&] {
-            timedOut = true;
-            box.done(QMessageBox::NoButton);
-        });
-        clock.start(std::chrono::seconds(seconds));
-    }
-    const int pressed = ExecModal(box, Host);
+    const auto modalRun = ModalRun(Host);
+    auto run = [&](QDialog &box) {
+        QTimer clock;
+        if (seconds > 0) {
+            clock.setSingleShot(true);
+            QObject::connect(&clock, &QTimer::timeout, &box, [&] {
+                timedOut = true;
+                box.done(QMessageBox::NoButton);
+            });
+            clock.start(std::chrono::seconds(seconds));
+        }
+        return modalRun(box);
+    };
+    const int pressed = ShowMessageBox(nullptr, icon, title.isEmpty() ? QString::fromUtf8(kAppTitle) : title, text,
+                                       set, buttonOf(MsgBoxDefaultAnswer(buttons)), run);
     if (timedOut) return kAnswerTimedOut;
     for (int answer : answers)
         if (pressed == buttonOf(answer)) return answer;

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     // The shortcut file over the same bytes: a damaged count costs no more than the file.
-    TProgramProfileList list;
+    TShortcutList list;
     list.LoadFromFile(path);
     Check(list.Count() == static_cast<int>(sections.size()), "a section was not loaded as a shortcut");
     std::size_t lines = 0;
