@@ -1,8 +1,6 @@
 #include "VbInterpreter.h"
 
-#include "VbObjects.h"
 #include "VbParser.h"
-#include "script/ScriptObjects.h"
 
 #include <cmath>
 #include <limits>
@@ -123,7 +121,7 @@ Value indexValue(TVbInterpreter &in, const Value &v, std::vector<Value> &args, b
         const TVbArray *a = v.array();
         return a->data[a->Offset(idx)];
     }
-    if (v.type == VT::Object && (called || !args.empty())) return in.Dispatch(v, QString(), args);
+    if (v.type == VT::Object && (called || !args.empty())) return in.InvokeMember(v, QString(), args);
     if (args.empty()) return v;
     Raise(kErrTypeMismatch);
 }
@@ -254,7 +252,7 @@ void TVbClassInstance::PutProperty(TVbInterpreter &in, const QString &name, std:
 
 // ---------------------------------------------------------------- interpreter
 
-TVbInterpreter::TVbInterpreter(const TScriptHostServices *host) : FHost(host), FErr(std::make_shared<TErrObject>()) {}
+TVbInterpreter::TVbInterpreter(IVbHost *host) : FHost(host), FErr(std::make_shared<TErrObject>()) {}
 
 TVbInterpreter::~TVbInterpreter()
 {
@@ -274,13 +272,12 @@ TVbInterpreter::~TVbInterpreter()
     Instances.clear();
 }
 
-void TVbInterpreter::Load(const QString &source, std::vector<QString> itemNames, std::vector<TDispatchRef> items)
+void TVbInterpreter::Load(const QString &source, std::vector<QString> itemNames, std::vector<std::shared_ptr<IVbObject>> items)
 {
     FProgram = Compile(source, itemNames);
     Globals.assign(FProgram->globalNames.size(), Value());
     FItems.clear();
-    for (size_t i = 0; i < items.size(); ++i)
-        FItems.push_back(items[i] ? Value::Obj(std::make_shared<TDispatchObject>(itemNames[i], items[i])) : Value::Obj(nullptr));
+    for (auto &item : items) FItems.push_back(Value::Obj(std::move(item)));
 }
 
 void TVbInterpreter::Run()
@@ -301,13 +298,6 @@ void TVbInterpreter::ThrowDeferredError()
     const VbError e = *FDeferredError;
     FDeferredError.reset();
     throw e;
-}
-
-TScriptObjects &TVbInterpreter::Objects()
-{
-    if (FObjects) return *FObjects;
-    if (!FOwnObjects) FOwnObjects = std::make_unique<TScriptObjects>(FHost ? *FHost : TScriptHostServices());
-    return *FOwnObjects;
 }
 
 Value TVbInterpreter::ErrValue() const { return Value::Obj(FErr); }
@@ -431,7 +421,7 @@ void TVbInterpreter::PutMember(TVbClassInstance &o, const ClassMember &m, std::v
     CallProcValues(*p, all, &o);
 }
 
-Value TVbInterpreter::Dispatch(const Value &object, const QString &member, std::vector<Value> &args)
+Value TVbInterpreter::InvokeMember(const Value &object, const QString &member, std::vector<Value> &args)
 {
     // A member of Nothing is "Object required", as for a value that is no object at all.
     if (object.type != VT::Object || !object.p) Raise(kErrObjectRequired, member);
@@ -448,11 +438,18 @@ Value TVbInterpreter::DefaultValue(const Value &v)
     return r;
 }
 
+Value TVbInterpreter::CreateObject(const QString &progId)
+{
+    std::shared_ptr<IVbObject> object = FHost ? FHost->CreateObject(progId) : nullptr;
+    if (!object) Raise(429, progId);
+    return Value::Obj(std::move(object));
+}
+
 Value TVbInterpreter::NewObject(const QString &lower)
 {
     auto it = FProgram->classMap.find(lower);
     if (it == FProgram->classMap.end()) {
-        if (lower == QLatin1String("regexp")) return CreateObjectByName(*this, QStringLiteral("VBScript.RegExp"));
+        if (lower == QLatin1String("regexp")) return CreateObject(QStringLiteral("VBScript.RegExp"));
         Raise(506);
     }
     auto o = TVbClassInstance::Create(*this, *it->second);
@@ -936,7 +933,7 @@ Value CallExpr::Eval(TVbInterpreter &in, Frame &f)
             }
         }
         auto vals = evalArgs(args, in, f);
-        return in.Dispatch(obj, member->name, vals);
+        return in.InvokeMember(obj, member->name, vals);
     }
     // Any other expression's value, indexed: "Split(s, "\")(1)", "(o)(1)", "x(0)(0)".
     Value v = target->Eval(in, f);
@@ -971,7 +968,7 @@ Value MemberExpr::Eval(TVbInterpreter &in, Frame &f)
 {
     Value obj = object->Eval(in, f);
     std::vector<Value> none;
-    return in.Dispatch(obj, name, none);
+    return in.InvokeMember(obj, name, none);
 }
 
 Value NewExpr::Eval(TVbInterpreter &in, Frame &) { return in.NewObject(lower); }
@@ -1008,10 +1005,8 @@ Value BinaryExpr::Eval(TVbInterpreter &in, Frame &f)
     if (op == Op::Is) {
         if (a.type != VT::Object || b.type != VT::Object) Raise(kErrObjectRequired);
         if (a.p == b.p) return Value::Bool(true);
-        // Two wrappers of the same automation object are the same object.
-        auto *x = dynamic_cast<TDispatchObject *>(a.object());
-        auto *y = dynamic_cast<TDispatchObject *>(b.object());
-        return Value::Bool(x && y && x->Object() == y->Object());
+        // Two values the host made for one of its objects are the same object.
+        return Value::Bool(a.p && b.p && a.object()->Identity() == b.object()->Identity());
     }
     if (a.type == VT::Object) a = in.DefaultValue(a);
     if (b.type == VT::Object) b = in.DefaultValue(b);

@@ -2,14 +2,12 @@
 // Runs a compiled VBScript program: globals, procedure calls, classes, operators with
 // VBScript's rules, On Error Resume Next and the Err object, Execute and Eval.
 #include "VbAst.h"
-#include "script/ScriptInterfaces.h"
+#include "VbHost.h"
 
 #include <atomic>
 #include <deque>
 #include <limits>
 #include <unordered_set>
-
-class TScriptObjects;
 
 namespace vbs {
 
@@ -48,15 +46,16 @@ private:
 
 class TVbInterpreter {
 public:
-    // `host` may be null (no message boxes, program starts or keys).
-    explicit TVbInterpreter(const TScriptHostServices *host);
+    // `host` (borrowed, outlives the interpreter) may be null: MsgBox then answers OK,
+    // InputBox is cancelled and CreateObject makes nothing.
+    explicit TVbInterpreter(IVbHost *host);
     ~TVbInterpreter();
     TVbInterpreter(const TVbInterpreter &) = delete;
     TVbInterpreter &operator=(const TVbInterpreter &) = delete;
 
-    // Compiles the whole text; throws VbError with its position. Named objects are
-    // looked up by these names at run time through `items`.
-    void Load(const QString &source, std::vector<QString> itemNames, std::vector<TDispatchRef> items);
+    // Compiles the whole text; throws VbError with its position. The host's named objects
+    // are reached by these names (item i is `items[i]`; a null one is Nothing).
+    void Load(const QString &source, std::vector<QString> itemNames, std::vector<std::shared_ptr<IVbObject>> items);
     // Runs the script body; an unhandled error is thrown as VbError with its position.
     // At the end the script's variables are released (objects' Class_Terminate runs).
     void Run();
@@ -64,8 +63,6 @@ public:
     void Interrupt() { FInterrupt.store(true, std::memory_order_relaxed); }
     // Stops the script (as Interrupt does) after this many loop turns and calls.
     void SetStepLimit(std::int64_t steps) { FStepsLeft = steps; }
-    // Objects of CreateObject: the shared automation objects, or null for WScript.Shell only.
-    void SetObjects(TScriptObjects *objects) { FObjects = objects; }
 
     // ---- used by the nodes and built-ins ----
     void CheckInterrupt()
@@ -91,16 +88,17 @@ public:
     Value CallMember(TVbClassInstance &o, const ClassMember &m, std::vector<ExprP> *exprArgs, std::vector<Value> *valueArgs,
                      Frame *caller);
     void PutMember(TVbClassInstance &o, const ClassMember &m, std::vector<Value> &args, const Value &v, bool isSet);
-    Value Dispatch(const Value &object, const QString &member, std::vector<Value> &args);
+    Value InvokeMember(const Value &object, const QString &member, std::vector<Value> &args);
     // An object's default value (its default property); other values as they are.
     Value DefaultValue(const Value &v);
     Value NewObject(const QString &lower);
+    // CreateObject(progId): the host's object; "ActiveX component can't create object"
+    // when it makes none.
+    Value CreateObject(const QString &progId);
     Value NamedItem(int index) const { return FItems[static_cast<size_t>(index)]; }
     Value ErrValue() const;
     TErrObject &Err() { return *FErr; }
-    const TScriptHostServices *Host() const { return FHost; }
-    // The objects' factory: the one set, else one of the interpreter's own.
-    TScriptObjects &Objects();
+    IVbHost *Host() const { return FHost; }
     TVbProgram &Program() { return *FProgram; }
     const Proc *LateProc(int slot) const
     {
@@ -127,7 +125,7 @@ private:
     void bindArgs(Frame &f, const Proc &p);
     Value runProc(const Proc &p, Frame &f);
 
-    const TScriptHostServices *FHost;
+    IVbHost *FHost;
     std::unique_ptr<TVbProgram> FProgram;
     std::vector<Value> FItems;
     std::shared_ptr<TErrObject> FErr;
@@ -136,8 +134,6 @@ private:
     int FDepth = 0;
     std::unique_ptr<VbError> FDeferredError;
     bool FLateProcs = false;
-    TScriptObjects *FObjects = nullptr;
-    std::unique_ptr<TScriptObjects> FOwnObjects;
 };
 
 // The Err object: Number, Description, Source, HelpFile, HelpContext, Clear, Raise.

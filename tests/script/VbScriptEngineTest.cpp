@@ -1,6 +1,8 @@
 // The VBScript interpreter: programs with the lines they show, and erroneous programs
 // with VBScript's description, line and column.
 #include "ScriptDoubles.h"
+#include "script/ScriptObjects.h"
+#include "script/VbHostBridge.h"
 #include "vbscript/VbInterpreter.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,9 @@ struct VbRun {
 VbRun runVb(const QString &code, HostDoubles &h)
 {
     const TScriptHostServices services = h.services();
-    vbs::TVbInterpreter in(&services);
+    TScriptObjects objects(services);
+    TVbHostBridge host(services, objects);
+    vbs::TVbInterpreter in(&host);
     VbRun r;
     try {
         in.Load(code, {}, {});
@@ -224,7 +228,9 @@ TEST(VbScriptHostTest, InterruptStopsARunawayLoop)
 {
     HostDoubles h;
     const TScriptHostServices services = h.services();
-    vbs::TVbInterpreter in(&services);
+    TScriptObjects objects(services);
+    TVbHostBridge host(services, objects);
+    vbs::TVbInterpreter in(&host);
     in.Load("On Error Resume Next\nDo : Loop", {}, {});
     in.Interrupt();
     EXPECT_THROW(in.Run(), vbs::VbInterrupt); // not caught by On Error Resume Next

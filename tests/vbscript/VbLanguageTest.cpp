@@ -3,6 +3,8 @@
 // operator subtypes, the built-ins, classes, Execute and Eval, and the limits that keep a
 // script from taking the program down.
 #include "script/ScriptDoubles.h"
+#include "script/ScriptObjects.h"
+#include "script/VbHostBridge.h"
 #include "vbscript/VbInterpreter.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +23,9 @@ VbRun runVb(const QString &code, HostDoubles &h)
     const TScriptHostServices services = h.services();
     VbRun r;
     {
-        vbs::TVbInterpreter in(&services);
+        TScriptObjects objects(services);
+        TVbHostBridge host(services, objects);
+        vbs::TVbInterpreter in(&host);
         try {
             in.Load(code, {}, {});
             in.Run();
@@ -368,7 +372,9 @@ TEST(VbLanguageHostTest, StepBudgetStopsAnEndlessScript)
 {
     HostDoubles h;
     const TScriptHostServices services = h.services();
-    vbs::TVbInterpreter in(&services);
+    TScriptObjects objects(services);
+    TVbHostBridge host(services, objects);
+    vbs::TVbInterpreter in(&host);
     in.Load("On Error Resume Next\nSub R\n  R\nEnd Sub\nDo\n  x = x + 1\nLoop", {}, {});
     in.SetStepLimit(10000);
     EXPECT_THROW(in.Run(), vbs::VbInterrupt);
