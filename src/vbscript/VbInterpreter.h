@@ -2,6 +2,7 @@
 // Runs a compiled VBScript program: globals, procedure calls, classes, operators with
 // VBScript's rules, On Error Resume Next and the Err object, Execute and Eval.
 #include "VbAst.h"
+#include "VbClassInstance.h"
 #include "VbHost.h"
 
 #include <atomic>
@@ -19,30 +20,6 @@ struct VbInterrupt : std::exception {
 
 class TErrObject;
 class TVbInterpreter;
-
-// An object of a script's class. Made by Create only: its owner's deleter runs
-// Class_Terminate when the last reference goes, while the object is still whole, so that
-// Me works there; a reference Class_Terminate keeps (Set g = Me) keeps the object, which
-// is freed when that one goes, without a second Class_Terminate.
-class TVbClassInstance : public IVbObject, public std::enable_shared_from_this<TVbClassInstance> {
-public:
-    static std::shared_ptr<TVbClassInstance> Create(TVbInterpreter &in, const TVbClass &cls);
-    ~TVbClassInstance() override; // frees the fields through TDeferredRelease
-    QString TypeName() const override { return Class.name; }
-    Value Invoke(TVbInterpreter &in, const QString &name, std::vector<Value> &args) override;
-    void PutProperty(TVbInterpreter &in, const QString &name, std::vector<Value> &args, const Value &v) override;
-
-    const TVbClass &Class;
-    std::vector<Value> Fields;
-    TVbInterpreter *Interp; // null once the interpreter is gone
-
-private:
-    TVbClassInstance(TVbInterpreter &in, const TVbClass &cls);
-    struct TDeleter {
-        void operator()(TVbClassInstance *o) const noexcept;
-    };
-    bool FTerminated = false;
-};
 
 class TVbInterpreter {
 public:
@@ -161,9 +138,11 @@ extern const char *const kCompileErrorSource;
 // after that.
 void AssignValue(Value &dest, const Value &v);
 void ReplaceValue(Value &dest, Value next);
-// Operators, shared with the built-ins.
-Value Arith(Op op, const Value &a, const Value &b);
-int CompareValues(const Value &a, const Value &b, bool textCompare); // -1, 0, 1
-Value CompareOp(Op op, const Value &a, const Value &b);
+// The indexes of an element access, as Longs.
+std::vector<std::int32_t> Indexes(const std::vector<Value> &args);
+// v(args): an array element, an object's default member, or v itself without arguments.
+// `called`: written with parentheses, so that "a()" of an array is an element access and
+// "o()" calls the object's default member; an object field read without them is the object.
+Value IndexValue(TVbInterpreter &in, const Value &v, std::vector<Value> &args, bool called = true);
 
 } // namespace vbs
