@@ -39,13 +39,6 @@ struct TDispParams {
 class IScriptDispatch {
 public:
     virtual ~IScriptDispatch() = default;
-    // Nothing asks an object for type information; kept while the VBScript interpreter's
-    // own objects still override it.
-    virtual HRESULT GetTypeInfoCount(unsigned *count)
-    {
-        if (count) *count = 0;
-        return S_OK;
-    }
     // Fills `count` ids; answers the lookup's HRESULT.
     virtual HRESULT GetIDsOfNames(const QString *names, int count, DISPID *ids) = 0;
     // `result` may be null when the caller wants no value. May throw TDispatchError (the

@@ -1,7 +1,8 @@
 #include "VbScriptEngine.h"
 
-#include "vbscript/VbInterpreter.h"
 #include "script/ScriptObjects.h"
+#include "script/VbHostBridge.h"
+#include "vbscript/VbInterpreter.h"
 
 #include <new>
 
@@ -31,21 +32,21 @@ bool TVbScriptEngine::ParseScriptText(const QString &code, int startingLine)
     // The whole text compiles before anything runs: a syntax error anywhere runs nothing.
     Parsed p;
     p.objects = std::make_unique<TScriptObjects>(FSite->HostServices());
-    p.interp = std::make_unique<vbs::TVbInterpreter>(&FSite->HostServices());
-    p.interp->SetObjects(p.objects.get());
+    p.host = std::make_unique<TVbHostBridge>(FSite->HostServices(), *p.objects);
+    p.interp = std::make_unique<vbs::TVbInterpreter>(p.host.get());
     std::vector<QString> names;
-    std::vector<TDispatchRef> items;
+    std::vector<std::shared_ptr<vbs::IVbObject>> items;
     bool hasWScript = false;
     for (const QString &name : FItems) {
         TDispatchRef item = FSite->NamedItem(name);
         names.push_back(name);
-        items.push_back(item);
+        items.push_back(TVbHostBridge::NamedObject(name, item));
         hasWScript = hasWScript || name.compare(QLatin1String("WScript"), Qt::CaseInsensitive) == 0;
     }
     // Scripts written for the desktop script hosts find their WScript object.
     if (!hasWScript) {
         names.push_back(QStringLiteral("WScript"));
-        items.push_back(p.objects->WScript());
+        items.push_back(TVbHostBridge::NamedObject(QStringLiteral("WScript"), p.objects->WScript()));
     }
     try {
         p.interp->Load(code, names, items);

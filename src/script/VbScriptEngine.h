@@ -8,6 +8,7 @@
 #include <mutex>
 
 class TScriptObjects;
+class TVbHostBridge;
 
 namespace vbs {
 class TVbInterpreter;
@@ -30,6 +31,7 @@ public:
 private:
     struct Parsed {
         std::unique_ptr<TScriptObjects> objects; // outlives the interpreter that uses it
+        std::unique_ptr<TVbHostBridge> host;     // the same
         std::unique_ptr<vbs::TVbInterpreter> interp;
         QString code;
         int startingLine;

@@ -1,8 +1,6 @@
 // VBScript's built-in functions and constants.
 #include "VbAst.h"
 #include "VbInterpreter.h"
-#include "VbObjects.h"
-#include "script/ScriptMessages.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -910,20 +908,20 @@ Value fMsgBox(TVbInterpreter &in, Args &a)
     const QString prompt = ToStrOrEmpty(a[0]);
     const int buttons = has(a, 1) ? ToLong(a[1]) : 0;
     const QString title = a.size() > 2 ? ToStrOrEmpty(a[2]) : QString();
-    const TScriptHostServices *host = in.Host();
-    if (!host || !host->Messages) return Value::Int(kAnswerOk);
-    return Value::Int(host->Messages->MsgBox(prompt, buttons, title));
+    IVbHost *host = in.Host();
+    if (!host) return Value::Int(kAnswerOkButton);
+    return Value::Int(host->MsgBox(prompt, buttons, title));
 }
-Value fCreateObject(TVbInterpreter &in, Args &a) { return CreateObjectByName(in, str(a, 0)); }
+Value fCreateObject(TVbInterpreter &in, Args &a) { return in.CreateObject(str(a, 0)); }
 Value fInputBox(TVbInterpreter &in, Args &a)
 {
     const QString prompt = ToStrOrEmpty(a[0]);
     const QString title = has(a, 1) ? ToStrOrEmpty(a[1]) : QString();
     const QString byDefault = has(a, 2) ? ToStrOrEmpty(a[2]) : QString();
-    const TScriptHostServices *host = in.Host();
+    IVbHost *host = in.Host();
     QString text;
     // Cancel answers Empty, so that IsEmpty tells it from an empty line confirmed.
-    if (!host || !host->Messages || !host->Messages->InputBox(prompt, title, byDefault, text)) return Value();
+    if (!host || !host->InputBox(prompt, title, byDefault, text)) return Value();
     return Value::Str(text);
 }
 

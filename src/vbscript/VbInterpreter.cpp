@@ -1,8 +1,7 @@
 #include "VbInterpreter.h"
 
-#include "VbObjects.h"
+#include "VbOperators.h"
 #include "VbParser.h"
-#include "script/ScriptObjects.h"
 
 #include <cmath>
 #include <limits>
@@ -16,65 +15,6 @@ const char *const kCompileErrorSource = "Microsoft VBScript compilation error";
 namespace {
 
 constexpr int kMaxDepth = 800;
-
-bool isIntegral(VT t) { return t == VT::Empty || t == VT::Boolean || t == VT::Integer || t == VT::Long || t == VT::Byte; }
-std::int64_t intOf(const Value &v)
-{
-    switch (v.type) {
-    case VT::Boolean: return v.b ? -1 : 0;
-    case VT::Byte:
-    case VT::Integer:
-    case VT::Long: return v.i;
-    default: return 0;
-    }
-}
-
-// Ranks of the numeric subtypes for arithmetic: the result takes the wider operand's.
-enum Rank { RByte = 1, RInteger = 2, RLong = 3, RSingle = 4, RDouble = 5, RCurrency = 6 };
-int rankOf(VT t)
-{
-    switch (t) {
-    case VT::Byte: return RByte;
-    case VT::Boolean:
-    case VT::Integer: return RInteger;
-    case VT::Long: return RLong;
-    case VT::Single: return RSingle;
-    case VT::Currency: return RCurrency;
-    default: return RDouble;
-    }
-}
-int resultRank(const Value &a, const Value &b)
-{
-    // Empty takes the other operand's subtype; two Empties make an Integer.
-    if (a.type == VT::Empty && b.type == VT::Empty) return RInteger;
-    if (a.type == VT::Empty) return rankOf(b.type);
-    if (b.type == VT::Empty) return rankOf(a.type);
-    const int x = rankOf(a.type), y = rankOf(b.type);
-    if ((x == RSingle && y == RLong) || (x == RLong && y == RSingle)) return RDouble;
-    if (x == RCurrency || y == RCurrency) return (x == RDouble || y == RDouble) ? RDouble : RCurrency;
-    return std::max(x, y);
-}
-
-// Whole-number results keep the operands' subtype and grow when they overflow it.
-Value intResult(std::int64_t r, int rank)
-{
-    if (rank <= RByte && r >= 0 && r <= 255) return Value::ByteV(static_cast<std::int32_t>(r));
-    if (rank <= RInteger && r >= -32768 && r <= 32767) return Value::Int(static_cast<std::int32_t>(r));
-    if (r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max())
-        return Value::Lng(static_cast<std::int32_t>(r));
-    return Value::Dbl(static_cast<double>(r));
-}
-Value intResult(std::int64_t r, bool wantLong) { return intResult(r, wantLong ? RLong : RInteger); }
-
-Value realResult(double r, int rank)
-{
-    if (rank == RSingle) {
-        if (std::isfinite(r) && std::fabs(r) > 3.402823466e38) return Value::Dbl(r);
-        return Value::Sng(r);
-    }
-    if (rank == RCurrency) return Value::Cur(r);
-    return Value::Dbl(r);
-}
 
 bool condTrue(const Value &v) { return v.type == VT::Null ? false : ToBool(v); }
 
@@ -105,7 +45,9 @@ std::vector<Value> evalArgs(std::vector<ExprP> &args, TVbInterpreter &in, Frame 
     return out;
 }
 
-std::vector<std::int32_t> indexes(const std::vector<Value> &args)
+} // namespace
+
+std::vector<std::int32_t> Indexes(const std::vector<Value> &args)
 {
     std::vector<std::int32_t> out;
     out.reserve(args.size());
@@ -113,24 +55,20 @@ std::vector<std::int32_t> indexes(const std::vector<Value> &args)
     return out;
 }
 
-// v(args): an array element, an object's default member, or v itself without arguments.
-// `called`: written with parentheses, so that "a()" of an array is an element access and
-// "o()" calls the object's default member; an object field read without them is the object.
-Value indexValue(TVbInterpreter &in, const Value &v, std::vector<Value> &args, bool called = true)
+Value IndexValue(TVbInterpreter &in, const Value &v, std::vector<Value> &args, bool called)
 {
     if (v.type == VT::Array && (called || !args.empty())) {
-        const auto idx = indexes(args);
+        const auto idx = Indexes(args);
         const TVbArray *a = v.array();
         return a->data[a->Offset(idx)];
     }
-    if (v.type == VT::Object && (called || !args.empty())) return in.Dispatch(v, QString(), args);
+    if (v.type == VT::Object && (called || !args.empty())) return in.InvokeMember(v, QString(), args);
     if (args.empty()) return v;
     Raise(kErrTypeMismatch);
 }
 
 TVbClassInstance *classInstance(const Value &v) { return dynamic_cast<TVbClassInstance *>(v.object()); }
 
-} // namespace
 
 void Frame::Grow(size_t n)
 {
@@ -160,101 +98,9 @@ void AssignValue(Value &dest, const Value &v)
     ReplaceValue(dest, v);
 }
 
-// ---------------------------------------------------------------- class objects
-
-TVbClassInstance::TVbClassInstance(TVbInterpreter &in, const TVbClass &cls) : Class(cls), Interp(&in)
-{
-    Fields.resize(cls.fields.size());
-    in.Instances.insert(this);
-}
-
-std::shared_ptr<TVbClassInstance> TVbClassInstance::Create(TVbInterpreter &in, const TVbClass &cls)
-{
-    auto *o = new TVbClassInstance(in, cls);
-    o->FTerminated = true; // should the owner fail to be made, the deleter only frees it
-    std::shared_ptr<TVbClassInstance> owner(o, TDeleter());
-    o->FTerminated = false;
-    return owner;
-}
-
-void TVbClassInstance::TDeleter::operator()(TVbClassInstance *o) const noexcept
-{
-    TVbInterpreter *in = o->Interp;
-    if (o->FTerminated || !in || in->TearingDown || !o->Class.terminate) {
-        delete o;
-        return;
-    }
-    o->FTerminated = true;
-    const Proc &terminate = *o->Class.terminate; // the object may be gone when the call ends
-    try {
-        // Owned again while Class_Terminate runs: Me and the call's own reference work.
-        // When this owner goes, the deleter runs again and frees the object, unless the
-        // code kept a reference.
-        std::shared_ptr<TVbClassInstance> self(o, TDeleter());
-        TReleaseScope scope;
-        std::vector<Value> none;
-        in->CallProcValues(terminate, none, o);
-    } catch (const VbError &e) {
-        // An error in Class_Terminate has nowhere to go, but a runaway recursion of
-        // Class_Terminate making and dropping objects stops the script.
-        if (e.number == kErrOutOfStack) {
-            VbError at = e;
-            if (at.line < 0) {
-                at.line = terminate.line;
-                at.column = terminate.column;
-            }
-            in->DeferError(at);
-        }
-    } catch (...) {
-        // Stopped by the host: the next step stops the script.
-    }
-}
-
-TVbClassInstance::~TVbClassInstance()
-{
-    if (Interp) Interp->Instances.erase(this);
-    TDeferredRelease release;
-    release.Add(Fields);
-}
-
-Value TVbClassInstance::Invoke(TVbInterpreter &in, const QString &name, std::vector<Value> &args)
-{
-    const QString lower = name.isEmpty() ? Class.defaultMember : name.toLower();
-    if (lower.isEmpty()) Raise(kErrNoSuchMember);
-    if (auto it = Class.fieldSlots.find(lower); it != Class.fieldSlots.end()) {
-        const TVbClass::Field &field = Class.fields[static_cast<size_t>(it->second)];
-        if (!field.isPublic) Raise(kErrNoSuchMember, name);
-        return indexValue(in, Fields[static_cast<size_t>(it->second)], args, false);
-    }
-    auto it = Class.members.find(lower);
-    if (it == Class.members.end()) Raise(kErrNoSuchMember, name);
-    const ClassMember &m = it->second;
-    const Proc *p = m.method ? m.method : m.get ? m.get : m.let ? m.let : m.set;
-    if (!p || !p->isPublic) Raise(kErrNoSuchMember, name);
-    return in.CallMember(*this, m, nullptr, &args, nullptr);
-}
-
-void TVbClassInstance::PutProperty(TVbInterpreter &in, const QString &name, std::vector<Value> &args, const Value &v)
-{
-    const QString lower = name.isEmpty() ? Class.defaultMember : name.toLower();
-    if (lower.isEmpty()) Raise(kErrNoSuchMember);
-    if (auto it = Class.fieldSlots.find(lower); it != Class.fieldSlots.end()) {
-        if (!Class.fields[static_cast<size_t>(it->second)].isPublic) Raise(kErrNoSuchMember, name);
-        Value &field = Fields[static_cast<size_t>(it->second)];
-        if (args.empty()) return AssignValue(field, v);
-        if (field.type != VT::Array) Raise(kErrTypeMismatch);
-        const auto idx = indexes(args);
-        AssignValue(field.array()->data[field.array()->Offset(idx)], v);
-        return;
-    }
-    auto it = Class.members.find(lower);
-    if (it == Class.members.end()) Raise(kErrNoSuchMember, name);
-    in.PutMember(*this, it->second, args, v, v.type == VT::Object);
-}
-
 // ---------------------------------------------------------------- interpreter
 
-TVbInterpreter::TVbInterpreter(const TScriptHostServices *host) : FHost(host), FErr(std::make_shared<TErrObject>()) {}
+TVbInterpreter::TVbInterpreter(IVbHost *host) : FHost(host), FErr(std::make_shared<TErrObject>()) {}
 
 TVbInterpreter::~TVbInterpreter()
 {
@@ -274,13 +120,12 @@ TVbInterpreter::~TVbInterpreter()
     Instances.clear();
 }
 
-void TVbInterpreter::Load(const QString &source, std::vector<QString> itemNames, std::vector<TDispatchRef> items)
+void TVbInterpreter::Load(const QString &source, std::vector<QString> itemNames, std::vector<std::shared_ptr<IVbObject>> items)
 {
     FProgram = Compile(source, itemNames);
     Globals.assign(FProgram->globalNames.size(), Value());
     FItems.clear();
-    for (size_t i = 0; i < items.size(); ++i)
-        FItems.push_back(items[i] ? Value::Obj(std::make_shared<TDispatchObject>(itemNames[i], items[i])) : Value::Obj(nullptr));
+    for (auto &item : items) FItems.push_back(Value::Obj(std::move(item)));
 }
 
 void TVbInterpreter::Run()
@@ -301,13 +146,6 @@ void TVbInterpreter::ThrowDeferredError()
     const VbError e = *FDeferredError;
     FDeferredError.reset();
     throw e;
-}
-
-TScriptObjects &TVbInterpreter::Objects()
-{
-    if (FObjects) return *FObjects;
-    if (!FOwnObjects) FOwnObjects = std::make_unique<TScriptObjects>(FHost ? *FHost : TScriptHostServices());
-    return *FOwnObjects;
 }
 
 Value TVbInterpreter::ErrValue() const { return Value::Obj(FErr); }
@@ -431,7 +269,7 @@ void TVbInterpreter::PutMember(TVbClassInstance &o, const ClassMember &m, std::v
     CallProcValues(*p, all, &o);
 }
 
-Value TVbInterpreter::Dispatch(const Value &object, const QString &member, std::vector<Value> &args)
+Value TVbInterpreter::InvokeMember(const Value &object, const QString &member, std::vector<Value> &args)
 {
     // A member of Nothing is "Object required", as for a value that is no object at all.
     if (object.type != VT::Object || !object.p) Raise(kErrObjectRequired, member);
@@ -448,11 +286,18 @@ Value TVbInterpreter::DefaultValue(const Value &v)
     return r;
 }
 
+Value TVbInterpreter::CreateObject(const QString &progId)
+{
+    std::shared_ptr<IVbObject> object = FHost ? FHost->CreateObject(progId) : nullptr;
+    if (!object) Raise(429, progId);
+    return Value::Obj(std::move(object));
+}
+
 Value TVbInterpreter::NewObject(const QString &lower)
 {
     auto it = FProgram->classMap.find(lower);
     if (it == FProgram->classMap.end()) {
-        if (lower == QLatin1String("regexp")) return CreateObjectByName(*this, QStringLiteral("VBScript.RegExp"));
+        if (lower == QLatin1String("regexp")) return CreateObject(QStringLiteral("VBScript.RegExp"));
         Raise(506);
     }
     auto o = TVbClassInstance::Create(*this, *it->second);
@@ -619,213 +464,6 @@ void TErrObject::PutProperty(TVbInterpreter &, const QString &name, std::vector<
     else Raise(kErrNoSuchMember, QStringLiteral("Err.") + name);
 }
 
-// ---------------------------------------------------------------- operators
-
-Value Arith(Op op, const Value &a, const Value &b)
-{
-    // The common cases first: Integers, Longs and Doubles.
-    const bool aInt = a.type == VT::Integer || a.type == VT::Long, bInt = b.type == VT::Integer || b.type == VT::Long;
-    if (aInt && bInt) {
-        const std::int64_t x = a.i, y = b.i;
-        const int rank = a.type == VT::Long || b.type == VT::Long ? RLong : RInteger;
-        switch (op) {
-        case Op::Add: return intResult(x + y, rank);
-        case Op::Sub: return intResult(x - y, rank);
-        case Op::Mul: return intResult(x * y, rank);
-        case Op::Mod:
-            if (y == 0) Raise(11);
-            return intResult(x % y, rank);
-        default: break;
-        }
-    } else if ((aInt || a.type == VT::Double) && (bInt || b.type == VT::Double) && (op == Op::Add || op == Op::Sub || op == Op::Mul)) {
-        const double x = aInt ? a.i : a.d, y = bInt ? b.i : b.d;
-        return Value::Dbl(op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y);
-    }
-    if (a.type == VT::Null || b.type == VT::Null) return Value::NullV();
-    if (a.type == VT::Object || b.type == VT::Object || a.type == VT::Array || b.type == VT::Array ||
-        a.type == VT::Error || b.type == VT::Error)
-        Raise(kErrTypeMismatch);
-    switch (op) {
-    case Op::Add:
-    case Op::Sub:
-    case Op::Mul: {
-        if (op == Op::Add && a.type == VT::String && b.type == VT::String) {
-            CheckStringLength(static_cast<std::int64_t>(a.s.size()) + b.s.size());
-            return Value::Str(a.s + b.s);
-        }
-        const int rank = resultRank(a, b);
-        if (isIntegral(a.type) && isIntegral(b.type)) {
-            const std::int64_t x = intOf(a), y = intOf(b);
-            const std::int64_t r = op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y;
-            return intResult(r, rank);
-        }
-        const double x = ToDouble(a), y = ToDouble(b);
-        const double r = op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y;
-        if (op != Op::Mul && (a.type == VT::Date) != (b.type == VT::Date)) return Value::DateV(r);
-        if (op == Op::Add && a.type == VT::Date && b.type == VT::Date) return Value::DateV(r);
-        if (a.type == VT::String || b.type == VT::String || a.type == VT::Date || b.type == VT::Date)
-            return Value::Dbl(r);
-        return realResult(r, rank);
-    }
-    case Op::Div: {
-        const double x = ToDouble(a), y = ToDouble(b);
-        if (y == 0) Raise(x == 0 ? kErrOverflow : 11);
-        const int rank = resultRank(a, b);
-        return realResult(x / y, rank == RSingle ? RSingle : RDouble);
-    }
-    case Op::IntDiv:
-    case Op::Mod: {
-        const std::int32_t x = ToLong(a), y = ToLong(b);
-        if (y == 0) Raise(11);
-        const std::int64_t r = op == Op::IntDiv ? static_cast<std::int64_t>(x) / y : static_cast<std::int64_t>(x) % y;
-        int rank = RLong;
-        if (isIntegral(a.type) && isIntegral(b.type)) rank = std::min(resultRank(a, b), static_cast<int>(RLong));
-        return intResult(r, rank);
-    }
-    case Op::Pow: {
-        const double x = ToDouble(a), y = ToDouble(b);
-        const double r = std::pow(x, y);
-        if (std::isnan(r) && !std::isnan(x) && !std::isnan(y)) Raise(kErrInvalidCall);
-        return Value::Dbl(r);
-    }
-    default: Raise(kErrTypeMismatch);
-    }
-}
-
-int CompareValues(const Value &a, const Value &b, bool textCompare)
-{
-    auto isNum = [](VT t) { return t != VT::String && t != VT::Null && t != VT::Object && t != VT::Array && t != VT::Error; };
-    if (a.type == VT::Object || b.type == VT::Object || a.type == VT::Array || b.type == VT::Array ||
-        a.type == VT::Error || b.type == VT::Error)
-        Raise(kErrTypeMismatch);
-    if (a.type == VT::String || b.type == VT::String) {
-        if (a.type == VT::String && b.type == VT::String) {
-            const int c = a.s.compare(b.s, textCompare ? Qt::CaseInsensitive : Qt::CaseSensitive);
-            return c < 0 ? -1 : c > 0 ? 1 : 0;
-        }
-        // A string against Empty compares with ""; against a number the number is less.
-        if (a.type == VT::Empty) return b.s.isEmpty() ? 0 : -1;
-        if (b.type == VT::Empty) return a.s.isEmpty() ? 0 : 1;
-        return a.type == VT::String ? 1 : -1;
-    }
-    if (isNum(a.type) && isNum(b.type)) {
-        if (isIntegral(a.type) && isIntegral(b.type)) {
-            const auto x = intOf(a), y = intOf(b);
-            return x < y ? -1 : x > y ? 1 : 0;
-        }
-        const double x = ToDouble(a), y = ToDouble(b);
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    Raise(kErrTypeMismatch);
-}
-
-Value CompareOp(Op op, const Value &a, const Value &b)
-{
-    if (a.type == VT::Null || b.type == VT::Null) return Value::NullV();
-    const int c = CompareValues(a, b, false);
-    switch (op) {
-    case Op::Eq: return Value::Bool(c == 0);
-    case Op::Ne: return Value::Bool(c != 0);
-    case Op::Lt: return Value::Bool(c < 0);
-    case Op::Gt: return Value::Bool(c > 0);
-    case Op::Le: return Value::Bool(c <= 0);
-    case Op::Ge: return Value::Bool(c >= 0);
-    default: Raise(kErrTypeMismatch);
-    }
-}
-
-namespace {
-
-// The subtype of And, Or, Xor, Eqv, Imp on numbers: Byte for two Bytes, Integer for
-// Integers, Booleans and Empty, else Long.
-Value bitResult(std::int32_t r, const Value &a, const Value &b)
-{
-    auto rank = [](VT t) {
-        switch (t) {
-        case VT::Empty: return 0;
-        case VT::Byte: return 1;
-        case VT::Boolean:
-        case VT::Integer: return 2;
-        default: return 3;
-        }
-    };
-    int ra = rank(a.type), rb = rank(b.type);
-    if (ra == 0) ra = rb == 1 ? 1 : 2;
-    if (rb == 0) rb = ra == 1 ? 1 : 2;
-    const int top = std::max(ra, rb);
-    if (top == 1) return Value::ByteV(r & 0xFF);
-    if (top == 2) return Value::Int(static_cast<std::int16_t>(r));
-    return Value::Lng(r);
-}
-
-Value logical(Op op, const Value &a, const Value &b)
-{
-    if (a.type == VT::Null || b.type == VT::Null) {
-        // Null is unknown: a result that the known side decides alone is that result.
-        const bool nullLeft = a.type == VT::Null;
-        const Value &other = nullLeft ? b : a;
-        if (other.type == VT::Null) return Value::NullV();
-        if (other.type == VT::Boolean) {
-            const bool x = other.b;
-            if (op == Op::And && !x) return Value::Bool(false);
-            if (op == Op::Or && x) return Value::Bool(true);
-            if (op == Op::Imp && ((nullLeft && x) || (!nullLeft && !x))) return Value::Bool(true);
-            return Value::NullV();
-        }
-        const std::int32_t x = ToLong(other);
-        if (op == Op::And && x == 0) return bitResult(0, other, other);
-        if (op == Op::Or && x == -1) return bitResult(-1, other, other);
-        if (op == Op::Imp && ((nullLeft && x == -1) || (!nullLeft && x == 0))) return bitResult(-1, other, other);
-        return Value::NullV();
-    }
-    if (a.type == VT::Boolean && b.type == VT::Boolean) {
-        const bool x = a.b, y = b.b;
-        switch (op) {
-        case Op::And: return Value::Bool(x && y);
-        case Op::Or: return Value::Bool(x || y);
-        case Op::Xor: return Value::Bool(x != y);
-        case Op::Eqv: return Value::Bool(x == y);
-        case Op::Imp: return Value::Bool(!x || y);
-        default: break;
-        }
-    }
-    const std::int32_t x = ToLong(a), y = ToLong(b);
-    std::int32_t r = 0;
-    switch (op) {
-    case Op::And: r = x & y; break;
-    case Op::Or: r = x | y; break;
-    case Op::Xor: r = x ^ y; break;
-    case Op::Eqv: r = ~(x ^ y); break;
-    case Op::Imp: r = ~x | y; break;
-    default: break;
-    }
-    return bitResult(r, a, b);
-}
-
-bool isNumberValue(const Value &v) { return v.IsNumericType() && v.type != VT::Boolean; }
-
-// A comparison between a string and a number: a literal number compares numerically (a
-// string that is not a number is a Type mismatch), a literal string compares as text;
-// between variables the string is the greater (CompareValues).
-void adaptOperands(Value &a, Value &b, std::uint8_t literalSide)
-{
-    auto numeric = [](Value &s) {
-        double d;
-        if (!ParseNumber(s.s, d)) Raise(kErrTypeMismatch);
-        s = Value::Dbl(d);
-    };
-    const bool la = literalSide & 1, lb = literalSide & 2;
-    if (a.type == VT::String && (isNumberValue(b) || b.type == VT::Date)) {
-        if (lb) numeric(a);
-        else if (la) b = Value::Str(ToStr(b));
-    } else if (b.type == VT::String && (isNumberValue(a) || a.type == VT::Date)) {
-        if (la) numeric(b);
-        else if (lb) a = Value::Str(ToStr(a));
-    }
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- expressions
 
 Value NameExpr::Eval(TVbInterpreter &in, Frame &f)
@@ -894,9 +532,9 @@ Value CallExpr::Eval(TVbInterpreter &in, Frame &f)
             if (v.type != VT::Array && v.type != VT::Object && !vals.empty()) Raise(kErrTypeMismatch, name->name);
             if (v.type == VT::Object) {
                 const Value obj = v; // the call may replace the variable
-                return indexValue(in, obj, vals);
+                return IndexValue(in, obj, vals);
             }
-            return indexValue(in, v, vals);
+            return IndexValue(in, v, vals);
         }
         case NameKind::Member:
             if (!f.self) Raise(505);
@@ -920,7 +558,7 @@ Value CallExpr::Eval(TVbInterpreter &in, Frame &f)
         default: {
             Value obj = name->Eval(in, f);
             auto vals = evalArgs(args, in, f);
-            return indexValue(in, obj, vals);
+            return IndexValue(in, obj, vals);
         }
         }
     }
@@ -936,12 +574,12 @@ Value CallExpr::Eval(TVbInterpreter &in, Frame &f)
             }
         }
         auto vals = evalArgs(args, in, f);
-        return in.Dispatch(obj, member->name, vals);
+        return in.InvokeMember(obj, member->name, vals);
     }
     // Any other expression's value, indexed: "Split(s, "\")(1)", "(o)(1)", "x(0)(0)".
     Value v = target->Eval(in, f);
     auto vals = evalArgs(args, in, f);
-    return indexValue(in, v, vals);
+    return IndexValue(in, v, vals);
 }
 
 Value *CallExpr::Ref(TVbInterpreter &in, Frame &f, std::vector<std::shared_ptr<void>> *keep)
@@ -960,7 +598,7 @@ Value *CallExpr::Ref(TVbInterpreter &in, Frame &f, std::vector<std::shared_ptr<v
     auto vals = evalArgs(args, in, f);
     Value *base = variableTarget ? name->Ref(in, f, keep) : inner->Ref(in, f, keep);
     if (!base || base->type != VT::Array) return nullptr;
-    const auto idx = indexes(vals);
+    const auto idx = Indexes(vals);
     TVbArray *a = base->array();
     Value *element = &a->data[a->Offset(idx)];
     if (keep) keep->push_back(base->p);
@@ -971,7 +609,7 @@ Value MemberExpr::Eval(TVbInterpreter &in, Frame &f)
 {
     Value obj = object->Eval(in, f);
     std::vector<Value> none;
-    return in.Dispatch(obj, name, none);
+    return in.InvokeMember(obj, name, none);
 }
 
 Value NewExpr::Eval(TVbInterpreter &in, Frame &) { return in.NewObject(lower); }
@@ -991,8 +629,8 @@ Value UnaryExpr::Eval(TVbInterpreter &in, Frame &f)
     case VT::Empty: return Value::Int(0);
     case VT::Boolean: return Value::Int(v.b ? 1 : 0);
     case VT::Byte:
-    case VT::Integer: return intResult(-static_cast<std::int64_t>(v.i), false);
-    case VT::Long: return intResult(-static_cast<std::int64_t>(v.i), true);
+    case VT::Integer: return IntResult(-static_cast<std::int64_t>(v.i), false);
+    case VT::Long: return IntResult(-static_cast<std::int64_t>(v.i), true);
     case VT::Date: return Value::DateV(-v.d);
     case VT::Single: return Value::Sng(-v.d);
     case VT::Currency: return Value::Cur(-v.d);
@@ -1008,10 +646,8 @@ Value BinaryExpr::Eval(TVbInterpreter &in, Frame &f)
     if (op == Op::Is) {
         if (a.type != VT::Object || b.type != VT::Object) Raise(kErrObjectRequired);
         if (a.p == b.p) return Value::Bool(true);
-        // Two wrappers of the same automation object are the same object.
-        auto *x = dynamic_cast<TDispatchObject *>(a.object());
-        auto *y = dynamic_cast<TDispatchObject *>(b.object());
-        return Value::Bool(x && y && x->Object() == y->Object());
+        // Two values the host made for one of its objects are the same object.
+        return Value::Bool(a.p && b.p && a.object()->Identity() == b.object()->Identity());
     }
     if (a.type == VT::Object) a = in.DefaultValue(a);
     if (b.type == VT::Object) b = in.DefaultValue(b);
@@ -1023,28 +659,16 @@ Value BinaryExpr::Eval(TVbInterpreter &in, Frame &f)
     case Op::IntDiv:
     case Op::Mod:
     case Op::Pow: return Arith(op, a, b);
-    case Op::Concat: {
-        if (a.type == VT::Null && b.type == VT::Null) return a;
-        if (a.type == VT::String && b.type == VT::String) {
-            CheckStringLength(static_cast<std::int64_t>(a.s.size()) + b.s.size());
-            a.s += b.s;
-            return a;
-        }
-        QString l = ToStrOrEmpty(a);
-        const QString r = ToStrOrEmpty(b);
-        CheckStringLength(static_cast<std::int64_t>(l.size()) + r.size());
-        l += r;
-        return Value::Str(std::move(l));
-    }
+    case Op::Concat: return Concat(std::move(a), b);
     case Op::Eq:
     case Op::Ne:
     case Op::Lt:
     case Op::Gt:
     case Op::Le:
     case Op::Ge:
-        if (literalSide) adaptOperands(a, b, literalSide);
+        if (literalSide) AdaptComparison(a, b, literalSide);
         return CompareOp(op, a, b);
-    default: return logical(op, a, b);
+    default: return Logical(op, a, b);
     }
 }
 
@@ -1166,11 +790,11 @@ Flow ForStmt::Exec(TVbInterpreter &in, Frame &f)
     const Value a = in.DefaultValue(from->Eval(in, f));
     const Value b = in.DefaultValue(to->Eval(in, f));
     const Value s = step ? in.DefaultValue(step->Eval(in, f)) : Value::Int(1);
-    if (isIntegral(a.type) && isIntegral(b.type) && isIntegral(s.type)) {
+    if (IsIntegral(a.type) && IsIntegral(b.type) && IsIntegral(s.type)) {
         const bool wantLong = a.type == VT::Long || b.type == VT::Long || s.type == VT::Long;
-        std::int64_t cur = intOf(a);
-        const std::int64_t end = intOf(b), inc = intOf(s);
-        *loopVariable(*var, in, f) = intResult(cur, wantLong);
+        std::int64_t cur = IntegralOf(a);
+        const std::int64_t end = IntegralOf(b), inc = IntegralOf(s);
+        *loopVariable(*var, in, f) = IntResult(cur, wantLong);
         for (;;) {
             if (inc >= 0 ? cur > end : cur < end) break;
             in.CheckInterrupt();
@@ -1181,7 +805,7 @@ Flow ForStmt::Exec(TVbInterpreter &in, Frame &f)
             Value *v = loopVariable(*var, in, f);
             cur = (v->type == VT::Integer || v->type == VT::Long) ? v->i : static_cast<std::int64_t>(ToLong(*v));
             cur += inc;
-            ReplaceValue(*v, intResult(cur, wantLong));
+            ReplaceValue(*v, IntResult(cur, wantLong));
         }
         return Flow::Normal;
     }

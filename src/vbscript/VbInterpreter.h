@@ -2,14 +2,13 @@
 // Runs a compiled VBScript program: globals, procedure calls, classes, operators with
 // VBScript's rules, On Error Resume Next and the Err object, Execute and Eval.
 #include "VbAst.h"
-#include "script/ScriptInterfaces.h"
+#include "VbClassInstance.h"
+#include "VbHost.h"
 
 #include <atomic>
 #include <deque>
 #include <limits>
 #include <unordered_set>
-
-class TScriptObjects;
 
 namespace vbs {
 
@@ -22,41 +21,18 @@ struct VbInterrupt : std::exception {
 class TErrObject;
 class TVbInterpreter;
 
-// An object of a script's class. Made by Create only: its owner's deleter runs
-// Class_Terminate when the last reference goes, while the object is still whole, so that
-// Me works there; a reference Class_Terminate keeps (Set g = Me) keeps the object, which
-// is freed when that one goes, without a second Class_Terminate.
-class TVbClassInstance : public IVbObject, public std::enable_shared_from_this<TVbClassInstance> {
-public:
-    static std::shared_ptr<TVbClassInstance> Create(TVbInterpreter &in, const TVbClass &cls);
-    ~TVbClassInstance() override; // frees the fields through TDeferredRelease
-    QString TypeName() const override { return Class.name; }
-    Value Invoke(TVbInterpreter &in, const QString &name, std::vector<Value> &args) override;
-    void PutProperty(TVbInterpreter &in, const QString &name, std::vector<Value> &args, const Value &v) override;
-
-    const TVbClass &Class;
-    std::vector<Value> Fields;
-    TVbInterpreter *Interp; // null once the interpreter is gone
-
-private:
-    TVbClassInstance(TVbInterpreter &in, const TVbClass &cls);
-    struct TDeleter {
-        void operator()(TVbClassInstance *o) const noexcept;
-    };
-    bool FTerminated = false;
-};
-
 class TVbInterpreter {
 public:
-    // `host` may be null (no message boxes, program starts or keys).
-    explicit TVbInterpreter(const TScriptHostServices *host);
+    // `host` (borrowed, outlives the interpreter) may be null: MsgBox then answers OK,
+    // InputBox is cancelled and CreateObject makes nothing.
+    explicit TVbInterpreter(IVbHost *host);
     ~TVbInterpreter();
     TVbInterpreter(const TVbInterpreter &) = delete;
     TVbInterpreter &operator=(const TVbInterpreter &) = delete;
 
-    // Compiles the whole text; throws VbError with its position. Named objects are
-    // looked up by these names at run time through `items`.
-    void Load(const QString &source, std::vector<QString> itemNames, std::vector<TDispatchRef> items);
+    // Compiles the whole text; throws VbError with its position. The host's named objects
+    // are reached by these names (item i is `items[i]`; a null one is Nothing).
+    void Load(const QString &source, std::vector<QString> itemNames, std::vector<std::shared_ptr<IVbObject>> items);
     // Runs the script body; an unhandled error is thrown as VbError with its position.
     // At the end the script's variables are released (objects' Class_Terminate runs).
     void Run();
@@ -64,8 +40,6 @@ public:
     void Interrupt() { FInterrupt.store(true, std::memory_order_relaxed); }
     // Stops the script (as Interrupt does) after this many loop turns and calls.
     void SetStepLimit(std::int64_t steps) { FStepsLeft = steps; }
-    // Objects of CreateObject: the shared automation objects, or null for WScript.Shell only.
-    void SetObjects(TScriptObjects *objects) { FObjects = objects; }
 
     // ---- used by the nodes and built-ins ----
     void CheckInterrupt()
@@ -91,16 +65,17 @@ public:
     Value CallMember(TVbClassInstance &o, const ClassMember &m, std::vector<ExprP> *exprArgs, std::vector<Value> *valueArgs,
                      Frame *caller);
     void PutMember(TVbClassInstance &o, const ClassMember &m, std::vector<Value> &args, const Value &v, bool isSet);
-    Value Dispatch(const Value &object, const QString &member, std::vector<Value> &args);
+    Value InvokeMember(const Value &object, const QString &member, std::vector<Value> &args);
     // An object's default value (its default property); other values as they are.
     Value DefaultValue(const Value &v);
     Value NewObject(const QString &lower);
+    // CreateObject(progId): the host's object; "ActiveX component can't create object"
+    // when it makes none.
+    Value CreateObject(const QString &progId);
     Value NamedItem(int index) const { return FItems[static_cast<size_t>(index)]; }
     Value ErrValue() const;
     TErrObject &Err() { return *FErr; }
-    const TScriptHostServices *Host() const { return FHost; }
-    // The objects' factory: the one set, else one of the interpreter's own.
-    TScriptObjects &Objects();
+    IVbHost *Host() const { return FHost; }
     TVbProgram &Program() { return *FProgram; }
     const Proc *LateProc(int slot) const
     {
@@ -127,7 +102,7 @@ private:
     void bindArgs(Frame &f, const Proc &p);
     Value runProc(const Proc &p, Frame &f);
 
-    const TScriptHostServices *FHost;
+    IVbHost *FHost;
     std::unique_ptr<TVbProgram> FProgram;
     std::vector<Value> FItems;
     std::shared_ptr<TErrObject> FErr;
@@ -136,8 +111,6 @@ private:
     int FDepth = 0;
     std::unique_ptr<VbError> FDeferredError;
     bool FLateProcs = false;
-    TScriptObjects *FObjects = nullptr;
-    std::unique_ptr<TScriptObjects> FOwnObjects;
 };
 
 // The Err object: Number, Description, Source, HelpFile, HelpContext, Clear, Raise.
@@ -165,9 +138,11 @@ extern const char *const kCompileErrorSource;
 // after that.
 void AssignValue(Value &dest, const Value &v);
 void ReplaceValue(Value &dest, Value next);
-// Operators, shared with the built-ins.
-Value Arith(Op op, const Value &a, const Value &b);
-int CompareValues(const Value &a, const Value &b, bool textCompare); // -1, 0, 1
-Value CompareOp(Op op, const Value &a, const Value &b);
+// The indexes of an element access, as Longs.
+std::vector<std::int32_t> Indexes(const std::vector<Value> &args);
+// v(args): an array element, an object's default member, or v itself without arguments.
+// `called`: written with parentheses, so that "a()" of an array is an element access and
+// "o()" calls the object's default member; an object field read without them is the object.
+Value IndexValue(TVbInterpreter &in, const Value &v, std::vector<Value> &args, bool called = true);
 
 } // namespace vbs

@@ -1,6 +1,7 @@
 #include "VbParser.h"
 
 #include "VbLexer.h"
+#include "VbNameResolution.h"
 
 #include <algorithm>
 #include <tuple>
@@ -30,7 +31,7 @@ public:
     {
         parseBlock(out, [](Parser &) { return false; });
         if (cur().kind != Tok::End) fail(1024);
-        commit();
+        CommitParsedText(P, parsed);
     }
 
     ExprP Expression()
@@ -39,7 +40,7 @@ public:
         ExprP e = parseExpr();
         while (cur().kind == Tok::Newline) ++pos;
         if (cur().kind != Tok::End) fail(1025);
-        commit();
+        CommitParsedText(P, parsed);
         return e;
     }
 
@@ -51,10 +52,7 @@ private:
     TVbClass *curClass;
     TVbClass *topClass;
     std::vector<char> loops; // 'f' For, 'd' Do, 'w' While
-    std::vector<std::unique_ptr<Proc>> newProcs;
-    std::vector<std::unique_ptr<TVbClass>> newClasses;
-    std::unordered_map<QString, Proc *> newProcMap;
-    std::vector<std::tuple<NameExpr *, Proc *, TVbClass *>> names;
+    TVbParsedText parsed; // what the text defines and the names it uses, until it all parsed
     std::vector<QString> withHolders; // hidden variables of the open With blocks
     int depth = 0;     // nesting of expressions and blocks, bounded so that parsing cannot exhaust the stack
     int lineIf = 0;    // inside a one-line If
@@ -121,7 +119,7 @@ private:
         auto n = node<NameExpr>(at);
         n->name = name;
         n->lower = name.toLower();
-        names.emplace_back(n.get(), curProc, curClass);
+        parsed.names.emplace_back(n.get(), curProc, curClass);
         return n;
     }
 
@@ -306,12 +304,12 @@ private:
         if (dynamic_cast<CallExpr *>(lhs.get()) && groupAfterBlank) {
             // Parse the callee again, without the group, which now starts the arguments.
             const Token &first = T[startPos];
-            names.erase(std::remove_if(names.begin(), names.end(),
+            parsed.names.erase(std::remove_if(parsed.names.begin(), parsed.names.end(),
                                        [&](const auto &e) {
                                            const NameExpr *n = std::get<0>(e);
                                            return n->line > first.line || (n->line == first.line && n->column >= first.column);
                                        }),
-                        names.end());
+                        parsed.names.end());
             pos = startPos;
             ExprP callee = parseCallee();
             call->name = dynamic_cast<NameExpr *>(callee.get());
@@ -394,20 +392,10 @@ private:
             if (curProc->locals.count(lower)) failAt(1041, at);
             curProc->Declare(lower);
         } else {
-            if (P.dimmed.count(lower) || P.procMap.count(lower) || newProcMap.count(lower)) failAt(1041, at);
+            if (P.dimmed.count(lower) || P.procMap.count(lower) || parsed.procMap.count(lower)) failAt(1041, at);
             P.dimmed.insert(lower);
-            declareGlobal(lower);
+            DeclareGlobal(P, lower);
         }
-    }
-
-    int declareGlobal(const QString &lower)
-    {
-        if (auto it = P.globals.find(lower); it != P.globals.end()) return it->second;
-        const int slot = static_cast<int>(P.globalNames.size());
-        P.globals.emplace(lower, slot);
-        P.globalNames.push_back(lower);
-        P.globalProcs.push_back(nullptr);
-        return slot;
     }
 
     // A variable of the current scope that the script cannot name (With's object).
@@ -415,7 +403,7 @@ private:
     {
         const QString name = QStringLiteral(" with%1").arg(++P.hidden);
         if (curProc) curProc->Declare(name);
-        else declareGlobal(name);
+        else DeclareGlobal(P, name);
         return name;
     }
 
@@ -711,7 +699,7 @@ private:
         cls->name = identifier();
         expectEos();
         curClass = cls.get();
-        newClasses.push_back(std::move(cls));
+        parsed.classes.push_back(std::move(cls));
         TVbClass *c = curClass;
         for (;;) {
             while (cur().kind == Tok::Newline) ++pos;
@@ -859,10 +847,10 @@ private:
             }
         } else {
             // A later definition of the same name replaces the earlier one.
-            if (auto it = newProcMap.find(lower); it != newProcMap.end()) it->second->replacedBy = raw;
-            newProcMap[lower] = raw;
+            if (auto it = parsed.procMap.find(lower); it != parsed.procMap.end()) it->second->replacedBy = raw;
+            parsed.procMap[lower] = raw;
         }
-        newProcs.push_back(std::move(proc));
+        parsed.procs.push_back(std::move(proc));
         Proc *outer = curProc;
         curProc = raw;
         parseBlock(raw->body, [endWord](Parser &p) { return endOf(p, endWord); });
@@ -1086,95 +1074,6 @@ private:
                 continue;
             }
             return e;
-        }
-    }
-
-    // ---- after a successful parse ----
-    void commit()
-    {
-        for (auto &c : newClasses) P.classMap[c->name.toLower()] = c.get();
-        for (auto &[lower, proc] : newProcMap) {
-            if (auto it = P.procMap.find(lower); it != P.procMap.end() && it->second != proc) it->second->replacedBy = proc;
-            P.procMap[lower] = proc;
-            // A name the script used as a variable before ExecuteGlobal defined it.
-            if (auto g = P.globals.find(lower); g != P.globals.end() && !P.dimmed.count(lower))
-                P.globalProcs[static_cast<size_t>(g->second)] = proc;
-        }
-        for (auto &p : newProcs) P.procs.push_back(std::move(p));
-        for (auto &c : newClasses) P.classes.push_back(std::move(c));
-        // Script-level names first, so that implicit globals exist before procedures look.
-        std::stable_partition(names.begin(), names.end(), [](const auto &e) { return std::get<1>(e) == nullptr; });
-        for (auto &[n, proc, cls] : names) resolve(*n, proc, cls);
-    }
-
-    void resolve(NameExpr &n, Proc *proc, TVbClass *cls)
-    {
-        if (proc) {
-            auto it = proc->locals.find(n.lower);
-            if (it != proc->locals.end()) {
-                n.kind = NameKind::Local;
-                n.slot = it->second;
-                if (proc->isFunction && it->second == 0) n.proc = proc; // its own name: value or recursion
-                n.isConst = proc->consts.count(n.lower) != 0;
-                return;
-            }
-        }
-        if (cls) {
-            if (auto it = cls->fieldSlots.find(n.lower); it != cls->fieldSlots.end()) {
-                n.kind = NameKind::Field;
-                n.slot = it->second;
-                return;
-            }
-            if (auto it = cls->members.find(n.lower); it != cls->members.end()) {
-                n.kind = NameKind::Member;
-                n.member = &it->second;
-                return;
-            }
-            if (n.lower == QLatin1String("me")) {
-                n.kind = NameKind::Me;
-                return;
-            }
-        }
-        if (auto it = P.globals.find(n.lower); it != P.globals.end()) {
-            n.kind = NameKind::Global;
-            n.slot = it->second;
-            n.isConst = P.globalConsts.count(n.lower) != 0;
-            return;
-        }
-        if (auto it = P.procMap.find(n.lower); it != P.procMap.end()) {
-            n.kind = NameKind::ProcRef;
-            n.proc = it->second;
-            return;
-        }
-        for (size_t i = 0; i < P.namedItems.size(); ++i) {
-            if (P.namedItems[i].compare(n.name, Qt::CaseInsensitive) == 0) {
-                n.kind = NameKind::NamedItem;
-                n.slot = static_cast<int>(i);
-                return;
-            }
-        }
-        if (n.lower == QLatin1String("err")) {
-            n.kind = NameKind::ErrObject;
-            return;
-        }
-        if (FindConstant(n.lower, n.constant)) {
-            n.kind = NameKind::Constant;
-            return;
-        }
-        if ((n.builtin = FindBuiltin(n.lower))) {
-            n.kind = NameKind::BuiltinFn;
-            return;
-        }
-        if (P.optionExplicit) {
-            n.kind = NameKind::Undefined;
-            return;
-        }
-        if (proc) {
-            n.kind = NameKind::Local;
-            n.slot = proc->Declare(n.lower);
-        } else {
-            n.kind = NameKind::Global;
-            n.slot = declareGlobal(n.lower);
         }
     }
 };

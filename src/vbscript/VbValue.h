@@ -122,6 +122,9 @@ public:
     virtual void PutProperty(TVbInterpreter &in, const QString &name, std::vector<Value> &args, const Value &v);
     // The items For Each walks; false when the object is no collection.
     virtual bool Enumerate(TVbInterpreter &, std::vector<Value> &) { return false; }
+    // What Is compares: two values are the same object when these are equal. A host that
+    // hands out several values for one of its objects answers that object for each.
+    virtual const void *Identity() const { return this; }
 };
 
 // A VBScript error: its number and description, and where it happened.

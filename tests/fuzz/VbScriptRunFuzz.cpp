@@ -5,6 +5,7 @@
 // file system object is turned off, and WScript.Sleep returns at once.
 #include "script/ScriptMessages.h"
 #include "script/ScriptObjects.h"
+#include "script/VbHostBridge.h"
 #include "vbscript/VbInterpreter.h"
 
 #include <QString>
@@ -39,11 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     objects.SetFilesAllowed(false);
     objects.Stop();
     {
-        vbs::TVbInterpreter in(&host);
-        in.SetObjects(&objects);
+        TVbHostBridge bridge(host, objects);
+        vbs::TVbInterpreter in(&bridge);
         in.SetStepLimit(kSteps);
         try {
-            in.Load(source, {QStringLiteral("App"), QStringLiteral("WScript")}, {nullptr, objects.WScript()});
+            in.Load(source, {QStringLiteral("App"), QStringLiteral("WScript")},
+                    {nullptr, TVbHostBridge::NamedObject(QStringLiteral("WScript"), objects.WScript())});
         } catch (const vbs::VbError &e) {
             // A syntax error carries a position inside the text.
             if (e.line < 0 || e.column < 0 || e.description.isEmpty()) std::abort();

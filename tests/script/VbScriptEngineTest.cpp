@@ -1,6 +1,10 @@
-// The VBScript interpreter: programs with the lines they show, and erroneous programs
-// with VBScript's description, line and column.
+// The VBScript interpreter in the script host: programs with the lines they show, and
+// erroneous programs with VBScript's description, line and column; the language cases
+// that need the host's objects (tests/vbscript/with-objects/*.vbs).
 #include "ScriptDoubles.h"
+#include "script/ScriptObjects.h"
+#include "script/VbHostBridge.h"
+#include "vbscript/VbCaseFile.h"
 #include "vbscript/VbInterpreter.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +21,9 @@ struct VbRun {
 VbRun runVb(const QString &code, HostDoubles &h)
 {
     const TScriptHostServices services = h.services();
-    vbs::TVbInterpreter in(&services);
+    TScriptObjects objects(services);
+    TVbHostBridge host(services, objects);
+    vbs::TVbInterpreter in(&host);
     VbRun r;
     try {
         in.Load(code, {}, {});
@@ -194,6 +200,41 @@ TEST_P(VbErrorTest, ReportsDescriptionLineAndColumn)
 
 INSTANTIATE_TEST_SUITE_P(Errors, VbErrorTest, ::testing::ValuesIn(kBroken));
 
+// The cases of the language that reach Scripting.Dictionary and VBScript.RegExp, run
+// through the bridge with the shared objects, as in VbLanguageTest with the interpreter
+// alone.
+class VbCasesWithObjectsTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(VbCasesWithObjectsTest, CasesShowTheirLinesAndErrors)
+{
+    const QString path = QString::fromStdString(GetParam());
+    std::vector<TVbCase> cases;
+    QString problem;
+    ASSERT_TRUE(ReadVbCases(path, cases, problem)) << problem.toStdString();
+    for (const TVbCase &c : cases) {
+        HostDoubles h;
+        const TScriptHostServices services = h.services();
+        TVbCaseRun r;
+        {
+            TScriptObjects objects(services);
+            TVbHostBridge host(services, objects);
+            vbs::TVbInterpreter in(&host);
+            try {
+                in.Load(c.program, {}, {});
+                in.Run();
+            } catch (const vbs::VbError &e) {
+                r.error = e;
+            }
+        }
+        r.out = h.messages.Shown;
+        CheckVbCase(path, c, r);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VbCasesWithObjectsTest,
+                         ::testing::ValuesIn(VbCaseFiles(QStringLiteral(QV_TEST_DATA_DIR "/../vbscript/with-objects"))),
+                         VbCaseFileTestName);
+
 TEST(VbScriptHostTest, WScriptShellAndMsgBoxReachTheHost)
 {
     HostDoubles h;
@@ -224,7 +265,9 @@ TEST(VbScriptHostTest, InterruptStopsARunawayLoop)
 {
     HostDoubles h;
     const TScriptHostServices services = h.services();
-    vbs::TVbInterpreter in(&services);
+    TScriptObjects objects(services);
+    TVbHostBridge host(services, objects);
+    vbs::TVbInterpreter in(&host);
     in.Load("On Error Resume Next\nDo : Loop", {}, {});
     in.Interrupt();
     EXPECT_THROW(in.Run(), vbs::VbInterrupt); // not caught by On Error Resume Next

@@ -1,13 +1,47 @@
-#include "VbObjects.h"
+#include "VbHostBridge.h"
 
-#include "VbInterpreter.h"
+#include "script/ScriptMessages.h"
 #include "script/ScriptObjects.h"
+#include "vbscript/VbInterpreter.h"
 
 #include <QDateTime>
 
-namespace vbs {
+using vbs::IVbObject;
+using vbs::TVbArray;
+using vbs::TVbClassInstance;
+using vbs::TVbInterpreter;
+using vbs::Value;
+using vbs::VbError;
+using vbs::VT;
 
 namespace {
+
+QVariant ToVariant(const Value &v);
+Value FromVariant(const QVariant &v);
+
+// An automation object as an object of the script: each member name goes through
+// GetIDsOfNames, then Invoke.
+class TDispatchObject : public IVbObject {
+public:
+    // `name` is the named item's name in error texts; `typeName` is what TypeName tells.
+    TDispatchObject(QString name, TDispatchRef object, QString typeName = QStringLiteral("Object"))
+        : FName(std::move(name)), FObject(std::move(object)), FTypeName(std::move(typeName))
+    {
+    }
+    QString TypeName() const override { return FTypeName; }
+    Value Invoke(TVbInterpreter &in, const QString &name, std::vector<Value> &args) override;
+    void PutProperty(TVbInterpreter &in, const QString &name, std::vector<Value> &args, const Value &v) override;
+    bool Enumerate(TVbInterpreter &in, std::vector<Value> &out) override;
+    // Two wrappers of the same automation object are the same object.
+    const void *Identity() const override { return FObject.get(); }
+    const TDispatchRef &Object() const { return FObject; }
+
+private:
+    DISPID lookup(const QString &name) const;
+    QString FName;
+    TDispatchRef FObject;
+    QString FTypeName;
+};
 
 // A script's own object (a class instance) inside an automation value: it travels (a
 // Dictionary keeps it) and comes back as itself. A host member that wants its value
@@ -16,11 +50,6 @@ namespace {
 class TVbObjectDispatch : public IScriptDispatch {
 public:
     explicit TVbObjectDispatch(std::shared_ptr<IVbObject> object) : Object(std::move(object)) {}
-    HRESULT GetTypeInfoCount(unsigned *count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
     HRESULT GetIDsOfNames(const QString *, int count, DISPID *ids) override
     {
         for (int i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
@@ -55,11 +84,8 @@ constexpr int kMaxNesting = 1000;
 
 QVariant toVariant(const Value &v, int depth);
 
-} // namespace
-
 QVariant ToVariant(const Value &v) { return toVariant(v, 0); }
 
-namespace {
 QVariant toVariant(const Value &v, int depth)
 {
     switch (v.type) {
@@ -76,7 +102,7 @@ QVariant toVariant(const Value &v, int depth)
     case VT::Date:
     case VT::String: return QVariant(ToStr(v));
     case VT::Array: {
-        if (depth >= kMaxNesting) Raise(kErrOutOfStack);
+        if (depth >= kMaxNesting) vbs::Raise(vbs::kErrOutOfStack);
         QVariantList list;
         for (const Value &e : v.array()->data) list.push_back(toVariant(e, depth + 1));
         return list;
@@ -89,7 +115,6 @@ QVariant toVariant(const Value &v, int depth)
     }
     return QVariant();
 }
-} // namespace
 
 Value FromVariant(const QVariant &v)
 {
@@ -138,7 +163,7 @@ DISPID TDispatchObject::lookup(const QString &name) const
 {
     if (name.isEmpty()) return DISPID_VALUE;
     DISPID id = DISPID_UNKNOWN;
-    if (!Succeeded(FObject->GetIDsOfNames(&name, 1, &id))) Raise(kErrNoSuchMember, FName.isEmpty() ? name : FName + QLatin1Char('.') + name);
+    if (!Succeeded(FObject->GetIDsOfNames(&name, 1, &id))) vbs::Raise(vbs::kErrNoSuchMember, FName.isEmpty() ? name : FName + QLatin1Char('.') + name);
     return id;
 }
 
@@ -154,7 +179,7 @@ Value TDispatchObject::Invoke(TVbInterpreter &in, const QString &name, std::vect
     } catch (const TDispatchError &e) {
         raiseFrom(e);
     }
-    if (hr == DISP_E_MEMBERNOTFOUND) Raise(kErrNoSuchMember, FName.isEmpty() ? name : FName + QLatin1Char('.') + name);
+    if (hr == DISP_E_MEMBERNOTFOUND) vbs::Raise(vbs::kErrNoSuchMember, FName.isEmpty() ? name : FName + QLatin1Char('.') + name);
     in.CheckStopped(); // a member that waited (WScript.Sleep) while the script was stopped
     return FromVariant(result);
 }
@@ -171,7 +196,7 @@ void TDispatchObject::PutProperty(TVbInterpreter &, const QString &name, std::ve
     } catch (const TDispatchError &e) {
         raiseFrom(e);
     }
-    if (!Succeeded(hr) || hr == S_FALSE) Raise(kErrNoSuchMember, name);
+    if (!Succeeded(hr) || hr == S_FALSE) vbs::Raise(vbs::kErrNoSuchMember, name);
 }
 
 bool TDispatchObject::Enumerate(TVbInterpreter &, std::vector<Value> &out)
@@ -187,12 +212,29 @@ bool TDispatchObject::Enumerate(TVbInterpreter &, std::vector<Value> &out)
     return true;
 }
 
-Value CreateObjectByName(TVbInterpreter &in, const QString &progId)
+} // namespace
+
+int TVbHostBridge::MsgBox(const QString &prompt, int buttons, const QString &title)
 {
-    TDispatchRef object = in.Objects().Create(progId);
-    if (!object) Raise(429, progId);
-    const QString typeName = object->TypeName();
-    return Value::Obj(std::make_shared<TDispatchObject>(QString(), std::move(object), typeName));
+    if (!FServices.Messages) return kAnswerOk;
+    return FServices.Messages->MsgBox(prompt, buttons, title);
 }
 
-} // namespace vbs
+bool TVbHostBridge::InputBox(const QString &prompt, const QString &title, const QString &byDefault, QString &text)
+{
+    return FServices.Messages && FServices.Messages->InputBox(prompt, title, byDefault, text);
+}
+
+std::shared_ptr<IVbObject> TVbHostBridge::CreateObject(const QString &progId)
+{
+    TDispatchRef object = FObjects.Create(progId);
+    if (!object) return nullptr;
+    const QString typeName = object->TypeName();
+    return std::make_shared<TDispatchObject>(QString(), std::move(object), typeName);
+}
+
+std::shared_ptr<IVbObject> TVbHostBridge::NamedObject(const QString &name, TDispatchRef object)
+{
+    if (!object) return nullptr;
+    return std::make_shared<TDispatchObject>(name, std::move(object));
+}
