@@ -2,11 +2,11 @@
 
 #include "LinuxInternalCommands.h"
 #include "app/X11KeySender.h"
-#include "script/ScriptMessages.h"
-#include "script/ScriptRunner.h"
 #include "platform/folders/KnownFolders.h"
 #include "platform/shell/LinuxShell.h"
 #include "platform/window/WindowOrder.h"
+#include "script/ScriptMessages.h"
+#include "script/ScriptRunner.h"
 
 TProgramServices::TProgramServices(bool consoleMessages)
     : FShell(std::make_unique<TLinuxShell>()),

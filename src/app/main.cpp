@@ -10,8 +10,8 @@
 #include "exec/ModalHost.h"
 #include "ink/InkProcess.h"
 #include "ink/TInkRecognizers.h"
-#include "inkwindow/InkWindow.h"
 #include "inkwindow/InkPad.h"
+#include "inkwindow/InkWindow.h"
 #include "inkwindow/InstanceChannel.h"
 #include "platform/sound/CanberraSound.h"
 #include "platform/window/WindowOrder.h"
@@ -38,22 +38,20 @@
 
 namespace {
 
-const TProgramHelp kHelp{
-    "quorvane",
-    "usage: quorvane [--help | --version | /memcheck]\n",
-    "\nThe ink window: write a word on it with the pen or the mouse; when the pen rests,\n"
-    "the word is recognized and the program, document, address, keystrokes or script\n"
-    "bound to it run. One window runs per user and display: starting it again brings\n"
-    "the running window to the front. It needs an X display (XWayland on Wayland).\n"
-    "\n"
-    "  -h, --help   show this help and end\n"
-    "  --version    show the version and end\n"
-    "  /memcheck    write the memory blocks left at exit to quorvane-memcheck.log in the\n"
-    "               data folder (sanitizer builds; other builds say they cannot)\n"
-    "\n"
-    "The user's shortcuts and options are Profiles.plist and Options.ini in the\n"
-    "Quorvane folder of the documents folder, or of ~/.config (see the README).\n"
-    "Words can also be run from a terminal with quorvane-run WORD...\n"};
+const TProgramHelp kHelp{"quorvane", "usage: quorvane [--help | --version | /memcheck]\n",
+                         "\nThe ink window: write a word on it with the pen or the mouse; when the pen rests,\n"
+                         "the word is recognized and the program, document, address, keystrokes or script\n"
+                         "bound to it run. One window runs per user and display: starting it again brings\n"
+                         "the running window to the front. It needs an X display (XWayland on Wayland).\n"
+                         "\n"
+                         "  -h, --help   show this help and end\n"
+                         "  --version    show the version and end\n"
+                         "  /memcheck    write the memory blocks left at exit to quorvane-memcheck.log in the\n"
+                         "               data folder (sanitizer builds; other builds say they cannot)\n"
+                         "\n"
+                         "The user's shortcuts and options are Profiles.plist and Options.ini in the\n"
+                         "Quorvane folder of the documents folder, or of ~/.config (see the README).\n"
+                         "Words can also be run from a terminal with quorvane-run WORD...\n"};
 
 // The window takes no arguments but the leak checker's switch "/memcheck"; answers the
 // exit status when the program is to end here (help, version, a usage error).
@@ -97,8 +95,9 @@ bool chooseDisplay(bool &onWayland)
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     }
     if (!envSet("DISPLAY")) {
-        std::fprintf(stderr, "%s: no X display to show the window on (DISPLAY is not set).\n"
-                             "Start it from a desktop session, or run words with quorvane-run.\n",
+        std::fprintf(stderr,
+                     "%s: no X display to show the window on (DISPLAY is not set).\n"
+                     "Start it from a desktop session, or run words with quorvane-run.\n",
                      kAppTitle);
         return false;
     }
@@ -169,7 +168,7 @@ int main(int argc, char **argv)
         return QMargins(e->Left, e->Top, e->Right, e->Bottom);
     };
     TInkWindow window(services);
-    programServices.SetInkWindow(&window);  // scripts' App reaches the window's operations
+    programServices.SetInkWindow(&window); // scripts' App reaches the window's operations
     programServices.SetModalHost(&window); // and their boxes open above it
 
     QObject::connect(&window, &TInkWindow::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -1,8 +1,8 @@
 #include "MemCheck.h"
 
+#include "base/StrUtil.h"
 #include "platform/ini/AtomicFile.h"
 #include "settings/UserDataFolder.h"
-#include "base/StrUtil.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "TraceChannel.h"
 
-#include "platform/debugview/DebugViewSocket.h"
 #include "base/StrUtil.h"
+#include "platform/debugview/DebugViewSocket.h"
 
 std::vector<std::uint8_t> TracePayload(std::string_view text)
 {
@@ -64,8 +64,7 @@ void TraceMessage(std::string_view text) noexcept
 {
     try {
         TraceChannel().TraceMessage(text);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 bool StartTraceViewer() { return TraceChannel().StartTraceViewer(); }

@@ -33,7 +33,6 @@ std::string CommandOutcomeTrace(const TLaunchThread &t)
                                        : "no shortcut or built-in word matches it (words that match nothing are "
                                          "not offered to the desktop)");
     }
-    if (t.ResultCode == kStartActionRan)
-        return CommandFailureTrace(t.RecognizedText, false, "the script failed");
+    if (t.ResultCode == kStartActionRan) return CommandFailureTrace(t.RecognizedText, false, "the script failed");
     return CommandFailureTrace(t.RecognizedText, false, StartResultReason(t.ResultCode));
 }

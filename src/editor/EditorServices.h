@@ -1,8 +1,8 @@
 #pragma once
 // What the shortcut editor and its dialogs are built with. Every pointer is borrowed and
 // may be null; an empty function means the program's own behaviour.
-#include "script/ScriptInterfaces.h"
 #include "ink/InkWordLists.h"
+#include "script/ScriptInterfaces.h"
 
 #include <functional>
 

@@ -15,7 +15,8 @@ class QPushButton;
 class QRadioButton;
 
 inline constexpr const char *kEnterSomeTextMessage = "Please enter some text";
-inline constexpr const char *kNoSpecialKeysQuestion = "None of the special keys are selected\rDo you still want to add the text ?";
+inline constexpr const char *kNoSpecialKeysQuestion =
+    "None of the special keys are selected\rDo you still want to add the text ?";
 
 class TKeySequenceComposer : public QDialog {
     Q_OBJECT

@@ -6,13 +6,13 @@
 #include "base/MessageText.h"
 #include "base/StrUtil.h"
 #include "diag/TraceChannel.h"
-#include "exec/InternalCommandPicker.h"
 #include "exec/IInternalCommands.h"
-#include "script/ScriptMessages.h"
-#include "script/ScriptRunner.h"
+#include "exec/InternalCommandPicker.h"
 #include "ink/TInkCollector.h"
 #include "ink/TInkRecognizers.h"
 #include "platform/shell/IShell.h"
+#include "script/ScriptMessages.h"
+#include "script/ScriptRunner.h"
 #include "settings/MessageBox.h"
 #include "store/Shortcut.h"
 
@@ -56,7 +56,7 @@ QString ScriptErrorMessage(int line, int pos, const QString &source, const QStri
 namespace {
 
 enum TComboType { ctProgram = 0, ctText = 1, ctScript = 2 }; // typeCombo's items
-enum TPage { pgProgramPage = 0, pgScriptPage = 1 };           // pages's pages
+enum TPage { pgProgramPage = 0, pgScriptPage = 1 };          // pages's pages
 
 int typeOfCombo(int index) { return index + 1; }
 int comboOfType(int type) { return type - 1; }
@@ -222,8 +222,9 @@ TShortcutDialog::TShortcutDialog(const TEditorServices &services, QWidget *paren
     connect(builtInButton, &QPushButton::clicked, this, [this] { onBuiltInClicked(); });
     connect(testButton, &QPushButton::clicked, this, [this] { onTestClicked(); });
     connect(helpButton, &QPushButton::clicked, this, [this] { onHelpClicked(); });
-    connect(insertStatementButton, &QPushButton::clicked, this,
-            [this] { statementMenu->popup(insertStatementButton->mapToGlobal(QPoint(0, insertStatementButton->height()))); });
+    connect(insertStatementButton, &QPushButton::clicked, this, [this] {
+        statementMenu->popup(insertStatementButton->mapToGlobal(QPoint(0, insertStatementButton->height())));
+    });
     connect(insertKeyButton, &QPushButton::clicked, this,
             [this] { keyMenu->popup(insertKeyButton->mapToGlobal(QPoint(0, insertKeyButton->height()))); });
     connect(penRestTimer, &QTimer::timeout, this, [this] { onPenRested(); });
@@ -519,8 +520,8 @@ TStartResult TShortcutDialog::TestProgram()
         Message(kNoProgramNameMessage, QMessageBox::Information);
     } else {
         // The text goes whole to the desktop: "a|b" alternatives are not split here.
-        result = FServices.Shell ? FServices.Shell->Open(program, parameterEdit->text().toStdString())
-                                 : kStartNoAssociation;
+        result =
+            FServices.Shell ? FServices.Shell->Open(program, parameterEdit->text().toStdString()) : kStartNoAssociation;
     }
     std::string text;
     if (!StartResultText(result, text)) {

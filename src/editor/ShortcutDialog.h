@@ -34,7 +34,8 @@ class IScriptMessages;
 
 // Messages of the dialog (a lone CR, or CR LF, breaks the line).
 inline constexpr const char *kEnterShortcutMessage = "Please enter a valid shortcut";
-inline constexpr const char *kDuplicateShortcutMessage = "Another Short with this already exists.\rPlease choose another one.";
+inline constexpr const char *kDuplicateShortcutMessage =
+    "Another Short with this already exists.\rPlease choose another one.";
 inline constexpr const char *kTextEmptyMessage = "Text is Empty";
 inline constexpr const char *kScriptEmptyMessage = "Script is Empty";
 inline constexpr const char *kSelectProgramMessage = "Please select a valid program";
@@ -116,7 +117,7 @@ public:
     QPushButton *cancelButton;
     QPushButton *helpButton;
     QMenu *statementMenu; // the statement menu
-    QMenu *keyMenu;     // the key menu
+    QMenu *keyMenu;       // the key menu
     QTimer *penRestTimer;
 
     TInkCollector &InkCollector() { return *FCollector; }

@@ -9,9 +9,9 @@
 #include "platform/ini/AtomicFile.h"
 #include "platform/shell/IShell.h"
 #include "platform/shell/LinuxShell.h"
-#include "settings/UserDataFolder.h"
 #include "settings/MessageBox.h"
 #include "settings/OptionsDialog.h"
+#include "settings/UserDataFolder.h"
 #include "store/Shortcut.h"
 #include "update/UpdateCheckDialog.h"
 
@@ -144,7 +144,8 @@ TFindDialog::TFindDialog(QWidget *parent)
     all->addLayout(left, 1);
     all->addLayout(right);
 
-    connect(findEdit, &QLineEdit::textChanged, this, [this] { findNextButton->setEnabled(!findEdit->text().isEmpty()); });
+    connect(findEdit, &QLineEdit::textChanged, this,
+            [this] { findNextButton->setEnabled(!findEdit->text().isEmpty()); });
     connect(findNextButton, &QPushButton::clicked, this, &TFindDialog::Find);
     connect(cancelButton, &QPushButton::clicked, this, &TFindDialog::close);
 }
@@ -187,22 +188,20 @@ TShortcutEditor::TShortcutEditor(const TEditorServices &services, QWidget *paren
     setWindowTitle(QString::fromLatin1(kEditorCaption));
     setSizeGripEnabled(false);
 
-    auto action = [this](const char *name, const char *caption, const QIcon &icon,
-                         void (TShortcutEditor::*handler)()) {
+    auto action = [this](const char *name, const char *caption, const QIcon &icon, void (TShortcutEditor::*handler)()) {
         auto *a = new QAction(icon, QString::fromLatin1(caption), this);
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, [this, handler] { Guarded(handler); });
         return a;
     };
     addShortcutAction = action("addShortcutAction", "Add Process Profile",
-                                  actionIcon(this, "list-add", QStyle::SP_FileIcon),
-                                  &TShortcutEditor::onAddShortcut);
-    editShortcutAction = action("editShortcutAction", "Edit Selected Process Profile",
-                                           actionIcon(this, "document-edit", QStyle::SP_FileDialogDetailedView),
-                                           &TShortcutEditor::onEditShortcut);
-    deleteShortcutAction = action("deleteShortcutAction", "Delete Selected Process Profile",
-                                             actionIcon(this, "edit-delete", QStyle::SP_TrashIcon),
-                                             &TShortcutEditor::onDeleteShortcut);
+                               actionIcon(this, "list-add", QStyle::SP_FileIcon), &TShortcutEditor::onAddShortcut);
+    editShortcutAction =
+        action("editShortcutAction", "Edit Selected Process Profile",
+               actionIcon(this, "document-edit", QStyle::SP_FileDialogDetailedView), &TShortcutEditor::onEditShortcut);
+    deleteShortcutAction =
+        action("deleteShortcutAction", "Delete Selected Process Profile",
+               actionIcon(this, "edit-delete", QStyle::SP_TrashIcon), &TShortcutEditor::onDeleteShortcut);
     exportAction = action("exportAction", "Export Settings", QIcon(), &TShortcutEditor::onExport);
     importAction = action("importAction", "Import Settings", QIcon(), &TShortcutEditor::onImport);
     optionsAction = action("optionsAction", "Options", QIcon(), &TShortcutEditor::onOptions);
@@ -210,20 +209,19 @@ TShortcutEditor::TShortcutEditor(const TEditorServices &services, QWidget *paren
     exitAction->setObjectName(QStringLiteral("exitAction"));
     connect(exitAction, &QAction::triggered, this, &TShortcutEditor::close);
     findAction = action("findAction", "Find", actionIcon(this, "edit-find", QStyle::SP_FileDialogContentsView),
-                     &TShortcutEditor::onFind);
+                        &TShortcutEditor::onFind);
     expandAction = action("expandAction", "Expand All", actionIcon(this, "go-down", QStyle::SP_ArrowDown),
-                      &TShortcutEditor::onExpandAll);
+                          &TShortcutEditor::onExpandAll);
     collapseAction = action("collapseAction", "Collapse All", actionIcon(this, "go-next", QStyle::SP_ArrowRight),
-                        &TShortcutEditor::onCollapseAll);
+                            &TShortcutEditor::onCollapseAll);
     helpAction = action("helpAction", "Help", actionIcon(this, "help-contents", QStyle::SP_DialogHelpButton),
-                     &TShortcutEditor::onHelp);
-    checkUpdateAction = action("checkUpdateAction", "Check For Updates", QIcon(),
-                                &TShortcutEditor::onCheckUpdate);
+                        &TShortcutEditor::onHelp);
+    checkUpdateAction = action("checkUpdateAction", "Check For Updates", QIcon(), &TShortcutEditor::onCheckUpdate);
     aboutAction = action("aboutAction", "About", actionIcon(this, "help-about", QStyle::SP_MessageBoxInformation),
-                      &TShortcutEditor::onAbout);
+                         &TShortcutEditor::onAbout);
     // Toolbar buttons show only their image, the caption is their hint.
-    for (QAction *a : {addShortcutAction, editShortcutAction, deleteShortcutAction, findAction,
-                       expandAction, collapseAction, helpAction, aboutAction})
+    for (QAction *a : {addShortcutAction, editShortcutAction, deleteShortcutAction, findAction, expandAction,
+                       collapseAction, helpAction, aboutAction})
         a->setToolTip(a->text());
 
     menuBar = new QMenuBar(this);
@@ -511,8 +509,8 @@ void TShortcutEditor::onDeleteShortcut()
 {
     TShortcut *record = RecordOf(shortcutTree->currentItem());
     if (!record || record->RootNode) return;
-    if (ShowMessageBox(DialogParent(), QMessageBox::Warning, QString::fromLatin1(kAppTitle), MessageText(kDeleteQuestion),
-                       QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (ShowMessageBox(DialogParent(), QMessageBox::Warning, QString::fromLatin1(kAppTitle),
+                       MessageText(kDeleteQuestion), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     TraceMessage("Profile Deletion Info = " + record->InfoString() +
                  " Profile List Count = " + std::to_string(FList->Count()));

@@ -39,7 +39,8 @@ inline constexpr const char *kEditorCaption = "Quorvane Editor";
 inline constexpr const char *kNoItemsFound = "No Items Found";
 inline constexpr const char *kDeleteQuestion = "Do you want to delete the Selected Process profile ?";
 inline constexpr const char *kImportedAllMessage = "Sucessfully Imported %d or %d items.";
-inline constexpr const char *kImportedPartlyMessage = "Items Imported Partially. %d Duplicates found. %sImported Items : %d of %d";
+inline constexpr const char *kImportedPartlyMessage =
+    "Items Imported Partially. %d Duplicates found. %sImported Items : %d of %d";
 inline constexpr const char *kImportFailedMessage = "Import Failed. %s.";
 inline constexpr const char *kExportFailedMessage = "Unable to save the settings file.\rError Msg\r";
 // Shown when the shortcut file could not be written; the reason follows on a new line.

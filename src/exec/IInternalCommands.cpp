@@ -2,7 +2,4 @@
 
 #include "base/StrUtil.h"
 
-bool IsAppOperation(const std::string &target)
-{
-    return StartsWithTextAscii(Trim(target), "Internal:Quorvane_");
-}
+bool IsAppOperation(const std::string &target) { return StartsWithTextAscii(Trim(target), "Internal:Quorvane_"); }

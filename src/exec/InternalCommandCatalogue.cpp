@@ -161,9 +161,11 @@ int TInternalCommands::ExecuteInternalCommand(const std::string &name)
     try {
         switch (entry->Action) {
         case A::OpenFolder: return openFolder(entry->Folder);
-        case A::StartTool: return FPlatform.Tools && FPlatform.Tools->Start(entry->Tool) ? kStartActionRan : kStartFailed;
+        case A::StartTool:
+            return FPlatform.Tools && FPlatform.Tools->Start(entry->Tool) ? kStartActionRan : kStartFailed;
         case A::EmptyTrash: return FPlatform.Trash && FPlatform.Trash->Empty() ? kStartActionRan : kStartFailed;
-        case A::EndSession: return FPlatform.Session && FPlatform.Session->End(entry->Session) ? kStartActionRan : kStartFailed;
+        case A::EndSession:
+            return FPlatform.Session && FPlatform.Session->End(entry->Session) ? kStartActionRan : kStartFailed;
         case A::AppOperation: return kStartNothingDone;
         }
     } catch (const std::exception &) {

@@ -24,9 +24,9 @@ struct TInternalCommandEntry {
     const char *Name; // as the catalogue stores and returns it
     const char *Text; // display text
     TInternalAction Action;
-    TKnownFolder Folder = TKnownFolder::Desktop;            // OpenFolder
-    TSettingsTool Tool = TSettingsTool::ControlPanel;           // StartTool
-    TSessionEnd Session = TSessionEnd::Logout;                  // EndSession
+    TKnownFolder Folder = TKnownFolder::Desktop;      // OpenFolder
+    TSettingsTool Tool = TSettingsTool::ControlPanel; // StartTool
+    TSessionEnd Session = TSessionEnd::Logout;        // EndSession
 };
 
 struct TInternalCommandCategory {

@@ -36,8 +36,8 @@ std::string CommandOfNode(const QTreeWidgetItem *node)
 }
 
 TInternalCommandPicker::TInternalCommandPicker(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Internal Command"));
     QFont f(QStringLiteral("MS Sans Serif"));

@@ -25,24 +25,55 @@ struct TKeyName {
 
 // Sorted by name in ascending byte order.
 constexpr TKeyName keyNameTable[] = {
-    {"BACKSPACE", VK_BACK}, {"BKSP", VK_BACK},      {"BREAK", VK_CANCEL},   {"BS", VK_BACK},
-    {"CAPSLOCK", VK_CAPITAL}, {"CLEAR", VK_CLEAR},  {"DEL", VK_DELETE},     {"DELETE", VK_DELETE},
-    {"DOWN", VK_DOWN},      {"END", VK_END},        {"ENTER", VK_RETURN},   {"ESC", VK_ESCAPE},
-    {"ESCAPE", VK_ESCAPE},  {"F1", 0x70},           {"F10", 0x79},          {"F11", 0x7A},
-    {"F12", 0x7B},          {"F13", 0x7C},          {"F14", 0x7D},          {"F15", 0x7E},
-    {"F16", 0x7F},          {"F2", 0x71},           {"F3", 0x72},           {"F4", 0x73},
-    {"F5", 0x74},           {"F6", 0x75},           {"F7", 0x76},           {"F8", 0x77},
-    {"F9", 0x78},           {"HELP", VK_HELP},      {"HOME", VK_HOME},      {"INS", VK_INSERT},
-    {"LEFT", VK_LEFT},      {"NUMLOCK", VK_NUMLOCK}, {"PGDN", VK_NEXT},     {"PGUP", VK_PRIOR},
-    {"PRTSC", VK_PRINT},    {"RIGHT", VK_RIGHT},    {"SCROLLLOCK", VK_SCROLL}, {"TAB", VK_TAB},
+    {"BACKSPACE", VK_BACK},
+    {"BKSP", VK_BACK},
+    {"BREAK", VK_CANCEL},
+    {"BS", VK_BACK},
+    {"CAPSLOCK", VK_CAPITAL},
+    {"CLEAR", VK_CLEAR},
+    {"DEL", VK_DELETE},
+    {"DELETE", VK_DELETE},
+    {"DOWN", VK_DOWN},
+    {"END", VK_END},
+    {"ENTER", VK_RETURN},
+    {"ESC", VK_ESCAPE},
+    {"ESCAPE", VK_ESCAPE},
+    {"F1", 0x70},
+    {"F10", 0x79},
+    {"F11", 0x7A},
+    {"F12", 0x7B},
+    {"F13", 0x7C},
+    {"F14", 0x7D},
+    {"F15", 0x7E},
+    {"F16", 0x7F},
+    {"F2", 0x71},
+    {"F3", 0x72},
+    {"F4", 0x73},
+    {"F5", 0x74},
+    {"F6", 0x75},
+    {"F7", 0x76},
+    {"F8", 0x77},
+    {"F9", 0x78},
+    {"HELP", VK_HELP},
+    {"HOME", VK_HOME},
+    {"INS", VK_INSERT},
+    {"LEFT", VK_LEFT},
+    {"NUMLOCK", VK_NUMLOCK},
+    {"PGDN", VK_NEXT},
+    {"PGUP", VK_PRIOR},
+    {"PRTSC", VK_PRINT},
+    {"RIGHT", VK_RIGHT},
+    {"SCROLLLOCK", VK_SCROLL},
+    {"TAB", VK_TAB},
     {"UP", VK_UP},
 };
 static_assert(std::size(keyNameTable) == 41);
 
 bool LookUpKeyName(const std::string &name, TVirtualKey &vk)
 {
-    const auto it = std::lower_bound(std::begin(keyNameTable), std::end(keyNameTable), name,
-                                     [](const TKeyName &row, const std::string &n) { return std::strcmp(row.Name, n.c_str()) < 0; });
+    const auto it = std::lower_bound(
+        std::begin(keyNameTable), std::end(keyNameTable), name,
+        [](const TKeyName &row, const std::string &n) { return std::strcmp(row.Name, n.c_str()) < 0; });
     if (it == std::end(keyNameTable) || name != it->Name) return false;
     vk = it->Vk;
     return true;
@@ -127,9 +158,10 @@ char32_t UpperAsciiChar(char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A
 class TSequence {
 public:
     TSequence(IKeyboard &keyboard, bool wait, const TKeyErrorReport &report)
-        : FKeyboard(keyboard), FWait(wait), FReport(report)
-    {
-    }
+        : FKeyboard(keyboard),
+          FWait(wait),
+          FReport(report)
+    {}
 
     bool Run(const std::u32string &text)
     {
@@ -161,10 +193,22 @@ private:
         while (pos < n) {
             const char32_t c = t[pos];
             switch (c) {
-            case '+': HoldModifier(VK_SHIFT, FHeldShift); ++pos; break;
-            case '^': HoldModifier(VK_CONTROL, FHeldControl); ++pos; break;
-            case '%': HoldModifier(VK_MENU, FHeldAlt); ++pos; break;
-            case '(': FGroup = true; ++pos; break;
+            case '+':
+                HoldModifier(VK_SHIFT, FHeldShift);
+                ++pos;
+                break;
+            case '^':
+                HoldModifier(VK_CONTROL, FHeldControl);
+                ++pos;
+                break;
+            case '%':
+                HoldModifier(VK_MENU, FHeldAlt);
+                ++pos;
+                break;
+            case '(':
+                FGroup = true;
+                ++pos;
+                break;
             case ')':
                 FGroup = false;
                 ReleaseHeld(false);

@@ -28,8 +28,7 @@ void SetKeyErrorHandler(void (*handler)(const std::string &message));
 // for a repeat count that is not a whole number. Every key the sequence pressed is let
 // go before it returns or throws. With `wait`, the keyboard is asked to take up each
 // event before the next.
-bool SendKeys(const std::string &text, bool wait, IKeyboard &keyboard,
-              const TKeyErrorReport &report = ReportKeyError);
+bool SendKeys(const std::string &text, bool wait, IKeyboard &keyboard, const TKeyErrorReport &report = ReportKeyError);
 
 // Asks every sequence being typed, on any thread, to stop before its next key goes down
 // and to let go of the keys it holds; sequences started afterwards type nothing. It only

@@ -18,7 +18,9 @@ int CtcSymbolOf(char c)
 }
 
 TCtcMatrix::TCtcMatrix(const float *probs, int steps)
-    : FSteps(steps), FLog(static_cast<size_t>(steps) * kSymbols), FProb(static_cast<size_t>(steps) * kSymbols)
+    : FSteps(steps),
+      FLog(static_cast<size_t>(steps) * kSymbols),
+      FProb(static_cast<size_t>(steps) * kSymbols)
 {
     // Probabilities below the floor were not reported by the engine; give them a small
     // shared value so that one unreported letter costs a lot but does not rule a word out.

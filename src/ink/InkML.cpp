@@ -32,8 +32,9 @@ TInkStroke ParseTrace(const QString &body, const TChannels &ch, const std::strin
     for (const QString &p : points) {
         const QStringList values = p.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (values.size() != ch.Count)
-            Fail(name, line, "trace point \"" + p.trimmed().toStdString() + "\" has " + std::to_string(values.size()) +
-                                 " values, expected " + std::to_string(ch.Count));
+            Fail(name, line,
+                 "trace point \"" + p.trimmed().toStdString() + "\" has " + std::to_string(values.size()) +
+                     " values, expected " + std::to_string(ch.Count));
         std::vector<double> v;
         for (const QString &s : values) {
             bool ok = false;
@@ -96,7 +97,8 @@ TInkStrokeList ParseInkML(const std::string &text, const std::string &name)
             const int line = static_cast<int>(xml.lineNumber());
             const QString tag = xml.name().toString();
             if (!sawInk) {
-                if (tag != QLatin1String("ink")) Fail(name, line, "root element is <" + tag.toStdString() + ">, expected <ink>");
+                if (tag != QLatin1String("ink"))
+                    Fail(name, line, "root element is <" + tag.toStdString() + ">, expected <ink>");
                 if (xml.namespaceUri() != kInkNs) Fail(name, line, "<ink> is not in the InkML namespace");
                 sawInk = true;
                 continue;
@@ -141,7 +143,8 @@ TInkStrokeList ParseInkML(const std::string &text, const std::string &name)
 TInkStrokeList ReadInkMLFile(const std::string &path)
 {
     QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) throw EInkMLError(path + ": cannot read the file: " + f.errorString().toStdString(), 0);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInkMLError(path + ": cannot read the file: " + f.errorString().toStdString(), 0);
     return ParseInkML(f.readAll().toStdString(), path);
 }
 
@@ -186,7 +189,8 @@ std::string InkMLText(const TInkStrokeList &strokes, int canvasWidth, int canvas
 void WriteInkMLFile(const std::string &path, const TInkStrokeList &strokes, int canvasWidth, int canvasHeight)
 {
     QSaveFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error(path + ": cannot write the file: " + f.errorString().toStdString());
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error(path + ": cannot write the file: " + f.errorString().toStdString());
     const std::string text = InkMLText(strokes, canvasWidth, canvasHeight);
     f.write(text.data(), static_cast<qint64>(text.size()));
     if (!f.commit()) throw std::runtime_error(path + ": cannot write the file: " + f.errorString().toStdString());

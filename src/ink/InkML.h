@@ -22,5 +22,4 @@ TInkStrokeList ReadInkMLFile(const std::string &path);
 // The InkML text of the strokes; canvas width/height go into an annotation when > 0.
 std::string InkMLText(const TInkStrokeList &strokes, int canvasWidth = 0, int canvasHeight = 0);
 // Writes the file whole (temporary file and rename). Throws std::runtime_error.
-void WriteInkMLFile(const std::string &path, const TInkStrokeList &strokes, int canvasWidth = 0,
-                    int canvasHeight = 0);
+void WriteInkMLFile(const std::string &path, const TInkStrokeList &strokes, int canvasWidth = 0, int canvasHeight = 0);

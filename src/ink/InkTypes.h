@@ -6,8 +6,8 @@
 struct TInkPoint {
     double X = 0;
     double Y = 0;
-    std::int64_t T = 0;       // milliseconds from the first pen-down of the ink
-    float Pressure = -1.0f;   // 0..1 where the device reports it, -1 otherwise
+    std::int64_t T = 0;     // milliseconds from the first pen-down of the ink
+    float Pressure = -1.0f; // 0..1 where the device reports it, -1 otherwise
 };
 
 // One pen-down to pen-up trace, points in writing order.

@@ -21,8 +21,8 @@ std::string MajorityReading(const std::vector<std::string> &readings)
 {
     for (size_t i = 0; i < readings.size(); ++i) {
         const std::string key = LowerWord(readings[i]);
-        const auto agree = std::count_if(readings.begin(), readings.end(),
-                                         [&](const std::string &r) { return LowerWord(r) == key; });
+        const auto agree =
+            std::count_if(readings.begin(), readings.end(), [&](const std::string &r) { return LowerWord(r) == key; });
         if (2 * static_cast<size_t>(agree) > readings.size()) return readings[i];
     }
     return readings.empty() ? std::string() : readings.front();
@@ -63,7 +63,7 @@ public:
         if (FLength == 0) return n;
         const std::uint64_t last = std::uint64_t{1} << (FLength - 1);
         std::uint64_t plus = ~std::uint64_t{0}, minus = 0; // vertical differences +1 / -1
-        int score = FLength;                                 // the bottom row of the column
+        int score = FLength;                               // the bottom row of the column
         for (int j = 0; j < n; ++j) {
             const std::uint64_t eq = FMatches[static_cast<unsigned char>(text[static_cast<size_t>(j)])];
             const std::uint64_t xv = eq | minus;
@@ -151,17 +151,19 @@ std::vector<const TWordIndex::TEntry *> TWordIndex::Near(const std::string &lowe
     const bool bitwise = lowerText.size() <= TBitDistance::kMaxPattern;
     const std::unique_ptr<const TBitDistance> pattern =
         bitwise ? std::make_unique<const TBitDistance>(lowerText) : nullptr;
-    for (int len = std::max(1, n - maxDistance); len <= n + maxDistance && len < static_cast<int>(FByLength.size()); ++len) {
+    for (int len = std::max(1, n - maxDistance); len <= n + maxDistance && len < static_cast<int>(FByLength.size());
+         ++len) {
         const TBucket &bucket = FByLength[static_cast<size_t>(len)];
         const size_t length = static_cast<size_t>(len);
         for (size_t i = 0; i < bucket.Letters.size(); ++i) {
             const std::uint64_t keyLetters = bucket.Letters[i];
             // Each edit takes at most one character away from the set and adds at most one.
-            if (std::popcount(letters & ~keyLetters) > maxDistance || std::popcount(keyLetters & ~letters) > maxDistance)
+            if (std::popcount(letters & ~keyLetters) > maxDistance ||
+                std::popcount(keyLetters & ~letters) > maxDistance)
                 continue;
             const std::string_view key(bucket.Chars.data() + i * length, length);
-            const int d = bitwise ? pattern->Distance(key, maxDistance)
-                                  : EditDistance(lowerText, std::string(key), maxDistance);
+            const int d =
+                bitwise ? pattern->Distance(key, maxDistance) : EditDistance(lowerText, std::string(key), maxDistance);
             if (d <= maxDistance) out.push_back(&bucket.Items[i]->second);
         }
     }

@@ -28,7 +28,7 @@ struct TWordLists {
 class TWordIndex {
 public:
     struct TEntry {
-        std::string Word;      // as listed (the first spelling; lower case for common words)
+        std::string Word; // as listed (the first spelling; lower case for common words)
         bool Command = false;
         bool SessionEnding = false;
     };

@@ -9,10 +9,7 @@ namespace {
 constexpr int kEngineWaitMs = 5000;
 } // namespace
 
-std::string TInkStrokes::Recognize() const
-{
-    return Recognize(FLists);
-}
+std::string TInkStrokes::Recognize() const { return Recognize(FLists); }
 
 std::string TInkStrokes::Recognize(const TWordLists &lists) const
 {

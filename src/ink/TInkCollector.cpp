@@ -70,10 +70,7 @@ TInkCollector::TInkCollector(TInkRecognizers *recognizers, QObject *parent) : QO
     };
 }
 
-TInkCollector::~TInkCollector()
-{
-    SetWidget(nullptr);
-}
+TInkCollector::~TInkCollector() { SetWidget(nullptr); }
 
 void TInkCollector::SetWidget(QWidget *widget)
 {
@@ -203,8 +200,7 @@ bool TInkCollector::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return false;
 }

@@ -55,7 +55,7 @@ private:
     friend class TInkOverlay;
     TInk FInk;
     QPointer<QWidget> FWidget;
-    QPointer<TInkOverlay> FOverlay;  // child of the widget, gone with it
+    QPointer<TInkOverlay> FOverlay; // child of the widget, gone with it
     bool FEnabled = false;
     bool FCollecting = false;
     bool FTabletStroke = false;

@@ -18,7 +18,8 @@ double ThreadCpuMs()
 class TAnalysisBuilder {
 public:
     TAnalysisBuilder(const TInkStrokeList &strokes, const TWordLists &lists, TInkAnalysis &analysis)
-        : FStrokes(strokes), FAnalysis(analysis)
+        : FStrokes(strokes),
+          FAnalysis(analysis)
     {
         // The caller's own lists, small: every word of them is a candidate.
         for (const auto &w : lists.SessionEnding) FOwn.Add(w, true, true);

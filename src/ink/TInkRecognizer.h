@@ -81,13 +81,13 @@ struct TInkCandidate {
 
 // What the engines read from one ink.
 struct TInkAnalysis {
-    std::vector<std::string> Engines;   // engine names
-    std::vector<std::string> Raw;       // each engine's own reading
-    std::vector<double> OwnScores;      // each engine's score of its own best reading
-    std::vector<double> ReadCpuMs;      // CPU time of each engine's reading
+    std::vector<std::string> Engines; // engine names
+    std::vector<std::string> Raw;     // each engine's own reading
+    std::vector<double> OwnScores;    // each engine's score of its own best reading
+    std::vector<double> ReadCpuMs;    // CPU time of each engine's reading
     std::vector<TInkCandidate> Candidates;
-    bool Tap = false;                   // the ink is a tap
-    bool Empty = false;                 // no ink at all
+    bool Tap = false;   // the ink is a tap
+    bool Empty = false; // no ink at all
 };
 
 class TInkRecognizer {

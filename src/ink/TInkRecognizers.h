@@ -60,7 +60,7 @@ private:
     auto WithRecognizer(const std::string &recognizer, int waitMs, TUse use);
     std::vector<std::unique_ptr<IInkRecognizerEngine>> FEngines;
     std::vector<bool> FStarted;
-    std::mutex FMutex;               // guards the state below and serializes reading
+    std::mutex FMutex; // guards the state below and serializes reading
     std::condition_variable FDone;
     bool FStarting = false;
     bool FFinished = false;

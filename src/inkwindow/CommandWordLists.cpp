@@ -16,8 +16,7 @@ bool IsSessionEndingTarget(const std::string &alternatives, const std::string &p
         if (IsSessionEndingCommand(program) || EndsTheSession({program})) return true;
         // A shell or launcher runs what its parameters name (sh -c "systemctl poweroff",
         // pkexec halt); other programs' parameters are their own business (git init).
-        if (IsLauncherProgram(PathFileName(program)) && EndsTheSession({program, parameter}))
-            return true;
+        if (IsLauncherProgram(PathFileName(program)) && EndsTheSession({program, parameter})) return true;
     }
     return false;
 }
@@ -42,14 +41,12 @@ TWordLists CommandDispatchWordLists(const TShortcutList *userShortcuts, const st
     TWordLists lists;
     AddProfiles(lists, *BuiltInCommands());
     if (userShortcuts != nullptr) AddProfiles(lists, *userShortcuts);
-    if (applications != nullptr) lists.Commands.insert(lists.Commands.end(), applications->begin(), applications->end());
+    if (applications != nullptr)
+        lists.Commands.insert(lists.Commands.end(), applications->begin(), applications->end());
     return lists;
 }
 
-TWordLists TextInputWordLists()
-{
-    return TWordLists{};
-}
+TWordLists TextInputWordLists() { return TWordLists{}; }
 
 std::vector<std::string> InstalledApplicationWords()
 {

@@ -78,8 +78,8 @@ QIcon DrawnIcon(TGlyph glyph, const QColor &ink)
         case TGlyph::Open: {
             p.setPen(pen);
             p.setBrush(QColor(240, 200, 90));
-            QPolygonF folder({QPointF(2, 4), QPointF(6, 4), QPointF(7.5, 5.5), QPointF(14, 5.5), QPointF(14, 13),
-                              QPointF(2, 13)});
+            QPolygonF folder(
+                {QPointF(2, 4), QPointF(6, 4), QPointF(7.5, 5.5), QPointF(14, 5.5), QPointF(14, 13), QPointF(2, 13)});
             p.drawPolygon(folder);
             break;
         }

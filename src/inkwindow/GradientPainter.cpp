@@ -38,8 +38,8 @@ TColorRef HlsToRgb(int hue, int luminance, int saturation)
     if (saturation == 0) {
         r = g = b = l * 255.0 / kHlsMax;
     } else {
-        const double m2 = l <= kHlsMax / 2 ? (l * (kHlsMax + s) + kHlsMax / 2) / kHlsMax
-                                           : l + s - (l * s + kHlsMax / 2) / kHlsMax;
+        const double m2 =
+            l <= kHlsMax / 2 ? (l * (kHlsMax + s) + kHlsMax / 2) / kHlsMax : l + s - (l * s + kHlsMax / 2) / kHlsMax;
         const double m1 = 2 * l - m2;
         r = (hueToChannel(m1, m2, h + kHlsMax / 3) * 255.0 + kHlsMax / 2) / kHlsMax;
         g = (hueToChannel(m1, m2, h) * 255.0 + kHlsMax / 2) / kHlsMax;
@@ -117,8 +117,7 @@ void FillPathGradient(QImage &image, const TPathGradient &brush, const QRect &fi
     if (area.isEmpty()) return;
 
     std::vector<std::uint32_t> colours(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i)
-        colours[i] = brush.SurroundArgb[std::min(i, brush.SurroundArgb.size() - 1)];
+    for (size_t i = 0; i < pts.size(); ++i) colours[i] = brush.SurroundArgb[std::min(i, brush.SurroundArgb.size() - 1)];
     const double cx = brush.Center.x(), cy = brush.Center.y();
 
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -165,10 +164,11 @@ TGradientGeometry PointsChange(int w, int h)
     const int bounds[4] = {0, g.Y1, g.Y2, h};
     for (int i = 0; i < 3; ++i) {
         const int t = bounds[i], b = bounds[i + 1];
-        g.Bands[i] = {QPoint(OX, OY + t), QPoint(OX + w / 2, OY + t), QPoint(OX + w, OY + t),
+        g.Bands[i] = {QPoint(OX, OY + t),     QPoint(OX + w / 2, OY + t), QPoint(OX + w, OY + t),
                       QPoint(OX + w, OY + b), QPoint(OX + w / 2, OY + b), QPoint(OX, OY + b)};
     }
-    g.Edges[0] = {QPoint(OX - 2, OY - 1), QPoint(OX - 1, OY - 1), QPoint(OX - 1, OY + h + 1), QPoint(OX - 2, OY + h + 1)};
+    g.Edges[0] = {QPoint(OX - 2, OY - 1), QPoint(OX - 1, OY - 1), QPoint(OX - 1, OY + h + 1),
+                  QPoint(OX - 2, OY + h + 1)};
     g.Edges[1] = {QPoint(OX + w + 1, OY - 1), QPoint(OX + w + 2, OY - 1), QPoint(OX + w + 2, OY + h + 1),
                   QPoint(OX + w + 1, OY + h + 1)};
     g.Edges[2] = {QPoint(OX - 1, OY), QPoint(OX, OY), QPoint(OX, OY + h), QPoint(OX - 1, OY + h)};
@@ -247,7 +247,10 @@ double contrastOf(double la, double lb) { return (std::max(la, lb) + 0.05) / (st
 
 } // namespace
 
-double ContrastRatio(const QColor &a, const QColor &b) { return contrastOf(relativeLuminance(a.rgb()), relativeLuminance(b.rgb())); }
+double ContrastRatio(const QColor &a, const QColor &b)
+{
+    return contrastOf(relativeLuminance(a.rgb()), relativeLuminance(b.rgb()));
+}
 
 QColor ReadableInkOn(const QImage &image, const QRect &area)
 {

@@ -5,7 +5,9 @@
 #include <exception>
 
 TCollectorInkPad::TCollectorInkPad(QWidget *surface, TInkRecognizers &recognizers)
-    : FRecognizers(recognizers), FCollector(&recognizers), FCommandLists(CommandDispatchWordLists(nullptr))
+    : FRecognizers(recognizers),
+      FCollector(&recognizers),
+      FCommandLists(CommandDispatchWordLists(nullptr))
 {
     FCollector.SetWidget(surface);
     FCollector.SetEnabled(true);

@@ -11,20 +11,19 @@
 #include "diag/TraceTexts.h"
 #include "editor/ShortcutDialog.h"
 #include "editor/ShortcutEditor.h"
-#include "CommandWordLists.h"
 #include "platform/shell/DesktopEntries.h"
 #include "platform/shell/IShell.h"
-#include "settings/UserDataFolder.h"
 #include "settings/MessageBox.h"
 #include "settings/OptionsDialog.h"
+#include "settings/UserDataFolder.h"
 #include "store/Shortcut.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDir>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QIcon>
@@ -54,7 +53,12 @@ std::string LiteralKeyText(const std::string &text)
     out.reserve(text.size() * 2);
     for (char c : text) {
         switch (c) {
-        case '+': case '^': case '%': case '~': case '(': case ')':
+        case '+':
+        case '^':
+        case '%':
+        case '~':
+        case '(':
+        case ')':
             out += '{';
             out += c;
             out += '}';
@@ -142,8 +146,8 @@ TInkWindow::TInkWindow(const TInkWindowServices &services, QWidget *parent)
     trayMenu->setObjectName(QStringLiteral("trayMenu"));
     showAction = trayMenu->addAction(QStringLiteral("Show Quorvane"), this, [this] { onShowChosen(); });
     trayMenu->setDefaultAction(showAction);
-    centreAction = trayMenu->addAction(QStringLiteral("Show in Desktop Center"), this,
-                                                 [this] { onShowCentredChosen(); });
+    centreAction =
+        trayMenu->addAction(QStringLiteral("Show in Desktop Center"), this, [this] { onShowCentredChosen(); });
     trayMenu->addSeparator();
     addShortcutAction =
         trayMenu->addAction(QStringLiteral("Add a new Shortcut"), this, [this] { onAddShortcutChosen(); });
@@ -324,8 +328,9 @@ void TInkWindow::ShowCommandResult(TLaunchThread &thread, bool typedAsText)
     const std::string reason = LaunchFailureReason(thread);
     statusBar->setToolTip(QString::fromStdString(reason));
     if (!thread.Succeeded)
-        TraceMessage(reason.empty() ? CommandOutcomeTrace(thread)
-                                    : CommandFailureTrace(thread.RecognizedText, thread.ResultCode == kStartNotFound, reason));
+        TraceMessage(reason.empty()
+                         ? CommandOutcomeTrace(thread)
+                         : CommandFailureTrace(thread.RecognizedText, thread.ResultCode == kStartNotFound, reason));
     if (thread.Succeeded) {
         SetStatus(typedAsText ? "Command : " + thread.RecognizedText + " - Ok" : CommandResultText(thread));
     } else {
@@ -455,8 +460,8 @@ void TInkWindow::ApplyInkColours()
         TGlyph glyph;
     };
     const Glyphed glyphed[] = {
-        {addButton, "list-add", TGlyph::Add},           {optionsButton, "preferences-system", TGlyph::Options},
-        {editorButton, "document-open", TGlyph::Open},    {minimizeButton, "go-down", TGlyph::Minimize},
+        {addButton, "list-add", TGlyph::Add},          {optionsButton, "preferences-system", TGlyph::Options},
+        {editorButton, "document-open", TGlyph::Open}, {minimizeButton, "go-down", TGlyph::Minimize},
         {helpButton, "help-contents", TGlyph::Help},
     };
     const QColor status = inkFor(statusBar->geometry());
@@ -589,7 +594,7 @@ void TInkWindow::MinimizeToTray()
                              ? QStringLiteral("As per Minimize on Close button Option, minimizing..\r") + restore
                              : restore;
     trayIcon->showMessage(QStringLiteral("%1 Minimized").arg(QString::fromLatin1(kAppTitle)), text,
-                           QSystemTrayIcon::Information, 30000);
+                          QSystemTrayIcon::Information, 30000);
 }
 
 void TInkWindow::onShowChosen()
@@ -681,8 +686,7 @@ void TInkWindow::onAddClicked()
     TModalScope scope(this, true);
     {
         // A copy of the list: launch threads may be reading the current one.
-        std::unique_ptr<TShortcutList> list =
-            FProfiles ? FProfiles->Clone() : std::make_unique<TShortcutList>();
+        std::unique_ptr<TShortcutList> list = FProfiles ? FProfiles->Clone() : std::make_unique<TShortcutList>();
         auto record = TShortcut::CreateNew("", TProgramType::ptUnknown, "");
         TShortcutDialog dialog(EditorServices());
         FOpenDialog = &dialog;
@@ -739,10 +743,7 @@ bool TInkWindow::MayClose()
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No, ModalRun(this)) == QMessageBox::Yes;
 }
 
-void TInkWindow::CloseDown()
-{
-    FPlacement->Save();
-}
+void TInkWindow::CloseDown() { FPlacement->Save(); }
 
 void TInkWindow::onExitChosen()
 {

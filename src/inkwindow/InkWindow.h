@@ -6,8 +6,8 @@
 #include "WindowPlacement.h"
 #include "base/AppTitle.h"
 #include "exec/LaunchServices.h"
-#include "exec/ModalHost.h"
 #include "exec/LaunchThread.h"
+#include "exec/ModalHost.h"
 #include "platform/sound/IErrorSound.h"
 #include "platform/window/IWindowOrder.h"
 #include "settings/Options.h"
@@ -51,15 +51,15 @@ std::string LiteralKeyText(const std::string &text);
 // What the window is built with; every pointer is borrowed and may be null.
 struct TInkWindowServices {
     TLaunchServices Launch;
-    IShell *Shell = nullptr;        // opens the help file
-    IWindowOrder *Order = nullptr;  // foreground hand-back
+    IShell *Shell = nullptr;       // opens the help file
+    IWindowOrder *Order = nullptr; // foreground hand-back
     IErrorSound *Sound = nullptr;
     // What scripts run from the shortcut editor reach besides the executors.
     IDesktopWindows *Windows = nullptr;
     IKnownFolders *Folders = nullptr;
     // Creates the ink pad bound to the writing area; null or throwing means no ink.
     std::function<std::unique_ptr<IInkPad>(QWidget *surface)> CreateInk;
-    bool WatchProfiles = true;      // reload the shortcut list when its file changes
+    bool WatchProfiles = true; // reload the shortcut list when its file changes
     // The update dialog over a parent window (the real one when empty; tests put a
     // stand-in here, since the real one asks the product's servers).
     std::function<void(QWidget *parent)> CheckForUpdates;
@@ -223,7 +223,7 @@ private:
     QTimer *FProfilesSettle = nullptr;
     QFileSystemWatcher *FAppWatcher = nullptr;
     QTimer *FAppSettle = nullptr;
-    QStringList FAppParents; // watched in place of applications folders not yet made
+    QStringList FAppParents;                  // watched in place of applications folders not yet made
     std::optional<bool> FApplicationWordsFor; // the DirectlyExecute the words were last given for
     std::string FProfilesStamp;
 
@@ -231,7 +231,7 @@ private:
     QImage FGradientImage;
     QSize FGradientFrame;
     int FGradientImageHue = -2;
-    QString FInkApplied;          // what ApplyInkColours last applied
+    QString FInkApplied;           // what ApplyInkColours last applied
     QColor FToggleInk{60, 60, 60}; // the toggle button's glyph colour
 
     bool FTipMode = false;

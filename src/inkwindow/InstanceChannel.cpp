@@ -92,7 +92,7 @@ bool TInstanceServer::ClaimOrSignal(const QString &socketPath)
 
     FServer = new QLocalServer(this);
     FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(socketPath); // a socket left by a program that died
+    QLocalServer::removeServer(socketPath);        // a socket left by a program that died
     if (!FServer->listen(socketPath)) return true; // run without the channel
     connect(FServer, &QLocalServer::newConnection, this, &TInstanceServer::Serve);
     return true;

@@ -28,8 +28,11 @@ QPoint CentredOnScreen(const QRect &screen, const QSize &frame)
 
 QSize SaneFrameSize(const QSize &stored, const QSize &screen)
 {
-    auto side = [](int v, int smallest, int screenSide) { return std::clamp(v, smallest, std::max(smallest, screenSide)); };
-    return QSize(side(stored.width(), kMinFrameWidth, screen.width()), side(stored.height(), kMinFrameHeight, screen.height()));
+    auto side = [](int v, int smallest, int screenSide) {
+        return std::clamp(v, smallest, std::max(smallest, screenSide));
+    };
+    return QSize(side(stored.width(), kMinFrameWidth, screen.width()),
+                 side(stored.height(), kMinFrameHeight, screen.height()));
 }
 
 QPoint KeptInsideScreen(const QRect &screen, const QRect &frame)
@@ -40,7 +43,9 @@ QPoint KeptInsideScreen(const QRect &screen, const QRect &frame)
 }
 
 TWindowPlacement::TWindowPlacement(QWidget &window, TFrameMarginsQuery frameExtents, const std::string &iniFile)
-    : FWindow(window), FFrameExtents(std::move(frameExtents)), FStore(std::make_unique<TWindowPlacementStore>(&window))
+    : FWindow(window),
+      FFrameExtents(std::move(frameExtents)),
+      FStore(std::make_unique<TWindowPlacementStore>(&window))
 {
     FStore->IniFile = iniFile;
     FStore->StoredProps = {"Left", "Top", "Width", "Height"};
@@ -110,7 +115,8 @@ void TWindowPlacement::PlaceAtFirstShow(int triesLeft)
     }
     QPoint at = FWindow.pos();
     if (QScreen *screen = QGuiApplication::primaryScreen())
-        at = CentredOnScreen(screen->availableGeometry(), client.grownBy(margins)) + QPoint(margins.left(), margins.top());
+        at = CentredOnScreen(screen->availableGeometry(), client.grownBy(margins)) +
+             QPoint(margins.left(), margins.top());
     // The client area's own place: the frame goes around it.
     FWindow.setGeometry(QRect(at, client));
     FPlacedClient = FWindow.geometry();

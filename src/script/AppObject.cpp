@@ -45,9 +45,9 @@ std::optional<std::string> VariantToText(const QVariant &v)
 }
 
 TAppObject::TAppObject(const TScriptHostServices &services, std::string exeName)
-    : FServices(services), FExeName(std::move(exeName))
-{
-}
+    : FServices(services),
+      FExeName(std::move(exeName))
+{}
 
 HRESULT TAppObject::GetIDsOfNames(const QString *names, int count, DISPID *ids)
 {

@@ -25,10 +25,9 @@ public:
     }
     const std::vector<TMember> &Members() const override
     {
-        static const std::vector<TMember> m = {{"Add", false},   {"Item", false, true},      {"Exists", false},
-                                               {"Keys", false},  {"Items", false},    {"Remove", false},
-                                               {"RemoveAll", false}, {"Count", true}, {"CompareMode", true},
-                                               {"Key", false, true}};
+        static const std::vector<TMember> m = {
+            {"Add", false},    {"Item", false, true}, {"Exists", false}, {"Keys", false},       {"Items", false},
+            {"Remove", false}, {"RemoveAll", false},  {"Count", true},   {"CompareMode", true}, {"Key", false, true}};
         return m;
     }
     int DefaultMember() const override { return 1; }

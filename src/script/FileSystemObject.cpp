@@ -58,10 +58,10 @@ public:
     ~TTextStream() override { close(); }
     const std::vector<TMember> &Members() const override
     {
-        static const std::vector<TMember> m = {{"ReadLine", false},  {"ReadAll", false},     {"Read", false},
-                                               {"Write", false},     {"WriteLine", false},   {"WriteBlankLines", false},
-                                               {"AtEndOfStream", true}, {"AtEndOfLine", true}, {"Close", false},
-                                               {"SkipLine", false},  {"Line", true},       {"Column", true}};
+        static const std::vector<TMember> m = {
+            {"ReadLine", false},  {"ReadAll", false},         {"Read", false},         {"Write", false},
+            {"WriteLine", false}, {"WriteBlankLines", false}, {"AtEndOfStream", true}, {"AtEndOfLine", true},
+            {"Close", false},     {"SkipLine", false},        {"Line", true},          {"Column", true}};
         return m;
     }
     QVariant Call(int index, QVariantList &a, const QVariant *) override
@@ -109,7 +109,8 @@ public:
         case 7:
             reading();
             return FPos >= FText.size() || FText[FPos] == QLatin1Char('\n') ||
-                   (FText[FPos] == QLatin1Char('\r') && FPos + 1 < FText.size() && FText[FPos + 1] == QLatin1Char('\n'));
+                   (FText[FPos] == QLatin1Char('\r') && FPos + 1 < FText.size() &&
+                    FText[FPos + 1] == QLatin1Char('\n'));
         case 8: close(); return {};
         case 10: return FLine;
         case 11: return FColumn;
@@ -203,9 +204,11 @@ void copyFolder(const QString &from, const QString &to, bool overwrite)
     const QString source = QFileInfo(from).absoluteFilePath() + QLatin1Char('/');
     if ((QFileInfo(to).absoluteFilePath() + QLatin1Char('/')).startsWith(source)) fail(kErrPermission);
     if (QFileInfo(to).isFile()) fail(kErrFileExists);
-    if (!QFileInfo(to).isDir() && !QDir().mkdir(to)) fail(QFileInfo(to).absoluteDir().exists() ? kErrPermission : kErrPathNotFound);
+    if (!QFileInfo(to).isDir() && !QDir().mkdir(to))
+        fail(QFileInfo(to).absoluteDir().exists() ? kErrPermission : kErrPathNotFound);
     const QDir dir(from);
-    for (const QFileInfo &e : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+    for (const QFileInfo &e :
+         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         const QString target = QDir(to).filePath(e.fileName());
         if (e.isDir() && !e.isSymLink()) copyFolder(e.absoluteFilePath(), target, overwrite);
         else transferFile(e.absoluteFilePath(), target, overwrite, false);
@@ -228,18 +231,21 @@ class TFileItem : public TAutomationObject {
 public:
     QString TypeName() const override { return FFolder ? QStringLiteral("Folder") : QStringLiteral("File"); }
     TFileItem(std::shared_ptr<TScriptObjectState> state, QString path, bool folder)
-        : FState(std::move(state)), FPath(std::move(path)), FFolder(folder)
-    {
-    }
+        : FState(std::move(state)),
+          FPath(std::move(path)),
+          FFolder(folder)
+    {}
     const std::vector<TMember> &Members() const override
     {
-        static const std::vector<TMember> m = {{"Name", true},  {"Path", true},       {"Size", true},
-                                               {"DateLastModified", true}, {"ParentFolder", true},
-                                               {"Files", true}, {"SubFolders", true}, {"Delete", false},
+        static const std::vector<TMember> m = {{"Name", true},         {"Path", true},
+                                               {"Size", true},         {"DateLastModified", true},
+                                               {"ParentFolder", true}, {"Files", true},
+                                               {"SubFolders", true},   {"Delete", false},
                                                {"IsRootFolder", true}, {"Type", true},
-                                               {"DateCreated", true}, {"DateLastAccessed", true},
-                                               {"Attributes", true}, {"ShortName", true}, {"ShortPath", true},
-                                               {"Copy", false}, {"Move", false}, {"OpenAsTextStream", false}};
+                                               {"DateCreated", true},  {"DateLastAccessed", true},
+                                               {"Attributes", true},   {"ShortName", true},
+                                               {"ShortPath", true},    {"Copy", false},
+                                               {"Move", false},        {"OpenAsTextStream", false}};
         return m;
     }
     int DefaultMember() const override { return 1; }
@@ -265,13 +271,14 @@ public:
             QVariantList items;
             QStringList names;
             const QDir dir(FPath);
-            const auto filter = index == 5 ? (QDir::Files | QDir::Hidden | QDir::System) : (QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+            const auto filter = index == 5 ? (QDir::Files | QDir::Hidden | QDir::System)
+                                           : (QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
             for (const QFileInfo &e : dir.entryInfoList(filter, QDir::Name)) {
                 items.push_back(ref(made<TFileItem>(*FState, FState, e.absoluteFilePath(), index == 6)));
                 names.push_back(e.fileName());
             }
-            return ref(made<TList>(*FState, items, index == 5 ? QStringLiteral("Files") : QStringLiteral("Folders"), names,
-                                   index == 5 ? kErrFileNotFound : kErrPathNotFound));
+            return ref(made<TList>(*FState, items, index == 5 ? QStringLiteral("Files") : QStringLiteral("Folders"),
+                                   names, index == 5 ? kErrFileNotFound : kErrPathNotFound));
         }
         case 7: {
             const bool ok = FFolder ? removeFolder(FPath) : QFile::remove(FPath);
@@ -338,12 +345,13 @@ public:
     const std::vector<TMember> &Members() const override
     {
         static const std::vector<TMember> m = {
-            {"FileExists", false},     {"FolderExists", false},  {"GetFile", false},         {"GetFolder", false},
-            {"CreateFolder", false},   {"CopyFile", false},      {"MoveFile", false},        {"DeleteFile", false},
-            {"OpenTextFile", false},   {"CreateTextFile", false}, {"GetSpecialFolder", false}, {"BuildPath", false},
-            {"GetFileName", false},    {"GetExtensionName", false}, {"GetParentFolderName", false},
-            {"GetBaseName", false},    {"GetAbsolutePathName", false}, {"DeleteFolder", false}, {"GetTempName", false},
-            {"CopyFolder", false},     {"MoveFolder", false}};
+            {"FileExists", false},     {"FolderExists", false},        {"GetFile", false},
+            {"GetFolder", false},      {"CreateFolder", false},        {"CopyFile", false},
+            {"MoveFile", false},       {"DeleteFile", false},          {"OpenTextFile", false},
+            {"CreateTextFile", false}, {"GetSpecialFolder", false},    {"BuildPath", false},
+            {"GetFileName", false},    {"GetExtensionName", false},    {"GetParentFolderName", false},
+            {"GetBaseName", false},    {"GetAbsolutePathName", false}, {"DeleteFolder", false},
+            {"GetTempName", false},    {"CopyFolder", false},          {"MoveFolder", false}};
         return m;
     }
     QVariant Call(int index, QVariantList &a, const QVariant *) override
@@ -433,7 +441,9 @@ public:
                 if (!removeFolder(folder)) Fail(kErrPermission);
             return {};
         }
-        case 18: return QStringLiteral("rad%1.tmp").arg(QRandomGenerator::global()->bounded(0x10000), 5, 16, QLatin1Char('0'));
+        case 18:
+            return QStringLiteral("rad%1.tmp")
+                .arg(QRandomGenerator::global()->bounded(0x10000), 5, 16, QLatin1Char('0'));
         case 19:
         case 20: {
             const QStringList folders = matching(p, true);

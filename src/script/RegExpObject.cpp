@@ -16,11 +16,13 @@ public:
         FIndex = static_cast<int>(m.capturedStart(0));
         for (int i = 1; i <= m.lastCapturedIndex(); ++i)
             FSubs.push_back(m.capturedStart(i) < 0 ? QVariant() : QVariant(m.captured(i)));
-        for (int i = m.lastCapturedIndex() + 1; i <= m.regularExpression().captureCount(); ++i) FSubs.push_back(QVariant());
+        for (int i = m.lastCapturedIndex() + 1; i <= m.regularExpression().captureCount(); ++i)
+            FSubs.push_back(QVariant());
     }
     const std::vector<TMember> &Members() const override
     {
-        static const std::vector<TMember> m = {{"Value", true}, {"FirstIndex", true}, {"Length", true}, {"SubMatches", true}};
+        static const std::vector<TMember> m = {
+            {"Value", true}, {"FirstIndex", true}, {"Length", true}, {"SubMatches", true}};
         return m;
     }
     int DefaultMember() const override { return 0; }
@@ -47,8 +49,8 @@ public:
     explicit TRegExp(std::shared_ptr<TScriptObjectState> state) : FState(std::move(state)) {}
     const std::vector<TMember> &Members() const override
     {
-        static const std::vector<TMember> m = {{"Pattern", true}, {"IgnoreCase", true}, {"Global", true},
-                                               {"Multiline", true}, {"Test", false},     {"Execute", false},
+        static const std::vector<TMember> m = {{"Pattern", true},   {"IgnoreCase", true}, {"Global", true},
+                                               {"Multiline", true}, {"Test", false},      {"Execute", false},
                                                {"Replace", false}};
         return m;
     }
@@ -70,7 +72,9 @@ public:
         case 4: return regex().match(Text(a, 0)).hasMatch();
         case 5: {
             QVariantList matches;
-            forEachMatch(Text(a, 0), [&](const QRegularExpressionMatch &m) { matches.push_back(ref(made<TMatch>(*FState, FState, m))); });
+            forEachMatch(Text(a, 0), [&](const QRegularExpressionMatch &m) {
+                matches.push_back(ref(made<TMatch>(*FState, FState, m)));
+            });
             return ref(made<TList>(*FState, matches, QStringLiteral("IMatchCollection2")));
         }
         case 6: {
@@ -100,7 +104,8 @@ private:
         if (!re.isValid()) Fail(kErrRegExpSyntax);
         return re;
     }
-    template <class F> void forEachMatch(const QString &s, F each) const
+    template <class F>
+    void forEachMatch(const QString &s, F each) const
     {
         const QRegularExpression re = regex();
         qsizetype from = 0;
@@ -139,7 +144,8 @@ private:
             } else if (n.isDigit()) {
                 int group = n.digitValue();
                 qsizetype used = 1;
-                if (i + 2 < with.size() && with[i + 2].isDigit() && group * 10 + with[i + 2].digitValue() <= m.lastCapturedIndex()) {
+                if (i + 2 < with.size() && with[i + 2].isDigit() &&
+                    group * 10 + with[i + 2].digitValue() <= m.lastCapturedIndex()) {
                     group = group * 10 + with[i + 2].digitValue();
                     used = 2;
                 }

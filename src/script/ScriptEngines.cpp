@@ -1,6 +1,6 @@
 #include "ScriptInterfaces.h"
-#include "script/jscript/JScriptEngine.h"
 #include "script/VbScriptEngine.h"
+#include "script/jscript/JScriptEngine.h"
 
 std::unique_ptr<IScriptEngine> CreateScriptEngine(const QString &progId)
 {

@@ -93,8 +93,8 @@ int TQtScriptMessages::Popup(const QString &text, int buttons, const QString &ti
         }
         return modalRun(box);
     };
-    const int pressed = ShowMessageBox(nullptr, icon, title.isEmpty() ? QString::fromUtf8(kAppTitle) : title, text,
-                                       set, buttonOf(MsgBoxDefaultAnswer(buttons)), run);
+    const int pressed = ShowMessageBox(nullptr, icon, title.isEmpty() ? QString::fromUtf8(kAppTitle) : title, text, set,
+                                       buttonOf(MsgBoxDefaultAnswer(buttons)), run);
     if (timedOut) return kAnswerTimedOut;
     for (int answer : answers)
         if (pressed == buttonOf(answer)) return answer;

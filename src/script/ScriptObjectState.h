@@ -54,7 +54,8 @@ void checkLength(std::int64_t n);
 // Notes `object` among the objects of the run and answers it.
 TDispatchRef make(TScriptObjectState &state, TDispatchRef object);
 
-template <class T, class... A> inline TDispatchRef made(TScriptObjectState &state, A &&...args)
+template <class T, class... A>
+inline TDispatchRef made(TScriptObjectState &state, A &&...args)
 {
     return make(state, std::make_shared<T>(std::forward<A>(args)...));
 }
@@ -86,15 +87,17 @@ class TList : public TAutomationObject {
 public:
     // `typeName`: what TypeName tells of the collection ("Files", "IMatchCollection2"...).
     explicit TList(QVariantList items, QString typeName = QStringLiteral("Object"))
-        : FItems(std::move(items)), FTypeName(std::move(typeName))
-    {
-    }
+        : FItems(std::move(items)),
+          FTypeName(std::move(typeName))
+    {}
     // A collection whose items are also found by name (Files("a.txt"), SubFolders("x")):
     // `names` goes with `items`; a name that is not there fails with `missing`.
     TList(QVariantList items, QString typeName, QStringList names, int missing)
-        : FItems(std::move(items)), FTypeName(std::move(typeName)), FNames(std::move(names)), FMissing(missing)
-    {
-    }
+        : FItems(std::move(items)),
+          FTypeName(std::move(typeName)),
+          FNames(std::move(names)),
+          FMissing(missing)
+    {}
     QString TypeName() const override { return FTypeName; }
     const std::vector<TMember> &Members() const override
     {

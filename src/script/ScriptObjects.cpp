@@ -32,8 +32,9 @@ TDispatchRef make(TScriptObjectState &state, TDispatchRef object)
     // the next sweep waits until the list has doubled, so that many live objects do not
     // make each new one walk them all.
     if (state.made.size() >= state.sweepAt) {
-        state.made.erase(std::remove_if(state.made.begin(), state.made.end(), [](const auto &w) { return w.expired(); }),
-                         state.made.end());
+        state.made.erase(
+            std::remove_if(state.made.begin(), state.made.end(), [](const auto &w) { return w.expired(); }),
+            state.made.end());
         state.sweepAt = std::max<size_t>(64, 2 * state.made.size());
     }
     state.made.push_back(object);
@@ -64,7 +65,8 @@ QString Text(const QVariantList &a, int i)
     if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (v.typeId() == QMetaType::Double) {
         const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qint64>(d));
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+            return QString::number(static_cast<qint64>(d));
         // As automation writes a double: 15 digits, "1E+20", "1.5E-07".
         return QString::number(d, 'g', 15).toUpper();
     }

@@ -1,10 +1,10 @@
 #include "ScriptRunner.h"
 
+#include "AppObject.h"
 #include "ScriptMessages.h"
 #include "ScriptWatchdog.h"
-#include "AppObject.h"
-#include "base/InstalledData.h"
 #include "base/FailureReason.h"
+#include "base/InstalledData.h"
 #include "store/Shortcut.h"
 
 #include <exception>
@@ -60,7 +60,11 @@ private:
 
 QString ScriptErrorText(int line, int column, const QString &source, const QString &description)
 {
-    return QStringLiteral("Error : %1\nLine : %2 Column: %3\nSource: %4").arg(description).arg(line).arg(column).arg(source);
+    return QStringLiteral("Error : %1\nLine : %2 Column: %3\nSource: %4")
+        .arg(description)
+        .arg(line)
+        .arg(column)
+        .arg(source);
 }
 
 QString ScriptTimeLimitMessage(std::chrono::milliseconds limit)
@@ -72,9 +76,9 @@ QString ScriptTimeLimitMessage(std::chrono::milliseconds limit)
 }
 
 TScriptRunner::TScriptRunner(const TScriptHostServices &services, std::chrono::milliseconds timeLimit)
-    : Services(services), TimeLimit(timeLimit)
-{
-}
+    : Services(services),
+      TimeLimit(timeLimit)
+{}
 
 QString TScriptRunner::JoinScript(const TShortcut &profile)
 {
@@ -100,7 +104,8 @@ bool TScriptRunner::RunCode(const QString &language, const QString &code, const 
         site.ScriptLanguage = language;
         std::unique_ptr<TScriptWatchdog> dog;
         if (TimeLimit.count() > 0)
-            dog = std::make_unique<TScriptWatchdog>(TimeLimit, [&site, this] { site.InterruptScript(ScriptTimeLimitMessage(TimeLimit)); });
+            dog = std::make_unique<TScriptWatchdog>(
+                TimeLimit, [&site, this] { site.InterruptScript(ScriptTimeLimitMessage(TimeLimit)); });
         site.OnError = [&](TScriptSite &sender, int line, int pos, const QString &src, const QString &description) {
             ok = false;
             if (LastError.isEmpty()) {
@@ -112,7 +117,10 @@ bool TScriptRunner::RunCode(const QString &language, const QString &code, const 
             if (dog) dog->Pause();
             struct TResume {
                 TScriptWatchdog *Dog;
-                ~TResume() { if (Dog) Dog->Resume(); }
+                ~TResume()
+                {
+                    if (Dog) Dog->Resume();
+                }
             } resume{dog.get()};
             onError(sender, line, pos, src, description);
         };
@@ -129,6 +137,8 @@ bool TScriptRunner::RunCode(const QString &language, const QString &code, const 
         ok = false;
         if (LastError.isEmpty()) LastError = LastErrorText = QString::fromStdString(e.what());
     }
-    if (!ok) NoteFailureReason((LastErrorText.isEmpty() ? QStringLiteral("the script failed") : LastErrorText).toStdString());
+    if (!ok)
+        NoteFailureReason(
+            (LastErrorText.isEmpty() ? QStringLiteral("the script failed") : LastErrorText).toStdString());
     return ok;
 }

@@ -6,10 +6,7 @@ TScriptSite::TScriptSite() = default;
 
 TScriptSite::~TScriptSite() { CloseEngine(); }
 
-void TScriptSite::AddNamedObject(const QString &name, TDispatchRef object)
-{
-    FObjects.Add(name, std::move(object));
-}
+void TScriptSite::AddNamedObject(const QString &name, TDispatchRef object) { FObjects.Add(name, std::move(object)); }
 
 void TScriptSite::OpenEngine(const QString &language)
 {

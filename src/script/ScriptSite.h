@@ -1,8 +1,8 @@
 #pragma once
 // The host side of a script run: the named objects, the engine while it is open, and
 // the error event through which syntax and run-time errors are reported.
-#include "ScriptInterfaces.h"
 #include "ScriptGlobals.h"
+#include "ScriptInterfaces.h"
 
 #include <functional>
 #include <mutex>

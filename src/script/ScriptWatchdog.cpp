@@ -1,7 +1,9 @@
 #include "ScriptWatchdog.h"
 
 TScriptWatchdog::TScriptWatchdog(std::chrono::milliseconds limit, std::function<void()> onExpired)
-    : FLimit(limit), FOnExpired(std::move(onExpired)), FRunningSince(Clock::now())
+    : FLimit(limit),
+      FOnExpired(std::move(onExpired)),
+      FRunningSince(Clock::now())
 {
     FThread = std::thread([this] { Loop(); });
 }

@@ -1,7 +1,7 @@
 #include "ShellObject.h"
 
-#include "ScriptObjectState.h"
 #include "ScriptMessages.h"
+#include "ScriptObjectState.h"
 #include "base/StartResults.h"
 #include "exec/LaunchServices.h"
 #include "platform/folders/IKnownFolders.h"
@@ -65,7 +65,8 @@ public:
     QString TypeName() const override { return QStringLiteral("IWshEnvironment"); }
     const std::vector<TMember> &Members() const override
     {
-        static const std::vector<TMember> m = {{"Item", false, true}, {"Count", false}, {"Length", true}, {"Remove", false}};
+        static const std::vector<TMember> m = {
+            {"Item", false, true}, {"Count", false}, {"Length", true}, {"Remove", false}};
         return m;
     }
     int DefaultMember() const override { return 0; }
@@ -121,21 +122,24 @@ private:
 class TProcessStream : public TAutomationObject {
 public:
     QString TypeName() const override { return QStringLiteral("TextStream"); }
-    TProcessStream(std::shared_ptr<TScriptObjectState> state, std::shared_ptr<QProcess> process, QProcess::ProcessChannel channel,
-                   bool input)
-        : FState(std::move(state)), FProcess(std::move(process)), FChannel(channel), FInput(input)
-    {
-    }
+    TProcessStream(std::shared_ptr<TScriptObjectState> state, std::shared_ptr<QProcess> process,
+                   QProcess::ProcessChannel channel, bool input)
+        : FState(std::move(state)),
+          FProcess(std::move(process)),
+          FChannel(channel),
+          FInput(input)
+    {}
     explicit TProcessStream(std::shared_ptr<TScriptObjectState> state)
-        : FState(std::move(state)), FChannel(QProcess::StandardOutput), FInput(false)
-    {
-    }
+        : FState(std::move(state)),
+          FChannel(QProcess::StandardOutput),
+          FInput(false)
+    {}
     const std::vector<TMember> &Members() const override
     {
-        static const std::vector<TMember> m = {{"ReadLine", false},  {"ReadAll", false},     {"Read", false},
-                                               {"Write", false},     {"WriteLine", false},   {"WriteBlankLines", false},
-                                               {"AtEndOfStream", true}, {"AtEndOfLine", true}, {"Close", false},
-                                               {"SkipLine", false},  {"Line", true}};
+        static const std::vector<TMember> m = {
+            {"ReadLine", false},  {"ReadAll", false},         {"Read", false},         {"Write", false},
+            {"WriteLine", false}, {"WriteBlankLines", false}, {"AtEndOfStream", true}, {"AtEndOfLine", true},
+            {"Close", false},     {"SkipLine", false},        {"Line", true}};
         return m;
     }
     QVariant Call(int index, QVariantList &a, const QVariant *) override
@@ -145,8 +149,7 @@ public:
         case 9: {
             reading();
             qsizetype end;
-            while ((end = FBuffer.indexOf('\n')) < 0 && more()) {
-            }
+            while ((end = FBuffer.indexOf('\n')) < 0 && more()) {}
             if (FBuffer.isEmpty()) Fail(kErrPastEnd);
             if (end < 0) end = FBuffer.size();
             QByteArray line = FBuffer.left(end);
@@ -157,8 +160,7 @@ public:
         }
         case 1: {
             reading();
-            while (more()) {
-            }
+            while (more()) {}
             const QString all = QString::fromLocal8Bit(FBuffer);
             FBuffer.clear();
             return all;
@@ -167,8 +169,7 @@ public:
             reading();
             const double n = Number(a, 0, 0);
             if (!(n >= 0)) Fail(kErrInvalidCall); // NaN too
-            while (FBuffer.size() < n && more()) {
-            }
+            while (FBuffer.size() < n && more()) {}
             if (FBuffer.isEmpty()) Fail(kErrPastEnd);
             const QByteArray part = FBuffer.left(static_cast<qsizetype>(std::min<double>(n, FBuffer.size())));
             FBuffer.remove(0, part.size());
@@ -182,9 +183,7 @@ public:
             write(QString(static_cast<qsizetype>(n), QLatin1Char('\n')));
             return {};
         }
-        case 6:
-            reading();
-            return FBuffer.isEmpty() && !more();
+        case 6: reading(); return FBuffer.isEmpty() && !more();
         case 7:
             reading();
             return (FBuffer.isEmpty() && !more()) || FBuffer.startsWith('\n') || FBuffer.startsWith("\r\n");
@@ -269,14 +268,15 @@ class TExec : public TAutomationObject {
 public:
     QString TypeName() const override { return QStringLiteral("IWshExec"); }
     TExec(std::shared_ptr<TScriptObjectState> state, std::shared_ptr<QProcess> process)
-        : FState(std::move(state)), FProcess(std::move(process))
-    {
-    }
+        : FState(std::move(state)),
+          FProcess(std::move(process))
+    {}
     void ReleaseValues() override { FStdIn = FStdOut = FStdErr = nullptr; }
     const std::vector<TMember> &Members() const override
     {
-        static const std::vector<TMember> m = {{"Status", true}, {"ExitCode", true}, {"ProcessID", true}, {"StdIn", true},
-                                               {"StdOut", true}, {"StdErr", true},   {"Terminate", false}};
+        static const std::vector<TMember> m = {{"Status", true},    {"ExitCode", true}, {"ProcessID", true},
+                                               {"StdIn", true},     {"StdOut", true},   {"StdErr", true},
+                                               {"Terminate", false}};
         return m;
     }
     QVariant Call(int index, QVariantList &, const QVariant *) override
@@ -354,7 +354,8 @@ public:
                     code = host.Shell->Open(program.toStdString(), parameters.toStdString());
                 }
             }
-            if (!StartSucceeded(code)) throw TDispatchError{-2147024894, QStringLiteral("The system cannot find the file specified.")};
+            if (!StartSucceeded(code))
+                throw TDispatchError{-2147024894, QStringLiteral("The system cannot find the file specified.")};
             return exitCode;
         }
         case 1:

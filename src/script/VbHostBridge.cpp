@@ -25,9 +25,10 @@ class TDispatchObject : public IVbObject {
 public:
     // `name` is the named item's name in error texts; `typeName` is what TypeName tells.
     TDispatchObject(QString name, TDispatchRef object, QString typeName = QStringLiteral("Object"))
-        : FName(std::move(name)), FObject(std::move(object)), FTypeName(std::move(typeName))
-    {
-    }
+        : FName(std::move(name)),
+          FObject(std::move(object)),
+          FTypeName(std::move(typeName))
+    {}
     QString TypeName() const override { return FTypeName; }
     Value Invoke(TVbInterpreter &in, const QString &name, std::vector<Value> &args) override;
     void PutProperty(TVbInterpreter &in, const QString &name, std::vector<Value> &args, const Value &v) override;
@@ -163,7 +164,8 @@ DISPID TDispatchObject::lookup(const QString &name) const
 {
     if (name.isEmpty()) return DISPID_VALUE;
     DISPID id = DISPID_UNKNOWN;
-    if (!Succeeded(FObject->GetIDsOfNames(&name, 1, &id))) vbs::Raise(vbs::kErrNoSuchMember, FName.isEmpty() ? name : FName + QLatin1Char('.') + name);
+    if (!Succeeded(FObject->GetIDsOfNames(&name, 1, &id)))
+        vbs::Raise(vbs::kErrNoSuchMember, FName.isEmpty() ? name : FName + QLatin1Char('.') + name);
     return id;
 }
 
@@ -179,7 +181,8 @@ Value TDispatchObject::Invoke(TVbInterpreter &in, const QString &name, std::vect
     } catch (const TDispatchError &e) {
         raiseFrom(e);
     }
-    if (hr == DISP_E_MEMBERNOTFOUND) vbs::Raise(vbs::kErrNoSuchMember, FName.isEmpty() ? name : FName + QLatin1Char('.') + name);
+    if (hr == DISP_E_MEMBERNOTFOUND)
+        vbs::Raise(vbs::kErrNoSuchMember, FName.isEmpty() ? name : FName + QLatin1Char('.') + name);
     in.CheckStopped(); // a member that waited (WScript.Sleep) while the script was stopped
     return FromVariant(result);
 }
@@ -192,7 +195,8 @@ void TDispatchObject::PutProperty(TVbInterpreter &, const QString &name, std::ve
     for (auto it = args.rbegin(); it != args.rend(); ++it) params.rgvarg.push_back(ToVariant(*it));
     HRESULT hr;
     try {
-        hr = FObject->Invoke(id, v.type == VT::Object ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT, params, nullptr);
+        hr =
+            FObject->Invoke(id, v.type == VT::Object ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT, params, nullptr);
     } catch (const TDispatchError &e) {
         raiseFrom(e);
     }

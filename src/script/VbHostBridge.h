@@ -11,7 +11,8 @@ class TScriptObjects;
 class TVbHostBridge : public vbs::IVbHost {
 public:
     // Both borrowed; they outlive the interpreter that uses the bridge.
-    TVbHostBridge(const TScriptHostServices &services, TScriptObjects &objects) : FServices(services), FObjects(objects) {}
+    TVbHostBridge(const TScriptHostServices &services, TScriptObjects &objects) : FServices(services), FObjects(objects)
+    {}
 
     int MsgBox(const QString &prompt, int buttons, const QString &title) override;
     bool InputBox(const QString &prompt, const QString &title, const QString &byDefault, QString &text) override;

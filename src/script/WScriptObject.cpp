@@ -1,8 +1,8 @@
 #include "WScriptObject.h"
 
-#include "ScriptObjectState.h"
 #include "FileSystemObject.h"
 #include "ScriptMessages.h"
+#include "ScriptObjectState.h"
 #include "ShellObject.h"
 
 #include <QCoreApplication>
@@ -23,11 +23,11 @@ public:
     explicit TWScript(std::shared_ptr<TScriptObjectState> state) : FState(std::move(state)) {}
     const std::vector<TMember> &Members() const override
     {
-        static const std::vector<TMember> m = {{"Echo", false},       {"Sleep", false},      {"Quit", false},
-                                               {"ScriptName", true},  {"ScriptFullName", true}, {"Arguments", true},
-                                               {"CreateObject", false}, {"StdOut", true},     {"StdErr", true},
-                                               {"Version", true},     {"Interactive", true}, {"FullName", true},
-                                               {"Path", true},        {"Name", true},     {"StdIn", true}};
+        static const std::vector<TMember> m = {{"Echo", false},         {"Sleep", false},         {"Quit", false},
+                                               {"ScriptName", true},    {"ScriptFullName", true}, {"Arguments", true},
+                                               {"CreateObject", false}, {"StdOut", true},         {"StdErr", true},
+                                               {"Version", true},       {"Interactive", true},    {"FullName", true},
+                                               {"Path", true},          {"Name", true},           {"StdIn", true}};
         return m;
     }
     QVariant Call(int index, QVariantList &a, const QVariant *put) override
@@ -44,7 +44,8 @@ public:
             const double ms = Number(a, 0, 0);
             if (!(ms >= 0)) Fail(kErrInvalidCall); // NaN too
             // In slices, so that a script being stopped does not sleep on.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(std::min(ms, 1e12)));
+            const auto until = std::chrono::steady_clock::now() +
+                               std::chrono::milliseconds(static_cast<long long>(std::min(ms, 1e12)));
             const TWhileWaiting waiting;
             while (!FState->stop.load() && std::chrono::steady_clock::now() < until) {
                 waiting.Tick();
@@ -73,9 +74,7 @@ public:
         case 7: return ref(CreateStdTextStream(*FState, stdout));
         case 8: return ref(CreateStdTextStream(*FState, stderr));
         case 9: return QStringLiteral("5.8");
-        case 10:
-            (void)put;
-            return true;
+        case 10: (void)put; return true;
         case 11: return QCoreApplication::applicationFilePath();
         case 12: return QCoreApplication::applicationDirPath();
         case 13: return QStringLiteral("Quorvane Script Host");
@@ -92,13 +91,15 @@ private:
     class TArguments : public TList {
     public:
         TArguments(std::shared_ptr<TScriptObjectState> state, QVariantList items, bool parts = true)
-            : TList(items, QStringLiteral("IArguments")), FState(std::move(state)), FItems(items), FParts(parts)
-        {
-        }
+            : TList(items, QStringLiteral("IArguments")),
+              FState(std::move(state)),
+              FItems(items),
+              FParts(parts)
+        {}
         const std::vector<TMember> &Members() const override
         {
-            static const std::vector<TMember> m = {{"Item", false, true}, {"Count", false}, {"Length", true},
-                                                   {"Named", true},       {"Unnamed", true}};
+            static const std::vector<TMember> m = {
+                {"Item", false, true}, {"Count", false}, {"Length", true}, {"Named", true}, {"Unnamed", true}};
             return m;
         }
         QVariant Call(int index, QVariantList &a, const QVariant *put) override
@@ -138,7 +139,8 @@ private:
         explicit TNamedArguments(std::vector<std::pair<QString, QVariant>> items) : FItems(std::move(items)) {}
         const std::vector<TMember> &Members() const override
         {
-            static const std::vector<TMember> m = {{"Item", false, true}, {"Exists", false}, {"Count", false}, {"Length", true}};
+            static const std::vector<TMember> m = {
+                {"Item", false, true}, {"Exists", false}, {"Count", false}, {"Length", true}};
             return m;
         }
         int DefaultMember() const override { return 0; }
@@ -176,6 +178,9 @@ private:
 
 } // namespace
 
-TDispatchRef CreateWScript(const std::shared_ptr<TScriptObjectState> &state) { return std::make_shared<TWScript>(state); }
+TDispatchRef CreateWScript(const std::shared_ptr<TScriptObjectState> &state)
+{
+    return std::make_shared<TWScript>(state);
+}
 
 } // namespace scriptobjects

@@ -19,7 +19,6 @@ using TModalRun = std::function<int(QDialog &box)>;
 // Escape and the close box answer the box's escape button (No of Yes | No, Ok of Ok).
 // `format` is how the text is read (plain, rich, or guessed by Qt).
 QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &caption,
-                                           const QString &text,
-                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                           const QString &text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
                                            const TModalRun &run = {}, Qt::TextFormat format = Qt::AutoText);

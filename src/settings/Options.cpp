@@ -134,7 +134,10 @@ const TGradientValueList &GradientValues()
 
 namespace {
 
-fs::path autostartFile(const std::string &name) { return fs::path(XdgConfigHome()) / "autostart" / (name + ".desktop"); }
+fs::path autostartFile(const std::string &name)
+{
+    return fs::path(XdgConfigHome()) / "autostart" / (name + ".desktop");
+}
 
 // Desktop Entry string escapes (applied after the Exec quoting): \s \n \t \r \\.
 std::string escapeString(const std::string &s)
@@ -196,8 +199,8 @@ bool SetAutoStart(const std::string &name, const std::string &exePath, bool enab
             throw std::runtime_error("Cannot remove " + file.string() + ": " + std::strerror(errno));
         return true;
     }
-    const std::string entry = "[Desktop Entry]\nType=Application\nName=" + escapeString(name) +
-                              "\nExec=" + DesktopExecValue(exePath) + "\n";
+    const std::string entry =
+        "[Desktop Entry]\nType=Application\nName=" + escapeString(name) + "\nExec=" + DesktopExecValue(exePath) + "\n";
     std::string error;
     if (!WriteFileAtomically(file.string(), entry, &error)) throw std::runtime_error(error);
     return true;

@@ -1,7 +1,7 @@
 #include "OptionsDialog.h"
 
-#include "UserDataFolder.h"
 #include "MessageBox.h"
+#include "UserDataFolder.h"
 #include "base/AppTitle.h"
 #include "base/InstalledData.h"
 #include "base/MessageText.h"
@@ -46,7 +46,11 @@ std::int32_t integerValue(const QString &text)
 // ---- up-down --------------------------------------------------------------------
 
 TUpDown::TUpDown(QLineEdit *associate, int min, int max, QWidget *parent)
-    : QWidget(parent), FAssociate(associate), FMin(min), FMax(max), FPosition(min)
+    : QWidget(parent),
+      FAssociate(associate),
+      FMin(min),
+      FMax(max),
+      FPosition(min)
 {
     setFocusPolicy(Qt::StrongFocus);
     upButton = new QToolButton(this);
@@ -177,8 +181,8 @@ TOptionsDialog::TOptionsDialog(QWidget *parent)
     confirmOnExitBox = checkBox(g, "confirmOnExitBox", "Confirm on Exit", 16, 163, 358, 17);
     directlyExecuteBox =
         checkBox(g, "directlyExecuteBox", "Directly execute command if not in Shortcut List", 16, 187, 353, 17);
-    resetTextModeBox = checkBox(g, "resetTextModeBox",
-                                       "Automatically reset Tablet PC Input Panel mode after a command", 16, 210, 353, 17);
+    resetTextModeBox = checkBox(g, "resetTextModeBox", "Automatically reset Tablet PC Input Panel mode after a command",
+                                16, 210, 353, 17);
     // The entry makes the desktop session start the program when the user logs in.
     autostartBox = checkBox(g, "autostartBox", "Start With Desktop Session", 16, 235, 353, 17);
     playSoundBox = checkBox(g, "playSoundBox", "Play sound on Command Completion", 16, 259, 353, 17);
@@ -196,10 +200,10 @@ TOptionsDialog::TOptionsDialog(QWidget *parent)
     browseErrorSoundButton->setFocusPolicy(Qt::StrongFocus);
 
     // Tab order: the buttons, then the group box's controls by their tab numbers.
-    const QList<QWidget *> order = {saveButton,           cancelButton,         delayEdit,          transparencyEdit,
-                                    gradientBox, stayOnTopBox,      transparencyUpDown,    playSoundBox,
-                                    minimizeToTrayBox, confirmOnExitBox,  directlyExecuteBox, autostartBox,
-                                    errorSoundEdit,  browseErrorSoundButton, resetTextModeBox, gradientColourCombo};
+    const QList<QWidget *> order = {saveButton,        cancelButton,           delayEdit,          transparencyEdit,
+                                    gradientBox,       stayOnTopBox,           transparencyUpDown, playSoundBox,
+                                    minimizeToTrayBox, confirmOnExitBox,       directlyExecuteBox, autostartBox,
+                                    errorSoundEdit,    browseErrorSoundButton, resetTextModeBox,   gradientColourCombo};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     // A check box runs its handler whenever its state changes, also when the dialog
@@ -218,7 +222,8 @@ void TOptionsDialog::BuildControls()
 {
     gradientColourCombo->clear();
     const TGradientValueList &colours = GradientValues();
-    for (int i = 0; i < colours.Count(); ++i) gradientColourCombo->addItem(QString::fromStdString(colours.GetItem(i)->Name));
+    for (int i = 0; i < colours.Count(); ++i)
+        gradientColourCombo->addItem(QString::fromStdString(colours.GetItem(i)->Name));
     TOptions options;
     LoadOptions(options);
     ShowOptions(options);
@@ -229,9 +234,8 @@ void TOptionsDialog::BuildControls()
 void TOptionsDialog::ShowOptions(const TOptions &o)
 {
     gradientBox->setChecked(o.EnableGradient);
-    gradientColourCombo->setCurrentIndex(o.GradientNumber >= 0 && o.GradientNumber < gradientColourCombo->count()
-                                           ? o.GradientNumber
-                                           : -1);
+    gradientColourCombo->setCurrentIndex(
+        o.GradientNumber >= 0 && o.GradientNumber < gradientColourCombo->count() ? o.GradientNumber : -1);
     delayEdit->setText(QString::number(o.Delay));
     // The up-down holds 1 to 90: a stored 0 (which the file allows) shows, and is saved
     // back, as 1.
@@ -319,9 +323,9 @@ void TOptionsDialog::onSaveClicked()
     std::string error;
     if (!SaveOptions(options, file, &error)) {
         // Nothing was written; the dialog stays open so that nothing the user chose is lost.
-        ShowMessageBox(this, QMessageBox::Critical, QString::fromLatin1(kAppTitle),
-                       MessageText(std::string(kOptionsNotSavedMessage) + "\r" + file +
-                                   (error.empty() ? "" : "\r" + error)));
+        ShowMessageBox(
+            this, QMessageBox::Critical, QString::fromLatin1(kAppTitle),
+            MessageText(std::string(kOptionsNotSavedMessage) + "\r" + file + (error.empty() ? "" : "\r" + error)));
         return;
     }
     try {

@@ -31,7 +31,8 @@ class QToolButton;
 inline constexpr const char *kAutoStartName = "Quorvane";
 inline constexpr const char *kOptionsCaption = "Quorvane Deza - Options";
 // Messages of ValidateInput (a lone CR breaks the line).
-inline constexpr const char *kInvalidDelayMessage = "Please enter a valid Delay\r[Delay Range 100 ms - 50000 ms(50 secs)] ";
+inline constexpr const char *kInvalidDelayMessage =
+    "Please enter a valid Delay\r[Delay Range 100 ms - 50000 ms(50 secs)] ";
 inline constexpr const char *kInvalidTransparencyMessage = "Please enter a valid Transparancy\r[Range 1 - 90] ";
 // Shown when Options.ini could not be written; the file name follows on a new line.
 inline constexpr const char *kOptionsNotSavedMessage = "Unable to save the options file.";

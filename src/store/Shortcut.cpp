@@ -7,7 +7,7 @@
 #include <sys/random.h>
 
 std::unique_ptr<TShortcut> TShortcut::CreateNew(const std::string &text, TProgramType kind,
-                                                            const std::string &parameter)
+                                                const std::string &parameter)
 {
     auto p = std::make_unique<TShortcut>();
     p->Key = NewProfileKey();
@@ -106,10 +106,8 @@ std::string NewProfileKey()
     b[6] = (b[6] & 0x0F) | 0x40; // version 4
     b[8] = (b[8] & 0x3F) | 0x80; // RFC 4122 variant
     char out[39];
-    std::snprintf(out, sizeof out,
-                  "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12],
-                  b[13], b[14], b[15]);
+    std::snprintf(out, sizeof out, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[0], b[1],
+                  b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
     return std::string(out, 38);
 }
 

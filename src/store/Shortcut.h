@@ -21,7 +21,7 @@ public:
     // A new shortcut with a fresh key. For ptProcess the text is the target and the
     // parameter is kept; for any other kind the text is split into Script lines.
     static std::unique_ptr<TShortcut> CreateNew(const std::string &text, TProgramType kind,
-                                                      const std::string &parameter);
+                                                const std::string &parameter);
     static std::unique_ptr<TShortcut> CreateRoot(const std::string &caption, TProgramType kind);
 
     // Multi-line description used in trace messages.

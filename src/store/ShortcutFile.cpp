@@ -21,8 +21,8 @@ void readScript(const TIniFile &ini, const std::string &section, TShortcut &p)
     std::int64_t sectionBytes = 0;
     for (const std::string &k : ini.ReadSectionKeys(section))
         sectionBytes += static_cast<std::int64_t>(k.size() + ini.ReadRaw(section, k).value_or("").size()) + 2;
-    const std::int64_t n =
-        std::clamp<std::int64_t>(ini.ReadInteger(section, "ScriptLineCount", 1), 1, std::max<std::int64_t>(sectionBytes, 1));
+    const std::int64_t n = std::clamp<std::int64_t>(ini.ReadInteger(section, "ScriptLineCount", 1), 1,
+                                                    std::max<std::int64_t>(sectionBytes, 1));
     p.Script.clear();
     p.Script.reserve(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) p.Script.push_back(ini.ReadString(section, lineKey(i), ""));

@@ -470,7 +470,8 @@ bool THttpGetter::Retrieve(const std::string *fileName)
     const std::string address =
         std::string(secure ? "https://" : "http://") + FHostName + (FObjectName.empty() ? "/" : FObjectName);
     bool urlOk = curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) == CURLUE_OK;
-    if (urlOk && Port != 0) urlOk = curl_url_set(url.get(), CURLUPART_PORT, std::to_string(Port).c_str(), 0) == CURLUE_OK;
+    if (urlOk && Port != 0)
+        urlOk = curl_url_set(url.get(), CURLUPART_PORT, std::to_string(Port).c_str(), 0) == CURLUE_OK;
     if (!urlOk) {
         Fail(CURLE_URL_MALFORMAT, kTextNoRequest);
         return false;
@@ -512,12 +513,9 @@ bool THttpGetter::Retrieve(const std::string *fileName)
     if (!t.HeadersHandled && t.HaveFinal) t.HandleHeaders(); // no body came after the headers
     if (!t.HeadersHandled) {
         if (rc == CURLE_OK) rc = CURLE_GOT_NOTHING;
-        if (isConnectionFailure(rc) || (rc == CURLE_OPERATION_TIMEDOUT && !t.Connected))
-            Fail(rc, kTextNoConnection);
-        else if (rc == CURLE_URL_MALFORMAT)
-            Fail(rc, kTextNoRequest);
-        else
-            Fail(rc, kTextNotSent);
+        if (isConnectionFailure(rc) || (rc == CURLE_OPERATION_TIMEDOUT && !t.Connected)) Fail(rc, kTextNoConnection);
+        else if (rc == CURLE_URL_MALFORMAT) Fail(rc, kTextNoRequest);
+        else Fail(rc, kTextNotSent);
         return false;
     }
     if (!t.ReadBody) return false; // refused status or declined: the outcome is set

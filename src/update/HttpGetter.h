@@ -54,12 +54,12 @@ public:
 
     // ---- properties --------------------------------------------------------------
     std::string ApplicationName = "http generic"; // sent as the User-Agent
-    int TimeOut = 30;                              // seconds; see above
-    std::uint32_t BufferSize = 16384;              // size of each read (kept within libcurl's 1 KiB..10 MiB)
-    std::uint16_t Port = 0;                        // 0: the one in the URL, else the scheme's default
-    std::string ExtraHeaders; // header lines added to the request, separated by CR LF
+    int TimeOut = 30;                             // seconds; see above
+    std::uint32_t BufferSize = 16384;             // size of each read (kept within libcurl's 1 KiB..10 MiB)
+    std::uint16_t Port = 0;                       // 0: the one in the URL, else the scheme's default
+    std::string ExtraHeaders;                     // header lines added to the request, separated by CR LF
     std::string Referrer;
-    std::string PostData; // a body sent with the GET request
+    std::string PostData;   // a body sent with the GET request
     std::string CACertFile; // trusted authorities (PEM); empty: the system's
 
     TNotifyEvent OnIdle;                   // after every read of the body, including the last

@@ -105,8 +105,7 @@ void OpenURL(IShell &shell, const std::string &address)
 double NowAsDays()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    return static_cast<double>(QDate(1899, 12, 30).daysTo(now.date())) +
-           now.time().msecsSinceStartOfDay() / 86400000.0;
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 bool IsUpdateCheckDue(TRegistryStore &store, double now)
@@ -153,7 +152,9 @@ void SetUpCheckUpdatesTimer(QTimer &updateCheckTimer, bool due, std::function<vo
 // ---- dialog ---------------------------------------------------------------------
 
 TUpdateCheckDialog::TUpdateCheckDialog(IShell &shell, QWidget *parent, TUpdateSites sites)
-    : QDialog(parent), FShell(shell), FSites(std::move(sites))
+    : QDialog(parent),
+      FShell(shell),
+      FSites(std::move(sites))
 {
     setObjectName(QStringLiteral("FrmWebUpdate"));
     setWindowTitle(QStringLiteral("Check Updates - Quorvane"));
@@ -345,7 +346,8 @@ void TUpdateCheckDialog::showEvent(QShowEvent *event)
     if (!FShownOnce) {
         FShownOnce = true;
         // After the dialog is on the screen, not while it is being shown.
-        QMetaObject::invokeMethod(this, [this] { onCheckClicked(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { onCheckClicked(); }, Qt::QueuedConnection);
     }
 }
 

@@ -78,7 +78,7 @@ public:
     ~TUpdateCheckDialog() override;
 
     QLabel *headerLabel;
-    QLabel *serverVersionLabel;   // the version found on the server, "0.0" until then
+    QLabel *serverVersionLabel;    // the version found on the server, "0.0" until then
     QLabel *installedVersionLabel; // InstalledVersion
     QPlainTextEdit *logView;
     QPushButton *openSiteButton;

@@ -25,9 +25,9 @@ struct Frame {
     std::vector<Value> storage;
     std::vector<Value *> vars;
     const Proc *proc = nullptr;
-    TVbClassInstance *self = nullptr;         // the object of a class member's call
-    std::shared_ptr<IVbObject> selfRef;       // keeps it while the member runs
-    std::vector<std::shared_ptr<void>> keep;  // arrays whose elements were passed ByRef
+    TVbClassInstance *self = nullptr;        // the object of a class member's call
+    std::shared_ptr<IVbObject> selfRef;      // keeps it while the member runs
+    std::vector<std::shared_ptr<void>> keep; // arrays whose elements were passed ByRef
     bool resumeNext = false;
     // Makes room for `n` variables (names added by Execute); ByRef slots stay as they are.
     void Grow(size_t n);
@@ -57,10 +57,10 @@ using Block = std::vector<StmtP>;
 
 enum class NameKind : std::uint8_t {
     Unresolved,
-    Local,     // slot in the frame
-    Global,    // slot in the globals
-    Field,     // slot in the object of a class member's call
-    Member,    // a property or method of that object's class
+    Local,  // slot in the frame
+    Global, // slot in the globals
+    Field,  // slot in the object of a class member's call
+    Member, // a property or method of that object's class
     Me,
     ProcRef,   // a Sub or Function of the script
     BuiltinFn, // a built-in function
@@ -128,8 +128,28 @@ struct NewExpr : Expr {
 };
 
 enum class Op : std::uint8_t {
-    Pow, Neg, Mul, Div, IntDiv, Mod, Add, Sub, Concat,
-    Eq, Ne, Lt, Gt, Le, Ge, Is, Not, And, Or, Xor, Eqv, Imp,
+    Pow,
+    Neg,
+    Mul,
+    Div,
+    IntDiv,
+    Mod,
+    Add,
+    Sub,
+    Concat,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    Is,
+    Not,
+    And,
+    Or,
+    Xor,
+    Eqv,
+    Imp,
 };
 
 struct UnaryExpr : Expr {
@@ -152,7 +172,7 @@ struct AssignStmt : Stmt {
     ExprP target;
     ExprP value;
     bool isSet = false;
-    bool isConst = false; // the Const statement itself
+    bool isConst = false;           // the Const statement itself
     NameExpr *targetName = nullptr; // target when it is a name (set by the parser)
     Flow Exec(TVbInterpreter &in, Frame &f) override;
 };

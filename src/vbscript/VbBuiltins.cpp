@@ -405,7 +405,8 @@ Value fRandomize(TVbInterpreter &in, Args &a)
         seed = ToDouble(a[0]);
     } else {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
-        seed = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(now).count() % 86400000000LL) / 1e6;
+        seed = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(now).count() % 86400000000LL) /
+               1e6;
     }
     auto high = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(seed) >> 32);
     high ^= high >> 16;
@@ -493,8 +494,14 @@ Value fWeekday(TVbInterpreter &, Args &a)
     if (first < 0 || first > 7) Raise(5);
     return Value::Int(weekdayOf(dateArg(a[0]), first == 0 ? 1 : first));
 }
-Value fDateSerial(TVbInterpreter &, Args &a) { return Value::DateV(DateSerial(ToLong(a[0]), ToLong(a[1]), ToLong(a[2]))); }
-Value fTimeSerial(TVbInterpreter &, Args &a) { return Value::DateV(TimeSerial(ToLong(a[0]), ToLong(a[1]), ToLong(a[2]))); }
+Value fDateSerial(TVbInterpreter &, Args &a)
+{
+    return Value::DateV(DateSerial(ToLong(a[0]), ToLong(a[1]), ToLong(a[2])));
+}
+Value fTimeSerial(TVbInterpreter &, Args &a)
+{
+    return Value::DateV(TimeSerial(ToLong(a[0]), ToLong(a[1]), ToLong(a[2])));
+}
 Value fDateValue(TVbInterpreter &, Args &a) { return Value::DateV(std::trunc(dateArg(a[0]))); }
 Value fTimeValue(TVbInterpreter &, Args &a)
 {
@@ -580,15 +587,16 @@ Value fDateDiff(TVbInterpreter &, Args &a)
     case 8: r = floorDiv(secs(d2), 60) - floorDiv(secs(d1), 60); break;
     default: r = secs(d2) - secs(d1); break;
     }
-    if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max()) Raise(kErrOverflow);
+    if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
+        Raise(kErrOverflow);
     return Value::Lng(static_cast<std::int32_t>(r));
 }
 Value fMonthName(TVbInterpreter &, Args &a)
 {
     const std::int32_t m = ToLong(a[0]);
     if (m < 1 || m > 12) Raise(5);
-    static const char *names[] = {"January", "February", "March", "April", "May", "June", "July",
-                                  "August", "September", "October", "November", "December"};
+    static const char *names[] = {"January", "February", "March",     "April",   "May",      "June",
+                                  "July",    "August",   "September", "October", "November", "December"};
     QString n = QLatin1String(names[m - 1]);
     if (a.size() > 1 && ToBool(a[1])) n = n.left(3);
     return Value::Str(n);
@@ -614,8 +622,8 @@ Value fFormatDateTime(TVbInterpreter &, Args &a)
     case 0: return Value::Str(FormatDate(d));
     case 1: {
         static const char *days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-        static const char *months[] = {"January", "February", "March", "April", "May", "June", "July",
-                                       "August", "September", "October", "November", "December"};
+        static const char *months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
         return Value::Str(QStringLiteral("%1, %2 %3, %4")
                               .arg(QLatin1String(days[weekdayOf(d, 1) - 1]), QLatin1String(months[mo - 1]))
                               .arg(dd)
@@ -751,7 +759,8 @@ Value fUnescape(TVbInterpreter &, Args &a)
     for (qsizetype i = 0; i < s.size(); ++i) {
         char16_t v;
         if (s[i] == QLatin1Char('%')) {
-            if (i + 1 < s.size() && (s[i + 1] == QLatin1Char('u') || s[i + 1] == QLatin1Char('U')) && hexAt(i + 2, 4, v)) {
+            if (i + 1 < s.size() && (s[i + 1] == QLatin1Char('u') || s[i + 1] == QLatin1Char('U')) &&
+                hexAt(i + 2, 4, v)) {
                 out += QChar(v);
                 i += 5;
                 continue;
@@ -837,19 +846,19 @@ Value fScriptEngineMinorVersion(TVbInterpreter &, Args &) { return Value::Lng(8)
 Value fScriptEngineBuildVersion(TVbInterpreter &, Args &) { return Value::Lng(16384); }
 // The locale identifiers SetLocale knows, with their tags.
 constexpr std::pair<std::int32_t, const char *> kLocales[] = {
-    {1025, "ar-sa"}, {1026, "bg-bg"}, {1027, "ca-es"}, {1028, "zh-tw"}, {1029, "cs-cz"}, {1030, "da-dk"},
-    {1031, "de-de"}, {1032, "el-gr"}, {1033, "en-us"}, {1034, "es-es_tradnl"}, {1035, "fi-fi"}, {1036, "fr-fr"},
-    {1037, "he-il"}, {1038, "hu-hu"}, {1039, "is-is"}, {1040, "it-it"}, {1041, "ja-jp"}, {1042, "ko-kr"},
-    {1043, "nl-nl"}, {1044, "nb-no"}, {1045, "pl-pl"}, {1046, "pt-br"}, {1048, "ro-ro"}, {1049, "ru-ru"},
-    {1050, "hr-hr"}, {1051, "sk-sk"}, {1052, "sq-al"}, {1053, "sv-se"}, {1054, "th-th"}, {1055, "tr-tr"},
-    {1056, "ur-pk"}, {1057, "id-id"}, {1058, "uk-ua"}, {1059, "be-by"}, {1060, "sl-si"}, {1061, "et-ee"},
-    {1062, "lv-lv"}, {1063, "lt-lt"}, {1065, "fa-ir"}, {1066, "vi-vn"}, {1067, "hy-am"}, {1069, "eu-es"},
-    {1071, "mk-mk"}, {1078, "af-za"}, {1079, "ka-ge"}, {1080, "fo-fo"}, {1081, "hi-in"}, {1086, "ms-my"},
-    {1087, "kk-kz"}, {1089, "sw-ke"}, {1110, "gl-es"}, {1124, "fil-ph"}, {2052, "zh-cn"}, {2055, "de-ch"},
-    {2057, "en-gb"}, {2058, "es-mx"}, {2060, "fr-be"}, {2064, "it-ch"}, {2067, "nl-be"}, {2068, "nn-no"},
-    {2070, "pt-pt"}, {2077, "sv-fi"}, {3076, "zh-hk"}, {3079, "de-at"}, {3081, "en-au"}, {3082, "es-es"},
-    {3084, "fr-ca"}, {4100, "zh-sg"}, {4103, "de-lu"}, {4105, "en-ca"}, {4108, "fr-ch"}, {5129, "en-nz"},
-    {5132, "fr-lu"}, {6153, "en-ie"}, {7177, "en-za"}, {11274, "es-ar"}, {16393, "en-in"},
+    {1025, "ar-sa"}, {1026, "bg-bg"}, {1027, "ca-es"}, {1028, "zh-tw"},        {1029, "cs-cz"},  {1030, "da-dk"},
+    {1031, "de-de"}, {1032, "el-gr"}, {1033, "en-us"}, {1034, "es-es_tradnl"}, {1035, "fi-fi"},  {1036, "fr-fr"},
+    {1037, "he-il"}, {1038, "hu-hu"}, {1039, "is-is"}, {1040, "it-it"},        {1041, "ja-jp"},  {1042, "ko-kr"},
+    {1043, "nl-nl"}, {1044, "nb-no"}, {1045, "pl-pl"}, {1046, "pt-br"},        {1048, "ro-ro"},  {1049, "ru-ru"},
+    {1050, "hr-hr"}, {1051, "sk-sk"}, {1052, "sq-al"}, {1053, "sv-se"},        {1054, "th-th"},  {1055, "tr-tr"},
+    {1056, "ur-pk"}, {1057, "id-id"}, {1058, "uk-ua"}, {1059, "be-by"},        {1060, "sl-si"},  {1061, "et-ee"},
+    {1062, "lv-lv"}, {1063, "lt-lt"}, {1065, "fa-ir"}, {1066, "vi-vn"},        {1067, "hy-am"},  {1069, "eu-es"},
+    {1071, "mk-mk"}, {1078, "af-za"}, {1079, "ka-ge"}, {1080, "fo-fo"},        {1081, "hi-in"},  {1086, "ms-my"},
+    {1087, "kk-kz"}, {1089, "sw-ke"}, {1110, "gl-es"}, {1124, "fil-ph"},       {2052, "zh-cn"},  {2055, "de-ch"},
+    {2057, "en-gb"}, {2058, "es-mx"}, {2060, "fr-be"}, {2064, "it-ch"},        {2067, "nl-be"},  {2068, "nn-no"},
+    {2070, "pt-pt"}, {2077, "sv-fi"}, {3076, "zh-hk"}, {3079, "de-at"},        {3081, "en-au"},  {3082, "es-es"},
+    {3084, "fr-ca"}, {4100, "zh-sg"}, {4103, "de-lu"}, {4105, "en-ca"},        {4108, "fr-ch"},  {5129, "en-nz"},
+    {5132, "fr-lu"}, {6153, "en-ie"}, {7177, "en-za"}, {11274, "es-ar"},       {16393, "en-in"},
 };
 constexpr std::int32_t kDefaultLocale = 1033;
 
@@ -930,37 +939,110 @@ Value fInputBox(TVbInterpreter &in, Args &a)
 constexpr int kMany = 1 << 20;
 
 const Builtin kBuiltins[] = {
-    {"len", 1, 1, fLen}, {"left", 2, 2, fLeft}, {"right", 2, 2, fRight}, {"mid", 2, 3, fMid},
-    {"instr", 2, 4, fInStr}, {"instrrev", 2, 4, fInStrRev}, {"lcase", 1, 1, fLCase}, {"ucase", 1, 1, fUCase},
-    {"trim", 1, 1, fTrim}, {"ltrim", 1, 1, fLTrim}, {"rtrim", 1, 1, fRTrim}, {"replace", 3, 6, fReplace},
-    {"space", 1, 1, fSpace}, {"string", 2, 2, fString}, {"strreverse", 1, 1, fStrReverse},
-    {"strcomp", 2, 3, fStrComp}, {"asc", 1, 1, fAsc}, {"ascw", 1, 1, fAsc}, {"chr", 1, 1, fChr},
-    {"chrw", 1, 1, fChr}, {"split", 1, 4, fSplit}, {"join", 1, 2, fJoin}, {"array", 0, kMany, fArray},
-    {"ubound", 1, 2, fUBound}, {"lbound", 1, 2, fLBound}, {"filter", 2, 4, fFilter},
-    {"cstr", 1, 1, fCStr}, {"cint", 1, 1, fCInt}, {"clng", 1, 1, fCLng}, {"cbyte", 1, 1, fCByte},
-    {"cdbl", 1, 1, fCDbl}, {"csng", 1, 1, fCSng}, {"ccur", 1, 1, fCCur}, {"cbool", 1, 1, fCBool},
-    {"cdate", 1, 1, fCDate}, {"hex", 1, 1, fHex}, {"oct", 1, 1, fOct}, {"int", 1, 1, fInt}, {"fix", 1, 1, fFix},
-    {"abs", 1, 1, fAbs}, {"sgn", 1, 1, fSgn}, {"sqr", 1, 1, fSqr}, {"log", 1, 1, fLog}, {"exp", 1, 1, fExp},
-    {"sin", 1, 1, fSin}, {"cos", 1, 1, fCos}, {"tan", 1, 1, fTan}, {"atn", 1, 1, fAtn}, {"round", 1, 2, fRound},
-    {"rnd", 0, 1, fRnd}, {"randomize", 0, 1, fRandomize}, {"isnumeric", 1, 1, fIsNumeric, true},
-    {"isempty", 1, 1, fIsEmpty, true}, {"isnull", 1, 1, fIsNull, true}, {"isarray", 1, 1, fIsArray, true},
-    {"isobject", 1, 1, fIsObject, true}, {"isdate", 1, 1, fIsDate, true}, {"typename", 1, 1, fTypeName, true},
-    {"vartype", 1, 1, fVarType, true}, {"now", 0, 0, fNow}, {"date", 0, 0, fDate}, {"time", 0, 0, fTime},
-    {"timer", 0, 0, fTimer}, {"year", 1, 1, fYear}, {"month", 1, 1, fMonth}, {"day", 1, 1, fDay},
-    {"hour", 1, 1, fHour}, {"minute", 1, 1, fMinute}, {"second", 1, 1, fSecond}, {"weekday", 1, 2, fWeekday},
-    {"dateserial", 3, 3, fDateSerial}, {"timeserial", 3, 3, fTimeSerial}, {"datevalue", 1, 1, fDateValue},
-    {"timevalue", 1, 1, fTimeValue}, {"dateadd", 3, 3, fDateAdd}, {"datediff", 3, 5, fDateDiff},
-    {"monthname", 1, 2, fMonthName}, {"weekdayname", 1, 3, fWeekdayName},
-    {"formatdatetime", 1, 2, fFormatDateTime}, {"formatnumber", 1, 5, fFormatNumber},
-    {"msgbox", 1, 5, fMsgBox}, {"createobject", 1, 2, fCreateObject}, {"inputbox", 1, 7, fInputBox},
-    {"datepart", 2, 4, fDatePart}, {"formatcurrency", 1, 5, fFormatCurrency}, {"formatpercent", 1, 5, fFormatPercent},
-    {"escape", 1, 1, fEscape}, {"unescape", 1, 1, fUnescape}, {"rgb", 3, 3, fRGB},
-    {"scriptengine", 0, 0, fScriptEngine}, {"scriptenginemajorversion", 0, 0, fScriptEngineMajorVersion},
+    {"len", 1, 1, fLen},
+    {"left", 2, 2, fLeft},
+    {"right", 2, 2, fRight},
+    {"mid", 2, 3, fMid},
+    {"instr", 2, 4, fInStr},
+    {"instrrev", 2, 4, fInStrRev},
+    {"lcase", 1, 1, fLCase},
+    {"ucase", 1, 1, fUCase},
+    {"trim", 1, 1, fTrim},
+    {"ltrim", 1, 1, fLTrim},
+    {"rtrim", 1, 1, fRTrim},
+    {"replace", 3, 6, fReplace},
+    {"space", 1, 1, fSpace},
+    {"string", 2, 2, fString},
+    {"strreverse", 1, 1, fStrReverse},
+    {"strcomp", 2, 3, fStrComp},
+    {"asc", 1, 1, fAsc},
+    {"ascw", 1, 1, fAsc},
+    {"chr", 1, 1, fChr},
+    {"chrw", 1, 1, fChr},
+    {"split", 1, 4, fSplit},
+    {"join", 1, 2, fJoin},
+    {"array", 0, kMany, fArray},
+    {"ubound", 1, 2, fUBound},
+    {"lbound", 1, 2, fLBound},
+    {"filter", 2, 4, fFilter},
+    {"cstr", 1, 1, fCStr},
+    {"cint", 1, 1, fCInt},
+    {"clng", 1, 1, fCLng},
+    {"cbyte", 1, 1, fCByte},
+    {"cdbl", 1, 1, fCDbl},
+    {"csng", 1, 1, fCSng},
+    {"ccur", 1, 1, fCCur},
+    {"cbool", 1, 1, fCBool},
+    {"cdate", 1, 1, fCDate},
+    {"hex", 1, 1, fHex},
+    {"oct", 1, 1, fOct},
+    {"int", 1, 1, fInt},
+    {"fix", 1, 1, fFix},
+    {"abs", 1, 1, fAbs},
+    {"sgn", 1, 1, fSgn},
+    {"sqr", 1, 1, fSqr},
+    {"log", 1, 1, fLog},
+    {"exp", 1, 1, fExp},
+    {"sin", 1, 1, fSin},
+    {"cos", 1, 1, fCos},
+    {"tan", 1, 1, fTan},
+    {"atn", 1, 1, fAtn},
+    {"round", 1, 2, fRound},
+    {"rnd", 0, 1, fRnd},
+    {"randomize", 0, 1, fRandomize},
+    {"isnumeric", 1, 1, fIsNumeric, true},
+    {"isempty", 1, 1, fIsEmpty, true},
+    {"isnull", 1, 1, fIsNull, true},
+    {"isarray", 1, 1, fIsArray, true},
+    {"isobject", 1, 1, fIsObject, true},
+    {"isdate", 1, 1, fIsDate, true},
+    {"typename", 1, 1, fTypeName, true},
+    {"vartype", 1, 1, fVarType, true},
+    {"now", 0, 0, fNow},
+    {"date", 0, 0, fDate},
+    {"time", 0, 0, fTime},
+    {"timer", 0, 0, fTimer},
+    {"year", 1, 1, fYear},
+    {"month", 1, 1, fMonth},
+    {"day", 1, 1, fDay},
+    {"hour", 1, 1, fHour},
+    {"minute", 1, 1, fMinute},
+    {"second", 1, 1, fSecond},
+    {"weekday", 1, 2, fWeekday},
+    {"dateserial", 3, 3, fDateSerial},
+    {"timeserial", 3, 3, fTimeSerial},
+    {"datevalue", 1, 1, fDateValue},
+    {"timevalue", 1, 1, fTimeValue},
+    {"dateadd", 3, 3, fDateAdd},
+    {"datediff", 3, 5, fDateDiff},
+    {"monthname", 1, 2, fMonthName},
+    {"weekdayname", 1, 3, fWeekdayName},
+    {"formatdatetime", 1, 2, fFormatDateTime},
+    {"formatnumber", 1, 5, fFormatNumber},
+    {"msgbox", 1, 5, fMsgBox},
+    {"createobject", 1, 2, fCreateObject},
+    {"inputbox", 1, 7, fInputBox},
+    {"datepart", 2, 4, fDatePart},
+    {"formatcurrency", 1, 5, fFormatCurrency},
+    {"formatpercent", 1, 5, fFormatPercent},
+    {"escape", 1, 1, fEscape},
+    {"unescape", 1, 1, fUnescape},
+    {"rgb", 3, 3, fRGB},
+    {"scriptengine", 0, 0, fScriptEngine},
+    {"scriptenginemajorversion", 0, 0, fScriptEngineMajorVersion},
     {"scriptengineminorversion", 0, 0, fScriptEngineMinorVersion},
-    {"scriptenginebuildversion", 0, 0, fScriptEngineBuildVersion}, {"getlocale", 0, 0, fGetLocale},
-    {"setlocale", 0, 1, fSetLocale}, {"lenb", 1, 1, fLenB}, {"midb", 2, 3, fMidB}, {"leftb", 2, 2, fLeftB},
-    {"rightb", 2, 2, fRightB}, {"ascb", 1, 1, fAscB}, {"chrb", 1, 1, fChrB},
-    {"execute", 1, 1, fExecute}, {"executeglobal", 1, 1, fExecuteGlobal}, {"eval", 1, 1, fEval},
+    {"scriptenginebuildversion", 0, 0, fScriptEngineBuildVersion},
+    {"getlocale", 0, 0, fGetLocale},
+    {"setlocale", 0, 1, fSetLocale},
+    {"lenb", 1, 1, fLenB},
+    {"midb", 2, 3, fMidB},
+    {"leftb", 2, 2, fLeftB},
+    {"rightb", 2, 2, fRightB},
+    {"ascb", 1, 1, fAscB},
+    {"chrb", 1, 1, fChrB},
+    {"execute", 1, 1, fExecute},
+    {"executeglobal", 1, 1, fExecuteGlobal},
+    {"eval", 1, 1, fEval},
     {"getref", 1, 1, fGetRef},
 };
 
@@ -995,28 +1077,80 @@ bool FindConstant(const QString &lower, Value &out)
         t.emplace(QStringLiteral("vbtrue"), Value::Int(-1));
         t.emplace(QStringLiteral("vbfalse"), Value::Int(0));
         i("vbusedefault", -2);
-        i("vbokonly", 0); i("vbokcancel", 1); i("vbabortretryignore", 2); i("vbyesnocancel", 3);
-        i("vbyesno", 4); i("vbretrycancel", 5); i("vbcritical", 16); i("vbquestion", 32);
-        i("vbexclamation", 48); i("vbinformation", 64); i("vbdefaultbutton1", 0); i("vbdefaultbutton2", 256);
-        i("vbdefaultbutton3", 512); i("vbdefaultbutton4", 768); i("vbapplicationmodal", 0);
+        i("vbokonly", 0);
+        i("vbokcancel", 1);
+        i("vbabortretryignore", 2);
+        i("vbyesnocancel", 3);
+        i("vbyesno", 4);
+        i("vbretrycancel", 5);
+        i("vbcritical", 16);
+        i("vbquestion", 32);
+        i("vbexclamation", 48);
+        i("vbinformation", 64);
+        i("vbdefaultbutton1", 0);
+        i("vbdefaultbutton2", 256);
+        i("vbdefaultbutton3", 512);
+        i("vbdefaultbutton4", 768);
+        i("vbapplicationmodal", 0);
         i("vbsystemmodal", 4096);
-        i("vbok", 1); i("vbcancel", 2); i("vbabort", 3); i("vbretry", 4); i("vbignore", 5); i("vbyes", 6); i("vbno", 7);
-        i("vbbinarycompare", 0); i("vbtextcompare", 1);
-        i("vbsunday", 1); i("vbmonday", 2); i("vbtuesday", 3); i("vbwednesday", 4); i("vbthursday", 5);
-        i("vbfriday", 6); i("vbsaturday", 7); i("vbusesystemdayofweek", 0);
-        i("vbgeneraldate", 0); i("vblongdate", 1); i("vbshortdate", 2); i("vblongtime", 3); i("vbshorttime", 4);
-        i("vbempty", 0); i("vbnull", 1); i("vbinteger", 2); i("vblong", 3); i("vbsingle", 4); i("vbdouble", 5);
-        i("vbcurrency", 6); i("vbdate", 7); i("vbstring", 8); i("vbobject", 9); i("vberror", 10);
-        i("vbboolean", 11); i("vbvariant", 12); i("vbbyte", 17); i("vbarray", 8192);
+        i("vbok", 1);
+        i("vbcancel", 2);
+        i("vbabort", 3);
+        i("vbretry", 4);
+        i("vbignore", 5);
+        i("vbyes", 6);
+        i("vbno", 7);
+        i("vbbinarycompare", 0);
+        i("vbtextcompare", 1);
+        i("vbsunday", 1);
+        i("vbmonday", 2);
+        i("vbtuesday", 3);
+        i("vbwednesday", 4);
+        i("vbthursday", 5);
+        i("vbfriday", 6);
+        i("vbsaturday", 7);
+        i("vbusesystemdayofweek", 0);
+        i("vbgeneraldate", 0);
+        i("vblongdate", 1);
+        i("vbshortdate", 2);
+        i("vblongtime", 3);
+        i("vbshorttime", 4);
+        i("vbempty", 0);
+        i("vbnull", 1);
+        i("vbinteger", 2);
+        i("vblong", 3);
+        i("vbsingle", 4);
+        i("vbdouble", 5);
+        i("vbcurrency", 6);
+        i("vbdate", 7);
+        i("vbstring", 8);
+        i("vbobject", 9);
+        i("vberror", 10);
+        i("vbboolean", 11);
+        i("vbvariant", 12);
+        i("vbbyte", 17);
+        i("vbarray", 8192);
         t.emplace(QStringLiteral("vbobjecterror"), Value::Lng(static_cast<std::int32_t>(0x80040000u)));
-        i("vbmsgboxhelpbutton", 16384); i("vbmsgboxsetforeground", 65536); i("vbmsgboxright", 524288);
+        i("vbmsgboxhelpbutton", 16384);
+        i("vbmsgboxsetforeground", 65536);
+        i("vbmsgboxright", 524288);
         i("vbmsgboxrtlreading", 1048576);
         auto l = [&](const char *n, std::int32_t v) { t.emplace(QString::fromLatin1(n), Value::Lng(v)); };
-        l("vbblack", 0); l("vbred", 0xFF); l("vbgreen", 0xFF00); l("vbyellow", 0xFFFF); l("vbblue", 0xFF0000);
-        l("vbmagenta", 0xFF00FF); l("vbcyan", 0xFFFF00); l("vbwhite", 0xFFFFFF);
+        l("vbblack", 0);
+        l("vbred", 0xFF);
+        l("vbgreen", 0xFF00);
+        l("vbyellow", 0xFFFF);
+        l("vbblue", 0xFF0000);
+        l("vbmagenta", 0xFF00FF);
+        l("vbcyan", 0xFFFF00);
+        l("vbwhite", 0xFFFFFF);
         i("vbdatabasecompare", 2);
-        i("vbusesystem", 0); i("vbfirstjan1", 1); i("vbfirstfourdays", 2); i("vbfirstfullweek", 3);
-        i("vbdataobject", 13); i("vbdecimal", 14);
+        i("vbusesystem", 0);
+        i("vbfirstjan1", 1);
+        i("vbfirstfourdays", 2);
+        i("vbfirstfullweek", 3);
+        i("vbdataobject", 13);
+        i("vbdecimal", 14);
         return t;
     }();
     auto it = table.find(lower);

@@ -69,7 +69,6 @@ Value IndexValue(TVbInterpreter &in, const Value &v, std::vector<Value> &args, b
 
 TVbClassInstance *classInstance(const Value &v) { return dynamic_cast<TVbClassInstance *>(v.object()); }
 
-
 void Frame::Grow(size_t n)
 {
     static_assert(sizeof(Value) > 0);
@@ -120,7 +119,8 @@ TVbInterpreter::~TVbInterpreter()
     Instances.clear();
 }
 
-void TVbInterpreter::Load(const QString &source, std::vector<QString> itemNames, std::vector<std::shared_ptr<IVbObject>> items)
+void TVbInterpreter::Load(const QString &source, std::vector<QString> itemNames,
+                          std::vector<std::shared_ptr<IVbObject>> items)
 {
     FProgram = Compile(source, itemNames);
     Globals.assign(FProgram->globalNames.size(), Value());
@@ -260,7 +260,8 @@ Value TVbInterpreter::CallMember(TVbClassInstance &o, const ClassMember &m, std:
     return CallProcValues(*p, *valueArgs, &o);
 }
 
-void TVbInterpreter::PutMember(TVbClassInstance &o, const ClassMember &m, std::vector<Value> &args, const Value &v, bool isSet)
+void TVbInterpreter::PutMember(TVbClassInstance &o, const ClassMember &m, std::vector<Value> &args, const Value &v,
+                               bool isSet)
 {
     const Proc *p = isSet && m.set ? m.set : m.let ? m.let : m.set;
     if (!p) Raise(kErrArgCount, m.name);
@@ -891,7 +892,8 @@ Flow DimStmt::Exec(TVbInterpreter &in, Frame &f)
                 for (size_t k = 0; k + 1 < upper.size(); ++k)
                     if (old.upper[k] != upper[k]) Raise(kErrSubscript);
                 // Only the last dimension changes, so rows keep their place.
-                const size_t oldW = static_cast<size_t>(old.upper.back() + 1), newW = static_cast<size_t>(upper.back() + 1);
+                const size_t oldW = static_cast<size_t>(old.upper.back() + 1),
+                             newW = static_cast<size_t>(upper.back() + 1);
                 const size_t rows = oldW ? old.data.size() / oldW : 0;
                 for (size_t r = 0; r < rows; ++r)
                     for (size_t c = 0; c < std::min(oldW, newW); ++c) a->data[r * newW + c] = old.data[r * oldW + c];

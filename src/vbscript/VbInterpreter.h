@@ -62,8 +62,8 @@ public:
     Value CallProc(const Proc &p, std::vector<ExprP> &args, Frame &caller, TVbClassInstance *self);
     Value CallProcValues(const Proc &p, std::vector<Value> &args, TVbClassInstance *self);
     // A class member from inside the class (private members too) or from outside.
-    Value CallMember(TVbClassInstance &o, const ClassMember &m, std::vector<ExprP> *exprArgs, std::vector<Value> *valueArgs,
-                     Frame *caller);
+    Value CallMember(TVbClassInstance &o, const ClassMember &m, std::vector<ExprP> *exprArgs,
+                     std::vector<Value> *valueArgs, Frame *caller);
     void PutMember(TVbClassInstance &o, const ClassMember &m, std::vector<Value> &args, const Value &v, bool isSet);
     Value InvokeMember(const Value &object, const QString &member, std::vector<Value> &args);
     // An object's default value (its default property); other values as they are.

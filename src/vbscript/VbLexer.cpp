@@ -100,7 +100,8 @@ std::vector<Token> Tokenize(const QString &src)
         }
         if (c == QLatin1Char('#')) {
             qsizetype j = i + 1;
-            while (j < n && src[j] != QLatin1Char('#') && src[j] != QLatin1Char('\r') && src[j] != QLatin1Char('\n')) ++j;
+            while (j < n && src[j] != QLatin1Char('#') && src[j] != QLatin1Char('\r') && src[j] != QLatin1Char('\n'))
+                ++j;
             if (j >= n || src[j] != QLatin1Char('#')) fail(1033, line, static_cast<int>(start - lineStart));
             double d;
             if (!ParseDate(src.mid(i + 1, j - i - 1), d)) fail(1002, line, static_cast<int>(start - lineStart));
@@ -109,8 +110,9 @@ std::vector<Token> Tokenize(const QString &src)
             continue;
         }
         if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && src[i + 1].isDigit() &&
-                            !(out.size() && !space && (out.back().kind == Tok::Ident ||
-                                                       (out.back().kind == Tok::Op && out.back().text == QLatin1String(")")))))) {
+                            !(out.size() && !space &&
+                              (out.back().kind == Tok::Ident ||
+                               (out.back().kind == Tok::Op && out.back().text == QLatin1String(")")))))) {
             qsizetype j = i;
             while (j < n && src[j].isDigit()) ++j;
             bool isFloat = false;
@@ -143,10 +145,12 @@ std::vector<Token> Tokenize(const QString &src)
         };
         // "&H1F", "&O17", "&17"; "&h" not followed by a digit is the operator and a name ("x" &hi).
         const bool hexStart = c == QLatin1Char('&') && i + 2 < n + 1 && i + 1 < n &&
-                              (src[i + 1] == QLatin1Char('h') || src[i + 1] == QLatin1Char('H')) && isDigitOf(i + 2, true);
-        const bool octStart = c == QLatin1Char('&') && i + 1 < n &&
-                              (((src[i + 1] == QLatin1Char('o') || src[i + 1] == QLatin1Char('O')) && isDigitOf(i + 2, false)) ||
-                               isDigitOf(i + 1, false));
+                              (src[i + 1] == QLatin1Char('h') || src[i + 1] == QLatin1Char('H')) &&
+                              isDigitOf(i + 2, true);
+        const bool octStart =
+            c == QLatin1Char('&') && i + 1 < n &&
+            (((src[i + 1] == QLatin1Char('o') || src[i + 1] == QLatin1Char('O')) && isDigitOf(i + 2, false)) ||
+             isDigitOf(i + 1, false));
         if (hexStart || octStart) {
             const bool hex = hexStart;
             qsizetype j = i + (src[i + 1].isDigit() ? 1 : 2);
@@ -173,8 +177,9 @@ std::vector<Token> Tokenize(const QString &src)
             while (j < n && isIdentChar(src[j])) ++j;
             QString text = src.mid(i, j - i);
             QString lower = text.toLower();
-            if (lower == QLatin1String("rem") && (j >= n || src[j] == QLatin1Char(' ') || src[j] == QLatin1Char('\t') ||
-                                                  src[j] == QLatin1Char('\r') || src[j] == QLatin1Char('\n') || src[j] == QLatin1Char(':'))) {
+            if (lower == QLatin1String("rem") &&
+                (j >= n || src[j] == QLatin1Char(' ') || src[j] == QLatin1Char('\t') || src[j] == QLatin1Char('\r') ||
+                 src[j] == QLatin1Char('\n') || src[j] == QLatin1Char(':'))) {
                 while (j < n && src[j] != QLatin1Char('\r') && src[j] != QLatin1Char('\n')) ++j;
                 i = j;
                 continue;
@@ -188,7 +193,8 @@ std::vector<Token> Tokenize(const QString &src)
         if (c == QLatin1Char('[')) {
             // A bracketed name may hold any characters but "]" and line ends.
             qsizetype j = i + 1;
-            while (j < n && src[j] != QLatin1Char(']') && src[j] != QLatin1Char('\r') && src[j] != QLatin1Char('\n')) ++j;
+            while (j < n && src[j] != QLatin1Char(']') && src[j] != QLatin1Char('\r') && src[j] != QLatin1Char('\n'))
+                ++j;
             if (j >= n || src[j] != QLatin1Char(']')) fail(1010, line, static_cast<int>(start - lineStart));
             Token &t = push(Tok::Ident, start);
             t.text = src.mid(i + 1, j - i - 1);

@@ -102,7 +102,8 @@ void CommitParsedText(TVbProgram &P, TVbParsedText &parsed)
     for (auto &p : parsed.procs) P.procs.push_back(std::move(p));
     for (auto &c : parsed.classes) P.classes.push_back(std::move(c));
     // Script-level parsed.names first, so that implicit globals exist before procedures look.
-    std::stable_partition(parsed.names.begin(), parsed.names.end(), [](const auto &e) { return std::get<1>(e) == nullptr; });
+    std::stable_partition(parsed.names.begin(), parsed.names.end(),
+                          [](const auto &e) { return std::get<1>(e) == nullptr; });
     for (auto &[n, proc, cls] : parsed.names) resolve(P, *n, proc, cls);
 }
 

@@ -7,7 +7,10 @@
 
 namespace vbs {
 
-bool IsIntegral(VT t) { return t == VT::Empty || t == VT::Boolean || t == VT::Integer || t == VT::Long || t == VT::Byte; }
+bool IsIntegral(VT t)
+{
+    return t == VT::Empty || t == VT::Boolean || t == VT::Integer || t == VT::Long || t == VT::Byte;
+}
 std::int64_t IntegralOf(const Value &v)
 {
     switch (v.type) {
@@ -87,7 +90,8 @@ Value Arith(Op op, const Value &a, const Value &b)
             return intResult(x % y, rank);
         default: break;
         }
-    } else if ((aInt || a.type == VT::Double) && (bInt || b.type == VT::Double) && (op == Op::Add || op == Op::Sub || op == Op::Mul)) {
+    } else if ((aInt || a.type == VT::Double) && (bInt || b.type == VT::Double) &&
+               (op == Op::Add || op == Op::Sub || op == Op::Mul)) {
         const double x = aInt ? a.i : a.d, y = bInt ? b.i : b.d;
         return Value::Dbl(op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y);
     }
@@ -144,7 +148,9 @@ Value Arith(Op op, const Value &a, const Value &b)
 
 int CompareValues(const Value &a, const Value &b, bool textCompare)
 {
-    auto isNum = [](VT t) { return t != VT::String && t != VT::Null && t != VT::Object && t != VT::Array && t != VT::Error; };
+    auto isNum = [](VT t) {
+        return t != VT::String && t != VT::Null && t != VT::Object && t != VT::Array && t != VT::Error;
+    };
     if (a.type == VT::Object || b.type == VT::Object || a.type == VT::Array || b.type == VT::Array ||
         a.type == VT::Error || b.type == VT::Error)
         Raise(kErrTypeMismatch);

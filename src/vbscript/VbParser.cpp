@@ -12,10 +12,11 @@ namespace vbs {
 namespace {
 
 const std::unordered_set<QString> kReserved = {
-    "and", "byref", "byval", "call", "case", "class", "const", "dim", "do", "each", "else", "elseif",
-    "empty", "end", "eqv", "erase", "exit", "false", "for", "function", "if", "imp", "in", "is", "let",
-    "loop", "mod", "new", "next", "not", "nothing", "null", "on", "option", "or", "preserve", "private",
-    "public", "redim", "select", "set", "sub", "then", "to", "true", "until", "wend", "while", "with", "xor",
+    "and",     "byref",  "byval", "call",   "case", "class",    "const",   "dim",    "do",    "each",
+    "else",    "elseif", "empty", "end",    "eqv",  "erase",    "exit",    "false",  "for",   "function",
+    "if",      "imp",    "in",    "is",     "let",  "loop",     "mod",     "new",    "next",  "not",
+    "nothing", "null",   "on",    "option", "or",   "preserve", "private", "public", "redim", "select",
+    "set",     "sub",    "then",  "to",     "true", "until",    "wend",    "while",  "with",  "xor",
 };
 
 constexpr int kMaxNesting = 200;
@@ -23,9 +24,12 @@ constexpr int kMaxNesting = 200;
 class Parser {
 public:
     Parser(std::vector<Token> toks, TVbProgram &program, Proc *proc, TVbClass *cls)
-        : T(std::move(toks)), P(program), curProc(proc), curClass(cls), topClass(cls)
-    {
-    }
+        : T(std::move(toks)),
+          P(program),
+          curProc(proc),
+          curClass(cls),
+          topClass(cls)
+    {}
 
     void Statements(Block &out)
     {
@@ -51,11 +55,11 @@ private:
     Proc *curProc;
     TVbClass *curClass;
     TVbClass *topClass;
-    std::vector<char> loops; // 'f' For, 'd' Do, 'w' While
-    TVbParsedText parsed; // what the text defines and the names it uses, until it all parsed
+    std::vector<char> loops;          // 'f' For, 'd' Do, 'w' While
+    TVbParsedText parsed;             // what the text defines and the names it uses, until it all parsed
     std::vector<QString> withHolders; // hidden variables of the open With blocks
-    int depth = 0;     // nesting of expressions and blocks, bounded so that parsing cannot exhaust the stack
-    int lineIf = 0;    // inside a one-line If
+    int depth = 0;  // nesting of expressions and blocks, bounded so that parsing cannot exhaust the stack
+    int lineIf = 0; // inside a one-line If
 
     struct Nest {
         Parser &p;
@@ -107,7 +111,8 @@ private:
         if (cur().text.size() > 255) fail(1030);
         return T[pos++].text;
     }
-    template <class N> std::unique_ptr<N> node(const Token &at)
+    template <class N>
+    std::unique_ptr<N> node(const Token &at)
     {
         auto n = std::make_unique<N>();
         n->line = at.line;
@@ -124,7 +129,8 @@ private:
     }
 
     // ---- blocks ----
-    template <class Stop> void parseBlock(Block &out, Stop stop)
+    template <class Stop>
+    void parseBlock(Block &out, Stop stop)
     {
         Nest nest(*this);
         for (;;) {
@@ -279,7 +285,8 @@ private:
         }
         auto s = node<CallStmt>(start);
         const size_t open = calleeEnd(startPos);
-        const bool groupAfterBlank = open > startPos && T[open].kind == Tok::Op && T[open].text == QLatin1String("(") && T[open].spaceBefore;
+        const bool groupAfterBlank =
+            open > startPos && T[open].kind == Tok::Op && T[open].text == QLatin1String("(") && T[open].spaceBefore;
         // "MsgBox (a)(1)": more than the group follows the callee, so the group starts the
         // argument, as it does before other arguments.
         const auto *outer = dynamic_cast<CallExpr *>(lhs.get());
@@ -305,11 +312,12 @@ private:
             // Parse the callee again, without the group, which now starts the arguments.
             const Token &first = T[startPos];
             parsed.names.erase(std::remove_if(parsed.names.begin(), parsed.names.end(),
-                                       [&](const auto &e) {
-                                           const NameExpr *n = std::get<0>(e);
-                                           return n->line > first.line || (n->line == first.line && n->column >= first.column);
-                                       }),
-                        parsed.names.end());
+                                              [&](const auto &e) {
+                                                  const NameExpr *n = std::get<0>(e);
+                                                  return n->line > first.line ||
+                                                         (n->line == first.line && n->column >= first.column);
+                                              }),
+                               parsed.names.end());
             pos = startPos;
             ExprP callee = parseCallee();
             call->name = dynamic_cast<NameExpr *>(callee.get());
@@ -661,7 +669,8 @@ private:
             if (!curProc || kind != ProcKind::Function) fail(1039);
             s->flow = Flow::ExitProc;
         } else if (isKw("property")) {
-            if (!curProc || (kind != ProcKind::PropertyGet && kind != ProcKind::PropertyLet && kind != ProcKind::PropertySet))
+            if (!curProc ||
+                (kind != ProcKind::PropertyGet && kind != ProcKind::PropertyLet && kind != ProcKind::PropertySet))
                 fail(1039);
             s->flow = Flow::ExitProc;
         } else {
@@ -887,7 +896,8 @@ private:
         return b;
     }
 
-    template <class Next> ExprP leftAssoc(Next next, std::initializer_list<std::pair<const char *, Op>> ops, bool words)
+    template <class Next>
+    ExprP leftAssoc(Next next, std::initializer_list<std::pair<const char *, Op>> ops, bool words)
     {
         ExprP l = (this->*next)();
         for (;;) {

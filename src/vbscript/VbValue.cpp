@@ -257,7 +257,8 @@ bool ParseNumber(const QString &text, double &out)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return false;
-    if (t.startsWith(QLatin1String("&h"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("&o"), Qt::CaseInsensitive)) {
+    if (t.startsWith(QLatin1String("&h"), Qt::CaseInsensitive) ||
+        t.startsWith(QLatin1String("&o"), Qt::CaseInsensitive)) {
         bool ok = false;
         const qlonglong v = t.mid(2).toLongLong(&ok, t[1].toLower() == QLatin1Char('h') ? 16 : 8);
         if (!ok) return false;
@@ -373,10 +374,7 @@ double DateSerial(int year, int month, int day)
     return date;
 }
 
-double TimeSerial(int hour, int minute, int second)
-{
-    return (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
-}
+double TimeSerial(int hour, int minute, int second) { return (hour * 3600.0 + minute * 60.0 + second) / 86400.0; }
 
 bool IsDateInRange(double oleDate) { return oleDate > kFirstOleDay - 1.0 && oleDate < kLastOleDay + 1.0; }
 
@@ -443,7 +441,8 @@ QString FormatDate(double oleDate)
 bool ParseDate(const QString &text, double &out)
 {
     static const QRegularExpression dmy(QStringLiteral("^(\\d{1,4})([/.-])(\\d{1,2})\\2(\\d{1,4})$"));
-    static const QRegularExpression named(QStringLiteral("^(\\d{1,2})?\\s*([A-Za-z]{3,})\\.?\\s*(\\d{1,2})?,?\\s+(\\d{2,4})$"));
+    static const QRegularExpression named(
+        QStringLiteral("^(\\d{1,2})?\\s*([A-Za-z]{3,})\\.?\\s*(\\d{1,2})?,?\\s+(\\d{2,4})$"));
     static const QRegularExpression tm(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*([AaPp][Mm])?$"));
     QString t = text.trimmed();
     if (t.isEmpty()) return false;

@@ -11,7 +11,22 @@
 namespace vbs {
 
 // Error stands for an argument left out of a call ("MsgBox x, , y").
-enum class VT : std::uint8_t { Empty, Null, Boolean, Byte, Integer, Long, Single, Double, Currency, Date, String, Object, Array, Error };
+enum class VT : std::uint8_t {
+    Empty,
+    Null,
+    Boolean,
+    Byte,
+    Integer,
+    Long,
+    Single,
+    Double,
+    Currency,
+    Date,
+    String,
+    Object,
+    Array,
+    Error
+};
 
 class IVbObject;
 struct TVbArray;
@@ -27,17 +42,75 @@ struct Value {
     std::shared_ptr<void> p; // TVbArray or IVbObject
 
     Value() : d(0) {}
-    static Value Bool(bool v) { Value r; r.type = VT::Boolean; r.b = v; return r; }
-    static Value Int(std::int32_t v) { Value r; r.type = VT::Integer; r.i = v; return r; }
-    static Value Lng(std::int32_t v) { Value r; r.type = VT::Long; r.i = v; return r; }
-    static Value Dbl(double v) { Value r; r.type = VT::Double; r.d = v; return r; }
-    static Value ByteV(std::int32_t v) { Value r; r.type = VT::Byte; r.i = v; return r; }
-    static Value Sng(double v) { Value r; r.type = VT::Single; r.d = static_cast<float>(v); return r; }
+    static Value Bool(bool v)
+    {
+        Value r;
+        r.type = VT::Boolean;
+        r.b = v;
+        return r;
+    }
+    static Value Int(std::int32_t v)
+    {
+        Value r;
+        r.type = VT::Integer;
+        r.i = v;
+        return r;
+    }
+    static Value Lng(std::int32_t v)
+    {
+        Value r;
+        r.type = VT::Long;
+        r.i = v;
+        return r;
+    }
+    static Value Dbl(double v)
+    {
+        Value r;
+        r.type = VT::Double;
+        r.d = v;
+        return r;
+    }
+    static Value ByteV(std::int32_t v)
+    {
+        Value r;
+        r.type = VT::Byte;
+        r.i = v;
+        return r;
+    }
+    static Value Sng(double v)
+    {
+        Value r;
+        r.type = VT::Single;
+        r.d = static_cast<float>(v);
+        return r;
+    }
     static Value Cur(double v); // rounds to four places; Overflow beyond the currency range
-    static Value Missing() { Value r; r.type = VT::Error; return r; }
-    static Value DateV(double v) { Value r; r.type = VT::Date; r.d = v; return r; }
-    static Value Str(QString v) { Value r; r.type = VT::String; r.s = std::move(v); return r; }
-    static Value NullV() { Value r; r.type = VT::Null; return r; }
+    static Value Missing()
+    {
+        Value r;
+        r.type = VT::Error;
+        return r;
+    }
+    static Value DateV(double v)
+    {
+        Value r;
+        r.type = VT::Date;
+        r.d = v;
+        return r;
+    }
+    static Value Str(QString v)
+    {
+        Value r;
+        r.type = VT::String;
+        r.s = std::move(v);
+        return r;
+    }
+    static Value NullV()
+    {
+        Value r;
+        r.type = VT::Null;
+        return r;
+    }
     static Value Obj(std::shared_ptr<IVbObject> o);
     static Value Arr(std::shared_ptr<TVbArray> a);
     // The smallest of Integer, Long, Double that holds v.
@@ -101,7 +174,7 @@ struct TVbArray {
     TVbArray() = default;
     TVbArray(const TVbArray &) = default;
     TVbArray &operator=(const TVbArray &) = default;
-    ~TVbArray(); // frees its elements through TDeferredRelease
+    ~TVbArray();                     // frees its elements through TDeferredRelease
     std::vector<std::int32_t> upper; // upper bound of each dimension (-1 for an empty array)
     std::vector<Value> data;
     bool fixedSize = false; // declared with bounds in Dim: ReDim is refused
@@ -165,10 +238,10 @@ void CheckStringLength(std::int64_t n); // Invalid procedure call for n < 0, Out
 // Conversions with VBScript's rules; each throws Type mismatch where VBScript does.
 bool ToBool(const Value &v);
 double ToDouble(const Value &v);
-std::int32_t ToLong(const Value &v);     // banker's rounding; Overflow beyond 32 bits
-std::int32_t ToInteger(const Value &v);  // the same into 16 bits
-QString ToStr(const Value &v);           // CStr; Null gives Invalid use of Null
-QString ToStrOrEmpty(const Value &v);    // for "&": Null gives ""
+std::int32_t ToLong(const Value &v);    // banker's rounding; Overflow beyond 32 bits
+std::int32_t ToInteger(const Value &v); // the same into 16 bits
+QString ToStr(const Value &v);          // CStr; Null gives Invalid use of Null
+QString ToStrOrEmpty(const Value &v);   // for "&": Null gives ""
 // A numeric text ("12", " -3.5 ", "1e3", "&HFF"); false when not numeric.
 bool ParseNumber(const QString &text, double &out);
 QString FormatNumber(double d);

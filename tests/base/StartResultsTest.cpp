@@ -19,10 +19,16 @@ TEST(StartResult, SuccessFlagAndMessages)
     EXPECT_FALSE(StartResultText(0, m));
     EXPECT_TRUE(StartResultText(-1, m)); // compared unsigned
     const std::vector<std::pair<int, std::string>> texts = {
-        {2, "file not found"},     {3, "path not found"},        {5, "access denied"},
-        {8, "not enough memory"},  {9, "failed Execution"},      {26, "sharing violation"},
-        {27, "filename association incomplete or invalid"},      {28, "DDE request timed out"},
-        {29, "DDE transaction failed"}, {30, "DDE busy"},
+        {2, "file not found"},
+        {3, "path not found"},
+        {5, "access denied"},
+        {8, "not enough memory"},
+        {9, "failed Execution"},
+        {26, "sharing violation"},
+        {27, "filename association incomplete or invalid"},
+        {28, "DDE request timed out"},
+        {29, "DDE transaction failed"},
+        {30, "DDE busy"},
         {31, "no application associated with the given filename extension"},
     };
     for (const auto &[code, text] : texts) {

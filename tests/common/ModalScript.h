@@ -31,7 +31,8 @@ public:
     // A step for the next active modal widget that `accepts` takes.
     void Step(std::function<bool(QWidget *)> accepts, std::function<void(QWidget *)> act);
 
-    template <class T> void Then(std::function<void(T &)> act)
+    template <class T>
+    void Then(std::function<void(T &)> act)
     {
         Step([](QWidget *w) { return qobject_cast<T *>(w) != nullptr; },
              [act = std::move(act)](QWidget *w) { act(*qobject_cast<T *>(w)); });

@@ -85,12 +85,14 @@ std::string WriteRecordingProgram(const TempDir &dir, const std::string &relativ
 {
     // Written to a temporary name and renamed, so a reader never sees a half-written record.
     const std::string out = recordDir + "/" + name + ".args";
-    return const_cast<TempDir &>(dir).write(
-        relative,
-        "#!/bin/sh\n"
-        "{ echo \"$$\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" + out + ".tmp'\n"
-        "/bin/mv '" + out + ".tmp' '" + out + "'\n",
-        true);
+    return const_cast<TempDir &>(dir).write(relative,
+                                            "#!/bin/sh\n"
+                                            "{ echo \"$$\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                                                out +
+                                                ".tmp'\n"
+                                                "/bin/mv '" +
+                                                out + ".tmp' '" + out + "'\n",
+                                            true);
 }
 
 std::vector<std::string> ReadLines(const std::string &path)

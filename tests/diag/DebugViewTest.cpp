@@ -116,8 +116,8 @@ TEST_F(DebugViewTest, TextsArriveInOrderAndWholeAndTheClearCommandClears)
 
     EXPECT_EQ(printedTexts(viewer.readAllStandardOutput()),
               (QStringList{"Profile Add - Current Count 3", QString::fromStdString(longText), "",
-                           "first line\nsecond line\nthird", "----- cleared -----",
-                           "escape \\x1b[2J and tab\tkept", "last"}));
+                           "first line\nsecond line\nthird", "----- cleared -----", "escape \\x1b[2J and tab\tkept",
+                           "last"}));
     EXPECT_FALSE(fs::exists(socketPath())); // the viewer took its socket away
 }
 

@@ -29,7 +29,7 @@ TEST(TracePayloadTest, BytesOfAText)
     } cases[] = {
         {"Hello", bytesOf({1, 4, 'H', 'e', 'l', 'l', 'o', 0, 0})},
         {"", bytesOf({1, 4, 0, 0})},
-        {"\x03", bytesOf({3, 4, 3, 0, 0})},       // the clear command
+        {"\x03", bytesOf({3, 4, 3, 0, 0})},        // the clear command
         {"\x03\x03", bytesOf({1, 4, 3, 3, 0, 0})}, // only the single character clears
         {" \x03", bytesOf({1, 4, ' ', 3, 0, 0})},
         {"\xc3\xa9", bytesOf({1, 4, 0xc3, 0xa9, 0, 0})}, // bytes as they are
@@ -66,7 +66,7 @@ public:
     std::string Configured;
     std::string Default = "/opt/quorvane/bin/quorvane-debugview";
     std::set<std::string> Files;
-    bool StartRuns = true;   // the started program listens
+    bool StartRuns = true; // the started program listens
     bool StartListens = true;
     std::chrono::milliseconds StartTakes{0};
 

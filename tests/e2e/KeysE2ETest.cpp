@@ -68,7 +68,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb"); // this test program itself runs offscreen
         p->setProcessEnvironment(env);
-        p->start(QStringLiteral(QV_BIN_DIR "/qv-keys-target"), {QString::fromStdString(title), QString::fromStdString(w.out)});
+        p->start(QStringLiteral(QV_BIN_DIR "/qv-keys-target"),
+                 {QString::fromStdString(title), QString::fromStdString(w.out)});
         windows.push_back(std::move(p));
         if (WaitForFile(w.out + ".ready", 10000)) w.id = std::stoul(ReadFileText(w.out + ".ready"));
         EXPECT_NE(w.id, 0u) << title << " did not become the active window";
@@ -151,9 +152,8 @@ bool NumLockOn()
 const QString kSentence = QString::fromUtf8(
     "The Quick, brown fox: {{}jumps{}} over 2 {(}lazy{)} dogs{+}cats? Yes! "
     "@#$&*_=[]<>|\\/'\"`{~}{^}{%} zebra yak{ENTER}Caf\xc3\xa9 d\xc3\xa9j\xc3\xa0 vu \xe2\x82\xac{LEFT 5}{BS}");
-const std::string kTyped =
-    "The Quick, brown fox: {jumps} over 2 (lazy) dogs+cats? Yes! "
-    "@#$&*_=[]<>|\\/'\"`~^% zebra yak\nCaf\xc3\xa9 d\xc3\xa9j vu \xe2\x82\xac Caps \xc3\xa9!";
+const std::string kTyped = "The Quick, brown fox: {jumps} over 2 (lazy) dogs+cats? Yes! "
+                           "@#$&*_=[]<>|\\/'\"`~^% zebra yak\nCaf\xc3\xa9 d\xc3\xa9j vu \xe2\x82\xac Caps \xc3\xa9!";
 // A second sequence, typed with Caps Lock on.
 const QString kCapsLockOn = QString::fromUtf8("{END}{CAPSLOCK} Caps \xc3\xa9!{CAPSLOCK}");
 
@@ -226,10 +226,10 @@ TEST_F(KeysE2ETest, ScriptActivatesWindowsByTitleAndTypesIntoThem)
     // A Script shortcut run by the program's own script runner: a title's beginning in
     // other letter case, then its end; a title no window has changes nothing.
     const auto script = TShortcut::CreateNew("Set sh = CreateObject(\"WScript.Shell\")\n"
-                                                   "If sh.AppActivate(\"QV-ACTIVATE-AL\") Then sh.SendKeys \"one\"\n"
-                                                   "If sh.AppActivate(\"no such window\") Then sh.SendKeys \"wrong\"\n"
-                                                   "If sh.AppActivate(\"ate-beta\") Then sh.SendKeys \"two\"",
-                                                   TProgramType::ptScript, "");
+                                             "If sh.AppActivate(\"QV-ACTIVATE-AL\") Then sh.SendKeys \"one\"\n"
+                                             "If sh.AppActivate(\"no such window\") Then sh.SendKeys \"wrong\"\n"
+                                             "If sh.AppActivate(\"ate-beta\") Then sh.SendKeys \"two\"",
+                                             TProgramType::ptScript, "");
     TProgramServices services;
     EXPECT_TRUE(services.Launch().Scripts->RunScript(*script));
     EXPECT_EQ(textOf(alpha, "one"), "one");

@@ -85,9 +85,10 @@ TEST(KeySequenceComposer, InsertRefusesBlanksAndAsksWithoutModifiers)
         d.insertButton->click();
         EXPECT_EQ(d.result(), mrOk);
     }
-    EXPECT_EQ(script.Texts, (std::vector<std::string>{"Please enter some text",
-                                                      "None of the special keys are selected\nDo you still want to add the text ?",
-                                                      "None of the special keys are selected\nDo you still want to add the text ?"}));
+    EXPECT_EQ(script.Texts,
+              (std::vector<std::string>{"Please enter some text",
+                                        "None of the special keys are selected\nDo you still want to add the text ?",
+                                        "None of the special keys are selected\nDo you still want to add the text ?"}));
     {
         // A box still checked from Shortcut Key mode: no question, even in the other mode.
         TKeySequenceComposer d;

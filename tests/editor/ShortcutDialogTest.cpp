@@ -2,9 +2,9 @@
 #include "editor/ShortcutDialog.h"
 
 #include "common/Doubles.h"
-#include "common/ScriptMessagesDouble.h"
 #include "common/EventLoop.h"
 #include "common/ModalScript.h"
+#include "common/ScriptMessagesDouble.h"
 #include "common/TempDir.h"
 #include "common/TraceRecorder.h"
 #include "editor/KeySequenceComposer.h"
@@ -18,12 +18,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QRadioButton>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -230,8 +230,10 @@ TEST_F(ShortcutDialogTest, WriteBackPerTypeAndTheTypeSwitchingTable)
 TEST_F(ShortcutDialogTest, AddPresetsAndTraces)
 {
     TraceRecorder traces;
-    const std::pair<TProgramType, int> presets[] = {
-        {TProgramType::ptUnknown, 0}, {TProgramType::ptProcess, 0}, {TProgramType::ptText, 1}, {TProgramType::ptScript, 2}};
+    const std::pair<TProgramType, int> presets[] = {{TProgramType::ptUnknown, 0},
+                                                    {TProgramType::ptProcess, 0},
+                                                    {TProgramType::ptText, 1},
+                                                    {TProgramType::ptScript, 2}};
     for (const auto &[type, index] : presets) {
         int shown = -1;
         onDialog([&shown](TShortcutDialog &d) {
@@ -377,7 +379,8 @@ TEST_F(ShortcutDialogTest, TestingAProgram)
         EXPECT_EQ(d.TestProgram(), c.result) << c.program;
         EXPECT_EQ(script.Texts, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}) << c.program;
     }
-    EXPECT_EQ(shell.Calls, (std::vector<std::pair<std::string, std::string>>{{"gedit", "a.txt"}, {"notepad|wordpad", ""}}));
+    EXPECT_EQ(shell.Calls,
+              (std::vector<std::pair<std::string, std::string>>{{"gedit", "a.txt"}, {"notepad|wordpad", ""}}));
     EXPECT_EQ(internal.Names, std::vector<std::string>{"internal:Open_DESKTOP"});
     EXPECT_TRUE(form.Operations.empty());
 

@@ -8,8 +8,8 @@
 #include "common/TraceRecorder.h"
 #include "editor/ShortcutDialog.h"
 #include "platform/ini/AtomicFile.h"
-#include "settings/UserDataFolder.h"
 #include "settings/OptionsDialog.h"
+#include "settings/UserDataFolder.h"
 #include "store/Shortcut.h"
 
 #include <gtest/gtest.h>
@@ -318,8 +318,8 @@ TEST_F(ShortcutEditorTest, ImportReportsItsCountsAndKeepsTheGroupsExpansion)
              "[{00000000-0000-0000-0000-000000000003}]\nHeaderName=e\nProgramType=3\nScriptLineCount=1\n"
              "ScriptType=1\nScriptLine0=App.ShowMessage(1);\n";
     const std::string partial = home.write("export/partial.plist", other);
-    const std::string fresh = home.write("export/fresh.plist",
-                                         "[{00000000-0000-0000-0000-000000000009}]\nHeaderName=f\nProgramType=1\n"
+    const std::string fresh =
+        home.write("export/fresh.plist", "[{00000000-0000-0000-0000-000000000009}]\nHeaderName=f\nProgramType=1\n"
                                          "ProgramName=w\n");
     const std::string empty = home.write("export/empty.plist", "; nothing here\n");
 
@@ -345,9 +345,9 @@ TEST_F(ShortcutEditorTest, ImportReportsItsCountsAndKeepsTheGroupsExpansion)
     e.importAction->trigger();
     script.File(""); // cancelled: nothing
     e.importAction->trigger();
-    EXPECT_EQ(script.Texts, (std::vector<std::string>{
-                                "Items Imported Partially. 2 Duplicates found. \nImported Items : 3 of 5",
-                                "Sucessfully Imported 1 or 1 items.", "Import Failed. ."}));
+    EXPECT_EQ(script.Texts,
+              (std::vector<std::string>{"Items Imported Partially. 2 Duplicates found. \nImported Items : 3 of 5",
+                                        "Sucessfully Imported 1 or 1 items.", "Import Failed. ."}));
     TShortcutList saved;
     saved.LoadFromFile(ProfilesFilePath());
     EXPECT_EQ(saved.Count(), 6);

@@ -1,7 +1,7 @@
+#include "exec/InternalCommandCatalogue.h"
 #include "base/StrUtil.h"
 #include "common/Doubles.h"
 #include "common/TempDir.h"
-#include "exec/InternalCommandCatalogue.h"
 #include "inkwindow/BuiltInCommands.h"
 #include "platform/settingstools/SettingsTools.h"
 #include "store/Shortcut.h"
@@ -34,9 +34,11 @@ TEST(InternalCatalogue, FiveCategoriesOfSeventyThreeCommandsInOrder)
 {
     const auto &cat = InternalCommandCatalogue();
     ASSERT_EQ(cat.size(), 5u);
-    const std::vector<std::pair<std::string, size_t>> expected = {
-        {"Special Folders", 38}, {"System Commands", 7}, {"Control Panel Items", 16}, {"Admin Tools", 7},
-        {"Quorvane Operations", 5}};
+    const std::vector<std::pair<std::string, size_t>> expected = {{"Special Folders", 38},
+                                                                  {"System Commands", 7},
+                                                                  {"Control Panel Items", 16},
+                                                                  {"Admin Tools", 7},
+                                                                  {"Quorvane Operations", 5}};
     std::set<std::string> names;
     size_t total = 0;
     for (size_t i = 0; i < cat.size(); ++i) {
@@ -105,8 +107,8 @@ TEST_F(InternalCommandsTest, NameMatchingAndResults)
         {" internal:quorvane_exit", 0},
     };
     for (const auto &c : cases) EXPECT_EQ(run(c.name), c.result) << '"' << c.name << '"';
-    EXPECT_EQ(folders.Asked, (std::vector<TKnownFolder>{TKnownFolder::Desktop, TKnownFolder::Desktop,
-                                                            TKnownFolder::RecycleBin}));
+    EXPECT_EQ(folders.Asked,
+              (std::vector<TKnownFolder>{TKnownFolder::Desktop, TKnownFolder::Desktop, TKnownFolder::RecycleBin}));
     EXPECT_EQ(shell.Calls.size(), 3u);
     EXPECT_TRUE(tools.Started.empty());
     EXPECT_TRUE(session.Ended.empty());
@@ -129,7 +131,7 @@ TEST_F(InternalCommandsTest, EachKindOfCommandReachesItsPlatformPiece)
     EXPECT_EQ(run("Internal:reboot"), 33);
     EXPECT_EQ(run("Internal:logout"), 33);
     EXPECT_EQ(session.Ended, (std::vector<TSessionEnd>{TSessionEnd::PowerOff, TSessionEnd::PowerOff,
-                                                        TSessionEnd::Reboot, TSessionEnd::Logout}));
+                                                       TSessionEnd::Reboot, TSessionEnd::Logout}));
 
     EXPECT_EQ(run("Internal:clean_RecycleBin"), 33);
     EXPECT_EQ(trash.Emptied, 1);
@@ -139,10 +141,9 @@ TEST_F(InternalCommandsTest, EachKindOfCommandReachesItsPlatformPiece)
     EXPECT_EQ(run("Internal:Open_Hardware"), 33);
     EXPECT_EQ(run("Internal:Power_Settings"), 33);
     EXPECT_EQ(run("Internal:Open_Computer_Management"), 33);
-    EXPECT_EQ(tools.Started,
-              (std::vector<TSettingsTool>{TSettingsTool::ControlPanel, TSettingsTool::NetworkConnections,
-                                          TSettingsTool::Accessibility, TSettingsTool::Power,
-                                          TSettingsTool::ComputerManagement}));
+    EXPECT_EQ(tools.Started, (std::vector<TSettingsTool>{TSettingsTool::ControlPanel, TSettingsTool::NetworkConnections,
+                                                         TSettingsTool::Accessibility, TSettingsTool::Power,
+                                                         TSettingsTool::ComputerManagement}));
 
     EXPECT_EQ(run("Internal:Open_MYMUSIC"), 33);
     EXPECT_EQ(shell.Targets(), std::vector<std::string>{"/somewhere"});

@@ -52,7 +52,8 @@ TEST(InternalCommandPickerTest, LooksAsDesignedWithCategoriesCollapsedAndNothing
     EXPECT_EQ(f.okButton->geometry(), QRect(191, 305, 75, 25));
     EXPECT_EQ(f.cancelButton->text(), "Cancel");
     EXPECT_EQ(f.cancelButton->geometry(), QRect(277, 305, 75, 25));
-    for (int i = 0; i < f.commandTree->topLevelItemCount(); ++i) EXPECT_FALSE(f.commandTree->topLevelItem(i)->isExpanded());
+    for (int i = 0; i < f.commandTree->topLevelItemCount(); ++i)
+        EXPECT_FALSE(f.commandTree->topLevelItem(i)->isExpanded());
     EXPECT_TRUE(f.commandTree->selectedItems().isEmpty());
 }
 
@@ -72,7 +73,8 @@ TEST(InternalCommandPickerTest, OnlyACommandNodeClosedWithOkIsChosen)
     for (const auto &c : cases) {
         TInternalCommandPicker f;
         if (c.category >= 0)
-            (c.index < 0 ? f.commandTree->topLevelItem(c.category) : command(f, c.category, c.index))->setSelected(true);
+            (c.index < 0 ? f.commandTree->topLevelItem(c.category) : command(f, c.category, c.index))
+                ->setSelected(true);
         (c.ok ? f.okButton : f.cancelButton)->click();
         EXPECT_EQ(f.result(), c.ok ? QDialog::Accepted : QDialog::Rejected) << c.what;
         EXPECT_EQ(f.ChosenCommand(), c.chosen) << c.what;
@@ -114,7 +116,8 @@ TEST(PickInternalCommandTest, ShowsThePickerModallyAndAnswersTheChoice)
     int depthWhileOpen = 0;
     QTimer::singleShot(0, [&] {
         depthWhileOpen = host.Depth;
-        if (auto *f = qobject_cast<TInternalCommandPicker *>(QApplication::activeModalWidget())) f->cancelButton->click();
+        if (auto *f = qobject_cast<TInternalCommandPicker *>(QApplication::activeModalWidget()))
+            f->cancelButton->click();
     });
     EXPECT_EQ(PickInternalCommand(&host), "");
     EXPECT_EQ(depthWhileOpen, 1);

@@ -1,6 +1,6 @@
 // The keystroke sequence language against a keyboard that records what it is asked.
-#include "common/Doubles.h"
 #include "exec/KeySequence.h"
+#include "common/Doubles.h"
 #include "platform/keyboard/VirtualKeys.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,8 @@ const Case kCases[] = {
     {"{BACKSPACE}{BKSP}{BS}", "+BACK.0e.0 -BACK.0e.2 +BACK.0e.0 -BACK.0e.2 +BACK.0e.0 -BACK.0e.2", true, ""},
     // first and last rows of the table, function keys, Print is VK_PRINT without a scan code
     {"{BREAK}{UP}{F16}{F1}{PRTSC}",
-     "+CANCEL.46.0 -CANCEL.46.2 +UP.48.1 -UP.48.3 +F16.67.0 -F16.67.2 +F1.3b.0 -F1.3b.2 +PRINT.00.0 -PRINT.00.2", true, ""},
+     "+CANCEL.46.0 -CANCEL.46.2 +UP.48.1 -UP.48.3 +F16.67.0 -F16.67.2 +F1.3b.0 -F1.3b.2 +PRINT.00.0 -PRINT.00.2", true,
+     ""},
     {"{LEFT 3}", LEFT + " " + LEFT + " " + LEFT, true, ""},
     {"{DEL}{INS}{PGDN}", "+DELETE.53.1 -DELETE.53.3 +INSERT.52.1 -INSERT.52.3 +NEXT.51.1 -NEXT.51.3", true, ""},
     {"{ENTER 0}", "", true, ""},
@@ -75,8 +76,10 @@ const Case kCases[] = {
     {"{ENTER}}", RBRACE, true, ""},
     {"^{{}", "+CONTROL.1d.0 " + LBRACE + " -CONTROL.1d.2", true, ""},
     {"{}a", A, true, "Invalid Key Name"},
-    {"{+}{~}{(}", SD + " +OEM_PLUS.0d.0 -OEM_PLUS.0d.2 " + SU + " " + SD + " +OEM_3.29.0 -OEM_3.29.2 " + SU + " " + SD +
-                     " +9.0a.0 -9.0a.2 " + SU, true, ""},
+    {"{+}{~}{(}",
+     SD + " +OEM_PLUS.0d.0 -OEM_PLUS.0d.2 " + SU + " " + SD + " +OEM_3.29.0 -OEM_3.29.2 " + SU + " " + SD +
+         " +9.0a.0 -9.0a.2 " + SU,
+     true, ""},
     {"ab{xyz", A + " " + B, false, "No Close"},
     // names: 20 characters count, the rest up to "}" is dropped
     {"{F1 00000000000000002}", "+F1.3b.0 -F1.3b.2 +F1.3b.0 -F1.3b.2", true, ""},
@@ -86,9 +89,13 @@ const Case kCases[] = {
     {"{NUMLOCK}{numlock 3}", "NUMLOCK~ NUMLOCK~", true, ""},
     {"{CAPSLOCK}{SCROLLLOCK}", "+CAPITAL.3a.0 -CAPITAL.3a.2 +SCROLL.46.0 -SCROLL.46.2", true, ""},
     // characters without a key are skipped and do not let go of held modifiers
-    {"+\x01" "a", SD + " " + A + " " + SU, true, "Invalid KeyName"},
+    {"+\x01"
+     "a",
+     SD + " " + A + " " + SU, true, "Invalid KeyName"},
     {"+{xyz}a", SD + " " + A + " " + SU, true, "Invalid Key Name"},
-    {"a\xff" "b", A + " " + B, true, "Invalid KeyName"},
+    {"a\xff"
+     "b",
+     A + " " + B, true, "Invalid KeyName"},
     {std::string("a\0b", 3), A, true, ""},
     // characters no US key makes get a key of their own
     {"\xc3\xa9{\xe2\x82\xac}", "+U+00E9.00.0 -U+00E9.00.2 +U+20AC.00.0 -U+20AC.00.2", true, ""},

@@ -1,7 +1,7 @@
+#include "exec/LaunchThread.h"
 #include "base/StrUtil.h"
 #include "common/Doubles.h"
 #include "exec/IInternalCommands.h"
-#include "exec/LaunchThread.h"
 #include "platform/shell/IShell.h"
 #include "store/Shortcut.h"
 
@@ -40,7 +40,7 @@ protected:
     }
 
     TShortcut &add(const std::string &header, TProgramType kind, const std::string &target,
-                         const std::string &param = "")
+                   const std::string &param = "")
     {
         auto p = TShortcut::CreateNew(target, kind, param);
         p->HeaderName = header;
@@ -328,7 +328,8 @@ TEST_F(LaunchThreadTest, TheFailureReasonSaysWhyForEveryStepTried)
         // when there is more to say than that nothing was found.
         {"Notes.txt", "Command : Notes.txt - Not Found",
          "Notes.txt: no application associated with the given filename extension"},
-        {"halt", "Command : halt - Not Found", "halt: halt ends the session or the machine; only a shortcut may start it"},
+        {"halt", "Command : halt - Not Found",
+         "halt: halt ends the session or the machine; only a shortcut may start it"},
     };
     shell.Answers["Notes.txt"] = kStartNoAssociation;
     shell.Answers["halt"] = kStartAccessDenied;

@@ -27,9 +27,9 @@ const std::string &WorkFile()
         return new std::string(dir + "/Profiles.plist"); // never freed: the exit handler uses it
     }();
     static const bool cleanup = std::atexit([] {
-        std::remove(path->c_str());
-        rmdir(path->substr(0, path->rfind('/')).c_str());
-    }) == 0;
+                                    std::remove(path->c_str());
+                                    rmdir(path->substr(0, path->rfind('/')).c_str());
+                                }) == 0;
     (void)cleanup;
     return *path;
 }
@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             Check(back.ReadString("FuzzSection", "FuzzKey", "") == value, "a written value did not read back");
         if (sections.size() > 1) {
             if (!SameTextAscii(erased, sections.front()))
-                Check(back.ReadString(sections.front(), "FuzzKey2", "") == value, "a value in an existing section did not read back");
+                Check(back.ReadString(sections.front(), "FuzzKey2", "") == value,
+                      "a value in an existing section did not read back");
             if (!SameTextAscii(erased, sections.front()) && !SameTextAscii(erased, "FuzzSection"))
                 Check(!back.SectionExists(erased), "an erased section came back");
         }

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     keyboard.StopAfter = data[0] < 128 ? 0 : static_cast<std::size_t>(data[0] - 127);
     const std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
     try {
-        SendKeys(text, (data[0] & 1) != 0, keyboard, [](const std::string &message) { Check(!message.empty(), "an empty error text"); });
+        SendKeys(text, (data[0] & 1) != 0, keyboard,
+                 [](const std::string &message) { Check(!message.empty(), "an empty error text"); });
     } catch (const EConvertError &) {
         // a repeat count that is not a number
     }

@@ -57,7 +57,7 @@ TEST(InkCollectorTest, StrokesAreCollectedAndTheWidgetStillSeesPenDownAndUp)
     EXPECT_EQ(s.Points.front().T, 0);
     EXPECT_GE(s.Points[2].T, 20);
     for (size_t i = 1; i < s.Points.size(); ++i) EXPECT_GE(s.Points[i].T, s.Points[i - 1].T);
-    EXPECT_LT(s.Points[0].Pressure, 0);  // a mouse gives no pressure
+    EXPECT_LT(s.Points[0].Pressure, 0); // a mouse gives no pressure
 
     // A second stroke; a snapshot of both is deleted, a stroke written after it stays.
     QTest::mousePress(&panel, Qt::LeftButton, {}, QPoint(100, 20));
@@ -92,7 +92,7 @@ TEST(InkCollectorTest, OutlivesItsWidget)
     EXPECT_EQ(collector.Widget(), nullptr);
     TInkStroke s;
     s.Points = {{1, 1, 0}, {20, 20, 10}};
-    collector.Ink().AddStroke(s);  // repaints nothing, crashes nothing
+    collector.Ink().AddStroke(s); // repaints nothing, crashes nothing
     collector.Ink().DeleteStrokes(collector.Ink().Strokes());
     EXPECT_EQ(collector.Ink().StrokeCount(), 0);
 }

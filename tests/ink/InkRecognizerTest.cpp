@@ -109,7 +109,8 @@ TEST(InkRecognizerTest, SessionEndingWordsOnlyWhenEveryEngineReadsThem)
     p->HeaderName = "bye";
     user.Add(std::move(p));
     TWordLists withUser = CommandDispatchWordLists(&user);
-    EXPECT_NE(std::find(withUser.SessionEnding.begin(), withUser.SessionEnding.end(), "bye"), withUser.SessionEnding.end());
+    EXPECT_NE(std::find(withUser.SessionEnding.begin(), withUser.SessionEnding.end(), "bye"),
+              withUser.SessionEnding.end());
     withUser.Common = false;
     withUser.Extra = {"boy"};
     TFakeEngine e;
@@ -132,9 +133,9 @@ TEST(InkRecognizerTest, ListsChooseAmongCloseReadingsButClearUnlistedWordsComeTh
         std::map<std::string, double> scores;
         std::string expected;
     } cases[] = {
-        {"pairt", {{"paint", -3.0}, {"print", -6.0}, {"pairt", -2.0}}, "Paint"},  // close: the listed word
-        {"print", {{"paint", -3.2}, {"print", -2.0}}, "print"},  // a better-read listed word beats a command
-        {"gimp", {{"mail", -30.0}, {"gimp", -1.0}}, "gimp"},                      // clearly unlisted
+        {"pairt", {{"paint", -3.0}, {"print", -6.0}, {"pairt", -2.0}}, "Paint"}, // close: the listed word
+        {"print", {{"paint", -3.2}, {"print", -2.0}}, "print"}, // a better-read listed word beats a command
+        {"gimp", {{"mail", -30.0}, {"gimp", -1.0}}, "gimp"},    // clearly unlisted
         {"", {{"mail", -4.0}}, "mail"},
     };
     for (const Case &c : cases) {

@@ -80,7 +80,8 @@ TEST(WordIndex, EditDistanceGivesUpBeyondItsLimit)
             }
             const int plain = PlainDistance(a, b);
             for (int limit : {1, 2, 3, 4})
-                EXPECT_EQ(EditDistance(a, b, limit), plain <= limit ? plain : limit + 1) << a << " " << b << " " << limit;
+                EXPECT_EQ(EditDistance(a, b, limit), plain <= limit ? plain : limit + 1)
+                    << a << " " << b << " " << limit;
         }
     }
 }
@@ -95,9 +96,9 @@ TEST(MajorityReading, TakesWhatMostReadingsAgreeOnElseTheFirst)
     } cases[] = {
         {{"ahotdown", "shutdown", "shutdown"}, "shutdown"},
         {{"SHUTDOUNW", "Shutdown", "SHUTDOWN"}, "Shutdown"}, // letter case ignored, first spelling kept
-        {{"rego", "regoot", "reboot"}, "rego"},               // no majority: the first
-        {{"mail", "", ""}, ""},                               // agreeing on nothing is a majority too
-        {{"ie", "le"}, "ie"},                                 // a tie is no majority
+        {{"rego", "regoot", "reboot"}, "rego"},              // no majority: the first
+        {{"mail", "", ""}, ""},                              // agreeing on nothing is a majority too
+        {{"ie", "le"}, "ie"},                                // a tie is no majority
         {{"word"}, "word"},
         {{}, ""},
     };

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 
 TEST(BuiltInCommands, EntriesInOrder)

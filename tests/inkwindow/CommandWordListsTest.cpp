@@ -61,5 +61,6 @@ TEST(CommandWordLists, ShortcutsThatEndTheSessionAreKnownByCommandOrProgram)
         {"https://example.com/shutdown-notes", "", false},
         {"Internal:open_desktop", "", false},
     };
-    for (const Case &c : cases) EXPECT_EQ(IsSessionEndingTarget(c.target, c.parameter), c.ends) << c.target << " " << c.parameter;
+    for (const Case &c : cases)
+        EXPECT_EQ(IsSessionEndingTarget(c.target, c.parameter), c.ends) << c.target << " " << c.parameter;
 }

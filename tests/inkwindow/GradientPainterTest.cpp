@@ -36,7 +36,7 @@ TEST(HlsToRgb, CheckValues)
         Rgb want;
     };
     const Case cases[] = {
-        {37, 222, {255, 252, 217}}, {37, 153, {255, 242, 71}},  {37, 213, {255, 251, 198}},
+        {37, 222, {255, 252, 217}},  {37, 153, {255, 242, 71}},  {37, 213, {255, 251, 198}},
         {123, 222, {217, 252, 255}}, {80, 222, {217, 255, 218}}, {0, 0, {0, 0, 0}},
     };
     for (const Case &c : cases) {
@@ -73,7 +73,7 @@ TEST(GradientGeometry, PolygonsFollowTheFrameSize)
 {
     const TGradientGeometry g = PointsChange(431, 101); // odd sizes: halves round down
     const int y1 = g.Y1, y2 = g.Y2;
-    const std::array<QPoint, 6> band2 = {QPoint(2, 2 + y1), QPoint(2 + 215, 2 + y1), QPoint(433, 2 + y1),
+    const std::array<QPoint, 6> band2 = {QPoint(2, 2 + y1),   QPoint(2 + 215, 2 + y1), QPoint(433, 2 + y1),
                                          QPoint(433, 2 + y2), QPoint(2 + 215, 2 + y2), QPoint(2, 2 + y2)};
     EXPECT_EQ(g.Bands[1], band2);
     EXPECT_EQ(g.Bands[2][3], QPoint(433, 103));
@@ -95,11 +95,11 @@ TEST(PathGradient, BlendsAlongTheBoundaryAndTowardTheCentre)
     brush.CenterArgb = 0xFFFFFFFFu;
     brush.Center = QPointF(50, 50);
     FillPathGradient(img, brush);
-    EXPECT_TRUE(near(pixel(img, 50, 50), {255, 255, 255}, 8));  // the centre colour
-    EXPECT_TRUE(near(pixel(img, 0, 50), {255, 0, 0}, 8));       // left edge: red
-    EXPECT_TRUE(near(pixel(img, 99, 50), {0, 0, 255}, 8));      // right edge: blue
-    EXPECT_TRUE(near(pixel(img, 50, 0), {128, 0, 128}, 8));     // top middle: between them
-    EXPECT_TRUE(near(pixel(img, 25, 50), {255, 128, 128}, 8));  // halfway to the left edge
+    EXPECT_TRUE(near(pixel(img, 50, 50), {255, 255, 255}, 8)); // the centre colour
+    EXPECT_TRUE(near(pixel(img, 0, 50), {255, 0, 0}, 8));      // left edge: red
+    EXPECT_TRUE(near(pixel(img, 99, 50), {0, 0, 255}, 8));     // right edge: blue
+    EXPECT_TRUE(near(pixel(img, 50, 0), {128, 0, 128}, 8));    // top middle: between them
+    EXPECT_TRUE(near(pixel(img, 25, 50), {255, 128, 128}, 8)); // halfway to the left edge
 
     // Fewer colours than points: the last one serves the rest.
     brush.SurroundArgb = {0xFFFF0000u, 0xFF00FF00u};

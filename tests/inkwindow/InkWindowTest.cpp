@@ -4,15 +4,15 @@
 #include "common/Doubles.h"
 #include "common/EventLoop.h"
 #include "common/ModalScript.h"
+#include "common/TempDir.h"
 #include "common/TraceRecorder.h"
 #include "editor/ShortcutDialog.h"
 #include "editor/ShortcutEditor.h"
-#include "common/TempDir.h"
 #include "exec/ModalHost.h"
-#include "script/ScriptMessages.h"
 #include "platform/shell/IShell.h"
-#include "settings/UserDataFolder.h"
+#include "script/ScriptMessages.h"
 #include "settings/OptionsDialog.h"
+#include "settings/UserDataFolder.h"
 #include "store/Shortcut.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +20,17 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMenu>
+#include <QScreen>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QToolButton>
 #include <QWindow>
 
@@ -84,7 +84,7 @@ struct Fixture {
     TShellDouble Shell; // starts only the programs a test lists
     TKeySenderDouble Keys;
     TErrorSoundDouble Sound;
-    FakeInk *Ink = nullptr; // owned by the window
+    FakeInk *Ink = nullptr;               // owned by the window
     std::vector<QWidget *> UpdateParents; // where the update dialog was asked to show
     std::unique_ptr<TInkWindow> Form;
 
@@ -126,7 +126,10 @@ struct Fixture {
         Form->UseOptions(o);
     }
     std::string status() const { return Form->StatusText().toStdString(); }
-    bool waitStatus(const std::string &want) { return WaitUntil([&] { return status() == want; }); }
+    bool waitStatus(const std::string &want)
+    {
+        return WaitUntil([&] { return status() == want; });
+    }
     void stroke(int x)
     {
         QTest::mousePress(Form->writingArea, Qt::LeftButton, {}, QPoint(x, 30));
@@ -311,7 +314,7 @@ TEST(InkWindow, InputPanelModeTypesTheWordAsText)
     EXPECT_EQ(f.Keys.Sent[0], "mail{+}{(}1{)} ");
     EXPECT_TRUE(f.Shell.Calls.empty()); // not run as a command
     EXPECT_TRUE(f.Shell.Words.empty());
-    EXPECT_FALSE(f.Form->TipMode());     // reset after the word
+    EXPECT_FALSE(f.Form->TipMode()); // reset after the word
 
     f.set([](TOptions &o) { o.ResetTwipAfterCommand = false; });
     f.Form->onTextModeClicked();
@@ -327,12 +330,9 @@ TEST(InkWindow, InputPanelModeTypesTheWordAsText)
 TEST(InkWindow, AppOperationsMatchIgnoringCaseAndBlanks)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"Internal:Quorvane_Exit", true},
-        {"  internal:quorvane_exit \t", true},
-        {"INTERNAL:QUORVANE_EXIT", true},
-        {"Internal:Quorvane_Exits", false},
-        {"Internal:Quorvane_ Exit", false},
-        {"Internal:Quorvane_Add_Last_Failed Shortcut", false},
+        {"Internal:Quorvane_Exit", true},   {"  internal:quorvane_exit \t", true},
+        {"INTERNAL:QUORVANE_EXIT", true},   {"Internal:Quorvane_Exits", false},
+        {"Internal:Quorvane_ Exit", false}, {"Internal:Quorvane_Add_Last_Failed Shortcut", false},
     };
     for (const auto &[op, closes] : cases) {
         Fixture f;
@@ -610,11 +610,8 @@ TEST(InkWindowHelpers, IsBlankOrDot)
 TEST(InkWindowHelpers, LiteralKeyTextEscapesOperators)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"hello", "hello"},
-        {"a+b^c%d~e", "a{+}b{^}c{%}d{~}e"},
-        {"(x)", "{(}x{)}"},
-        {"{y}", "{{}y{}}"},
-        {"[z] it's", "[z] it's"},
+        {"hello", "hello"}, {"a+b^c%d~e", "a{+}b{^}c{%}d{~}e"}, {"(x)", "{(}x{)}"},
+        {"{y}", "{{}y{}}"}, {"[z] it's", "[z] it's"},
     };
     for (const auto &[in, out] : cases) EXPECT_EQ(LiteralKeyText(in), out) << in;
 }
@@ -733,7 +730,10 @@ TEST(InkWindow, BoxesOpenAboveTheWindowWhichReturnsToTheTopmostBandAfterwards)
         m->close();
     });
     guard.start(20);
-    f.set([](TOptions &o) { o.ConfirmOnExit = true; o.MinimizeToTray = false; });
+    f.set([](TOptions &o) {
+        o.ConfirmOnExit = true;
+        o.MinimizeToTray = false;
+    });
     f.Form->onExitChosen(); // answered No by closing the box
     EXPECT_TRUE(seen.box);
     EXPECT_TRUE(seen.boxOnTop);
@@ -922,7 +922,8 @@ double drawnContrast(const QImage &with, const QImage &without, const QRect &are
     double best = 1;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (with.pixel(x, y) != without.pixel(x, y)) best = std::max(best, contrast(with.pixel(x, y), without.pixel(x, y)));
+            if (with.pixel(x, y) != without.pixel(x, y))
+                best = std::max(best, contrast(with.pixel(x, y), without.pixel(x, y)));
     return best;
 }
 
@@ -963,8 +964,8 @@ TEST(InkWindowLooks, StatusTextAndGlyphsReadOnEveryGradientInLightAndDarkThemes)
                 const QImage with = f.Form->grab().toImage();
                 f.Form->statusBar->clearMessage();
                 const std::pair<QToolButton *, const char *> glyphs[] = {
-                    {f.Form->addButton, "add glyph"},        {f.Form->optionsButton, "options glyph"},
-                    {f.Form->editorButton, "open glyph"},      {f.Form->minimizeButton, "arrow glyph"},
+                    {f.Form->addButton, "add glyph"},     {f.Form->optionsButton, "options glyph"},
+                    {f.Form->editorButton, "open glyph"}, {f.Form->minimizeButton, "arrow glyph"},
                     {f.Form->helpButton, "help glyph"},
                 };
                 for (const auto &[button, name] : glyphs) button->hide();

@@ -10,10 +10,10 @@
 #include <QSignalSpy>
 
 #include <atomic>
-#include <functional>
-#include <stdexcept>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include <sys/stat.h>
@@ -61,7 +61,8 @@ TEST(InstanceChannel, SecondStartSignalsTheFirstAndOperationsReachIt)
 QProcess *StartAsOtherUser(const QString &script, const QStringList &args)
 {
     auto *p = new QProcess;
-    p->start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c", script} + args);
+    p->start(QStringLiteral("setpriv"),
+             QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c", script} + args);
     return p;
 }
 

@@ -27,7 +27,8 @@ TEST(WindowPlacement, StoredSizesAreMadeSane)
         {QSize(32767, 32767), screen},
         {QSize(-5, 900), QSize(kMinFrameWidth, 800)},
     };
-    for (const auto &[stored, sane] : cases) EXPECT_EQ(SaneFrameSize(stored, screen), sane) << stored.width() << "x" << stored.height();
+    for (const auto &[stored, sane] : cases)
+        EXPECT_EQ(SaneFrameSize(stored, screen), sane) << stored.width() << "x" << stored.height();
     // A screen smaller than the smallest size: the smallest size.
     EXPECT_EQ(SaneFrameSize(QSize(500, 500), QSize(100, 100)), QSize(kMinFrameWidth, kMinFrameHeight));
 }

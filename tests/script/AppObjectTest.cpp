@@ -1,6 +1,6 @@
 // The App object's name lookup and members, called the way an engine calls them.
-#include "ScriptDoubles.h"
 #include "script/AppObject.h"
+#include "ScriptDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,16 @@ TEST(AppObjectTest, NameLookupAcceptsEachNameInAnyCaseAndRefusesOthers)
         HRESULT hr;
         DISPID id;
     } cases[] = {
-        {"GetExeName", S_OK, 1},         {"showmessage", S_OK, 2},      {"EXECUTE", S_OK, 3},
-        {"GetActiveWindow", S_OK, 4},    {"SendKeys", S_OK, 5},         {"sendstring", S_OK, 5},
-        {"PasteFromClipboard", S_OK, 6}, {"NoSuchMethod", DISP_E_UNKNOWNNAME, -1},
-        {"", DISP_E_UNKNOWNNAME, -1},    {" ShowMessage", DISP_E_UNKNOWNNAME, -1},
+        {"GetExeName", S_OK, 1},
+        {"showmessage", S_OK, 2},
+        {"EXECUTE", S_OK, 3},
+        {"GetActiveWindow", S_OK, 4},
+        {"SendKeys", S_OK, 5},
+        {"sendstring", S_OK, 5},
+        {"PasteFromClipboard", S_OK, 6},
+        {"NoSuchMethod", DISP_E_UNKNOWNNAME, -1},
+        {"", DISP_E_UNKNOWNNAME, -1},
+        {" ShowMessage", DISP_E_UNKNOWNNAME, -1},
     };
     for (const auto &c : cases) {
         const QString name = QString::fromUtf8(c.name);
@@ -58,7 +64,8 @@ TEST(AppObjectTest, MembersReachTheirExecutors)
     EXPECT_EQ(result.toString(), "/opt/q/bin/quorvane");
 
     QVariant untouched = QStringLiteral("keep");
-    for (DISPID id : {2, 4, 6}) EXPECT_EQ(app.Invoke(id, DISPATCH_METHOD, args({QString("x%1").arg(id)}), &untouched), S_OK);
+    for (DISPID id : {2, 4, 6})
+        EXPECT_EQ(app.Invoke(id, DISPATCH_METHOD, args({QString("x%1").arg(id)}), &untouched), S_OK);
     EXPECT_EQ(untouched.toString(), "keep");
     EXPECT_EQ(h.messages.Shown, (std::vector<QString>{"x2", "x4", "x6"}));
 
@@ -68,7 +75,7 @@ TEST(AppObjectTest, MembersReachTheirExecutors)
     EXPECT_EQ(app.Invoke(3, DISPATCH_METHOD, args({QString(" Internal:Open_DESKTOP")}), nullptr), S_OK);
     EXPECT_EQ(app.Invoke(3, DISPATCH_METHOD, args({QString("a|b")}), nullptr), S_OK);
     EXPECT_EQ(h.shell.Calls, (std::vector<std::pair<std::string, std::string>>{
-                                  {"notepad", ""}, {"notepad", "a.txt"}, {" Internal:Open_DESKTOP", ""}, {"a|b", ""}}));
+                                 {"notepad", ""}, {"notepad", "a.txt"}, {" Internal:Open_DESKTOP", ""}, {"a|b", ""}}));
 
     EXPECT_EQ(app.Invoke(3, DISPATCH_METHOD, args({QString("internal:Open_DESKTOP")}), nullptr), S_OK);
     EXPECT_EQ(app.Invoke(3, DISPATCH_METHOD, args({QString("Internal:Quorvane_Options")}), nullptr), S_OK);
@@ -104,9 +111,14 @@ TEST(AppObjectTest, ArgumentsBecomeText)
         QVariant in;
         const char *text;
     } cases[] = {
-        {QVariant(QString("abc")), "abc"}, {QVariant(12.0), "12"}, {QVariant(2.5), "2.5"},
-        {QVariant(true), "True"},          {QVariant(), ""},       {QVariant(-7), "-7"},
-        {QVariant(1e20), "1E+20"},         {QVariant(1.5e-7), "1.5E-07"},
+        {QVariant(QString("abc")), "abc"},
+        {QVariant(12.0), "12"},
+        {QVariant(2.5), "2.5"},
+        {QVariant(true), "True"},
+        {QVariant(), ""},
+        {QVariant(-7), "-7"},
+        {QVariant(1e20), "1E+20"},
+        {QVariant(1.5e-7), "1.5E-07"},
     };
     for (const auto &c : cases) EXPECT_EQ(VariantToText(c.in), std::optional<std::string>(c.text)) << c.text;
     EXPECT_EQ(VariantToText(QVariant(QVariantList{1})), std::nullopt);

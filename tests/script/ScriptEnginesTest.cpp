@@ -73,7 +73,7 @@ TEST_P(ScriptEnginesTest, AppMembers)
     EXPECT_EQ(r.host.messages.Shown, (std::vector<QString>{"hi", "/bin/quorvane-test", "x", "y"}));
     r(l.engine, l.execute);
     EXPECT_EQ(r.host.shell.Calls, (std::vector<std::pair<std::string, std::string>>{
-                                       {"notepad", ""}, {"notepad", "a.txt"}, {" Internal:Open_DESKTOP", ""}}));
+                                      {"notepad", ""}, {"notepad", "a.txt"}, {" Internal:Open_DESKTOP", ""}}));
     EXPECT_EQ(r.host.internal.Names, std::vector<std::string>{"Internal:Open_DESKTOP"});
     EXPECT_EQ(r.host.form.Operations, std::vector<std::string>{"Internal:Quorvane_Options"});
     r(l.engine, l.keys);

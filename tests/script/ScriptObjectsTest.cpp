@@ -1,12 +1,12 @@
 // The shared automation objects (Dictionary, RegExp, FileSystemObject, WScript) in both
 // engines, and faults inside an engine that must end as script errors.
+#include "script/ScriptObjects.h"
 #include "ScriptDoubles.h"
 #include "common/ModalScript.h"
 #include "common/TempDir.h"
-#include "script/ScriptObjects.h"
 #include "script/AppObject.h"
-#include "script/ScriptSite.h"
 #include "script/ScriptRunner.h"
+#include "script/ScriptSite.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +76,8 @@ TEST(ScriptObjectsTest, DictionaryKeepsOrderKeysAndObjects)
         "Set t = CreateObject(\"Scripting.Dictionary\") : t.CompareMode = vbTextCompare : t.Add \"Key\", d\n"
         "t.Add 1, \"one\" : WScript.Echo t.Exists(\"KEY\") & (t(\"key\") Is d) & t(1) & t.Exists(\"1\")");
     EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
-    EXPECT_EQ(run.host.messages.Shown,
-              (std::vector<QString>{"3True2b,a,c2,1,3Dictionary", "ac2", "TrueTrue", "z,c,new", "0", "TrueTrueoneFalse"}));
+    EXPECT_EQ(run.host.messages.Shown, (std::vector<QString>{"3True2b,a,c2,1,3Dictionary", "ac2", "TrueTrue", "z,c,new",
+                                                             "0", "TrueTrueoneFalse"}));
 }
 
 TEST(ScriptObjectsTest, FileSystemObjectReadsWritesCopiesAndMoves)
@@ -107,31 +107,35 @@ TEST(ScriptObjectsTest, FileSystemObjectReadsWritesCopiesAndMoves)
         "rd.ReadAll : rd.ReadLine\nWScript.Echo Err.Number";
     run("VBScript", code);
     EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
-    EXPECT_EQ(run.host.messages.Shown,
-              (std::vector<QString>{"Truea.txttxtaTrueFalse", "[one][two]", "one\r\ntwo\r\nthree", "TrueTrue215subDateTrue",
-                                    "a.txt,c.txt,", "FalseTrue", "53 File not found", "58", "58", "54", "62"}));
+    EXPECT_EQ(
+        run.host.messages.Shown,
+        (std::vector<QString>{"Truea.txttxtaTrueFalse", "[one][two]", "one\r\ntwo\r\nthree", "TrueTrue215subDateTrue",
+                              "a.txt,c.txt,", "FalseTrue", "53 File not found", "58", "58", "54", "62"}));
     EXPECT_EQ(ReadFileText(dir.str() + "/c.txt"), "one\r\ntwo\r\nthree");
 }
 
 TEST(ScriptObjectsTest, FileSystemObjectWildcardsReachEveryMatchingFile)
 {
     TempDir dir;
-    for (const char *name : {"a.txt", "B.TXT", "c.log", ".hidden.txt", "sub1/x", "sub2/y", "keep/.k"}) dir.write(name, "x");
+    for (const char *name : {"a.txt", "B.TXT", "c.log", ".hidden.txt", "sub1/x", "sub2/y", "keep/.k"})
+        dir.write(name, "x");
     SiteRun run;
-    run("VBScript", "dir = \"" + QString::fromStdString(dir.str()) +
-                        "\"\nSet fso = CreateObject(\"Scripting.FileSystemObject\")\n"
-                        "fso.CopyFile dir & \"/*.txt\", dir & \"/keep/\"\nfso.DeleteFile dir & \"/*.txt\"\n"
-                        "fso.MoveFile dir & \"/?.log\", dir & \"/keep\"\nfso.DeleteFolder dir & \"/sub*\"\n"
-                        "WScript.Echo fso.FileExists(dir & \"/keep/a.txt\") & fso.FileExists(dir & \"/keep/B.TXT\") & "
-                        "fso.FileExists(dir & \"/keep/c.log\") & fso.FileExists(dir & \"/a.txt\") & "
-                        "fso.FileExists(dir & \"/c.log\") & fso.FileExists(dir & \"/.hidden.txt\") & "
-                        "fso.GetFolder(dir).SubFolders.Count\n"
-                        "On Error Resume Next\nfso.DeleteFile dir & \"/*.none\" : WScript.Echo Err.Number : Err.Clear\n"
-                        "fso.DeleteFolder dir & \"/none*\" : WScript.Echo Err.Number : Err.Clear\n"
-                        "fso.CopyFile dir & \"/keep/*.txt\", dir & \"/missing/\" : WScript.Echo Err.Number : Err.Clear\n"
-                        "Set f = fso.OpenTextFile(dir & \"/nofolder/x.txt\") : WScript.Echo Err.Number & \" \" & Err.Description");
+    run("VBScript",
+        "dir = \"" + QString::fromStdString(dir.str()) +
+            "\"\nSet fso = CreateObject(\"Scripting.FileSystemObject\")\n"
+            "fso.CopyFile dir & \"/*.txt\", dir & \"/keep/\"\nfso.DeleteFile dir & \"/*.txt\"\n"
+            "fso.MoveFile dir & \"/?.log\", dir & \"/keep\"\nfso.DeleteFolder dir & \"/sub*\"\n"
+            "WScript.Echo fso.FileExists(dir & \"/keep/a.txt\") & fso.FileExists(dir & \"/keep/B.TXT\") & "
+            "fso.FileExists(dir & \"/keep/c.log\") & fso.FileExists(dir & \"/a.txt\") & "
+            "fso.FileExists(dir & \"/c.log\") & fso.FileExists(dir & \"/.hidden.txt\") & "
+            "fso.GetFolder(dir).SubFolders.Count\n"
+            "On Error Resume Next\nfso.DeleteFile dir & \"/*.none\" : WScript.Echo Err.Number : Err.Clear\n"
+            "fso.DeleteFolder dir & \"/none*\" : WScript.Echo Err.Number : Err.Clear\n"
+            "fso.CopyFile dir & \"/keep/*.txt\", dir & \"/missing/\" : WScript.Echo Err.Number : Err.Clear\n"
+            "Set f = fso.OpenTextFile(dir & \"/nofolder/x.txt\") : WScript.Echo Err.Number & \" \" & Err.Description");
     EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
-    EXPECT_EQ(run.host.messages.Shown, (std::vector<QString>{"TrueTrueTrueFalseFalseTrue1", "53", "76", "76", "76 Path not found"}));
+    EXPECT_EQ(run.host.messages.Shown,
+              (std::vector<QString>{"TrueTrueTrueFalseFalseTrue1", "53", "76", "76", "76 Path not found"}));
 }
 
 TEST(ScriptObjectsTest, CopyingAFileOntoItselfOrDeletingALinkedFolderLosesNothing)
@@ -141,7 +145,8 @@ TEST(ScriptObjectsTest, CopyingAFileOntoItselfOrDeletingALinkedFolderLosesNothin
     dir.write("target/inside.txt", "keep");
     const std::filesystem::path area = dir.path() / "area";
     std::filesystem::create_directories(area);
-    for (const char *link : {"link1", "link2", "link3"}) std::filesystem::create_directory_symlink(dir.path() / "target", area / link);
+    for (const char *link : {"link1", "link2", "link3"})
+        std::filesystem::create_directory_symlink(dir.path() / "target", area / link);
     SiteRun run;
     run("VBScript", "dir = \"" + QString::fromStdString(dir.str()) +
                         "\"\nSet fso = CreateObject(\"Scripting.FileSystemObject\")\nOn Error Resume Next\n"
@@ -163,7 +168,8 @@ TEST(ScriptObjectsTest, FilesAndFoldersCopyMoveAndDescribeThemselves)
     TempDir dir;
     dir.write("src/a.txt", "aaa");
     dir.write("src/deep/b.txt", "bb");
-    dir.write("bom.txt", "\xEF\xBB\xBF" "first\r\n");
+    dir.write("bom.txt", "\xEF\xBB\xBF"
+                         "first\r\n");
     SiteRun run;
     run("VBScript",
         "dir = \"" + QString::fromStdString(dir.str()) +
@@ -204,8 +210,8 @@ TEST(ScriptObjectsTest, FolderCollectionsByNameAndTextStreamPositions)
             "On Error Resume Next\nx = top.Files(\"none.txt\").Name : WScript.Echo Err.Number : Err.Clear\n"
             "x = top.SubFolders(\"none\").Name : WScript.Echo Err.Number");
     EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
-    EXPECT_EQ(run.host.messages.Shown, (std::vector<QString>{"9a.txt1", "11a2b21cd\r\n31", "True11", "24", "12\r\n345",
-                                                             "53", "76"}));
+    EXPECT_EQ(run.host.messages.Shown,
+              (std::vector<QString>{"9a.txt1", "11a2b21cd\r\n31", "True11", "24", "12\r\n345", "53", "76"}));
 }
 
 TEST(ScriptObjectsTest, MessageBoxesAnswerTheirDefaultButtonAndPopupTimesOut)
@@ -214,8 +220,9 @@ TEST(ScriptObjectsTest, MessageBoxesAnswerTheirDefaultButtonAndPopupTimesOut)
         int buttons;
         int answer;
     };
-    for (const Case c : {Case{0, kAnswerOk}, Case{4, kAnswerYes}, Case{4 + 256, kAnswerNo}, Case{3 + 512, kAnswerCancel},
-                         Case{5 + 48, kAnswerRetry}, Case{2 + 768, kAnswerAbort}, Case{0 + 256, kAnswerOk}})
+    for (const Case c :
+         {Case{0, kAnswerOk}, Case{4, kAnswerYes}, Case{4 + 256, kAnswerNo}, Case{3 + 512, kAnswerCancel},
+          Case{5 + 48, kAnswerRetry}, Case{2 + 768, kAnswerAbort}, Case{0 + 256, kAnswerOk}})
         EXPECT_EQ(MsgBoxDefaultAnswer(c.buttons), c.answer) << c.buttons;
 
     TQtScriptMessages boxes;
@@ -233,8 +240,9 @@ TEST(ScriptObjectsTest, MessageBoxesAnswerTheirDefaultButtonAndPopupTimesOut)
 
     SiteRun vb;
     vb.host.messages.Answer = kAnswerYes;
-    vb("VBScript", "Set sh = CreateObject(\"WScript.Shell\")\nWScript.Echo sh.Popup(\"Go?\", 5, \"t\", vbYesNo) = vbYes\n"
-                   "r = sh.Popup(\"Note\")");
+    vb("VBScript",
+       "Set sh = CreateObject(\"WScript.Shell\")\nWScript.Echo sh.Popup(\"Go?\", 5, \"t\", vbYesNo) = vbYes\n"
+       "r = sh.Popup(\"Note\")");
     EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
     EXPECT_EQ(vb.host.messages.PopupSeconds, (std::vector<int>{5, 0}));
     EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"Go?", "True", "Note"}));
@@ -243,10 +251,11 @@ TEST(ScriptObjectsTest, MessageBoxesAnswerTheirDefaultButtonAndPopupTimesOut)
 TEST(ScriptObjectsTest, JScriptErrorsMadeWithANumberAndFailedCreations)
 {
     SiteRun js;
-    js("JScript", "try { throw new Error(42, 'custom'); } catch (e) { WScript.Echo(e.number, e.description, e.message); }\n"
-                  "var plain = new Error('plain'); WScript.Echo(plain.message, plain instanceof Error, Error('x').message);\n"
-                  "try { null.x; } catch (e) { WScript.Echo(e instanceof Error, e instanceof TypeError); }\n"
-                  "try { new ActiveXObject('No.Such'); } catch (e) { WScript.Echo(e.number & 0xFFFF, e.description); }");
+    js("JScript",
+       "try { throw new Error(42, 'custom'); } catch (e) { WScript.Echo(e.number, e.description, e.message); }\n"
+       "var plain = new Error('plain'); WScript.Echo(plain.message, plain instanceof Error, Error('x').message);\n"
+       "try { null.x; } catch (e) { WScript.Echo(e instanceof Error, e instanceof TypeError); }\n"
+       "try { new ActiveXObject('No.Such'); } catch (e) { WScript.Echo(e.number & 0xFFFF, e.description); }");
     EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
     EXPECT_EQ(js.host.messages.Shown, (std::vector<QString>{"42 custom custom", "plain True x", "True True",
                                                             "429 Automation server can't create object"}));
@@ -274,18 +283,20 @@ TEST(ScriptObjectsTest, EveryObjectTellsItsTypeName)
     TempDir dir;
     dir.write("a.txt", "x");
     SiteRun run;
-    run("VBScript", "dir = \"" + QString::fromStdString(dir.str()) +
-                        "\"\nSet fso = CreateObject(\"Scripting.FileSystemObject\")\n"
-                        "Set re = CreateObject(\"VBScript.RegExp\") : re.Pattern = \"(a)b\"\n"
-                        "Set m = re.Execute(\"ab\")\n"
-                        "WScript.Echo TypeName(fso.GetFolder(dir)) & \" \" & TypeName(fso.GetFile(dir & \"/a.txt\")) & \" \" & "
-                        "TypeName(fso.GetFolder(dir).Files) & \" \" & TypeName(fso.GetFolder(dir).SubFolders) & \" \" & "
-                        "TypeName(fso.OpenTextFile(dir & \"/a.txt\")) & \" \" & TypeName(fso)\n"
-                        "WScript.Echo TypeName(WScript.CreateObject(\"Scripting.Dictionary\")) & \" \" & TypeName(re) & "
-                        "\" \" & TypeName(m) & \" \" & TypeName(m(0)) & \" \" & TypeName(m(0).SubMatches)");
+    run("VBScript",
+        "dir = \"" + QString::fromStdString(dir.str()) +
+            "\"\nSet fso = CreateObject(\"Scripting.FileSystemObject\")\n"
+            "Set re = CreateObject(\"VBScript.RegExp\") : re.Pattern = \"(a)b\"\n"
+            "Set m = re.Execute(\"ab\")\n"
+            "WScript.Echo TypeName(fso.GetFolder(dir)) & \" \" & TypeName(fso.GetFile(dir & \"/a.txt\")) & \" \" & "
+            "TypeName(fso.GetFolder(dir).Files) & \" \" & TypeName(fso.GetFolder(dir).SubFolders) & \" \" & "
+            "TypeName(fso.OpenTextFile(dir & \"/a.txt\")) & \" \" & TypeName(fso)\n"
+            "WScript.Echo TypeName(WScript.CreateObject(\"Scripting.Dictionary\")) & \" \" & TypeName(re) & "
+            "\" \" & TypeName(m) & \" \" & TypeName(m(0)) & \" \" & TypeName(m(0).SubMatches)");
     EXPECT_TRUE(run.errors.empty()) << run.errors.front().toStdString();
-    EXPECT_EQ(run.host.messages.Shown, (std::vector<QString>{"Folder File Files Folders TextStream FileSystemObject",
-                                                             "Dictionary IRegExp2 IMatchCollection2 IMatch2 ISubMatches"}));
+    EXPECT_EQ(run.host.messages.Shown,
+              (std::vector<QString>{"Folder File Files Folders TextStream FileSystemObject",
+                                    "Dictionary IRegExp2 IMatchCollection2 IMatch2 ISubMatches"}));
 }
 
 TEST(ScriptObjectsTest, WScriptInBothEngines)
@@ -302,17 +313,18 @@ TEST(ScriptObjectsTest, WScriptInBothEngines)
     EXPECT_EQ(vb.host.shell.Calls, (std::vector<std::pair<std::string, std::string>>{{"gedit", "x"}}));
 
     SiteRun js;
-    js("JScript", "WScript.Echo('a', 1);\n"
-                  "var d = new ActiveXObject('Scripting.Dictionary');\nd.Add('k', 5); d.Add('j', 6);\n"
-                  "var keys = new VBArray(d.Keys()).toArray();\n"
-                  "var re = new ActiveXObject('VBScript.RegExp'); re.Pattern = 'b+'; re.Global = true;\n"
-                  "WScript.Echo(d.Count, d.Item('j'), keys.join(','), re.Replace('abbcb', '-'), WScript.Arguments.Count(), "
-                  "WScript.Arguments(0), WScript.ScriptName);\n"
-                  "var s = ''; for (var e = new Enumerator(d); !e.atEnd(); e.moveNext()) s += e.item();\n"
-                  "var m = re.Execute('xbbyb'); WScript.Echo(s, m.Count, m.Item(1).FirstIndex, m.Item(0).Value);\n"
-                  "var inner = new ActiveXObject('Scripting.Dictionary'); d.Add('obj', inner); inner.Add('deep', 1);\n"
-                  "WScript.Echo(d.Item('obj').Exists('deep'));\n"
-                  "WScript.Quit(4);\nWScript.Echo('not here');");
+    js("JScript",
+       "WScript.Echo('a', 1);\n"
+       "var d = new ActiveXObject('Scripting.Dictionary');\nd.Add('k', 5); d.Add('j', 6);\n"
+       "var keys = new VBArray(d.Keys()).toArray();\n"
+       "var re = new ActiveXObject('VBScript.RegExp'); re.Pattern = 'b+'; re.Global = true;\n"
+       "WScript.Echo(d.Count, d.Item('j'), keys.join(','), re.Replace('abbcb', '-'), WScript.Arguments.Count(), "
+       "WScript.Arguments(0), WScript.ScriptName);\n"
+       "var s = ''; for (var e = new Enumerator(d); !e.atEnd(); e.moveNext()) s += e.item();\n"
+       "var m = re.Execute('xbbyb'); WScript.Echo(s, m.Count, m.Item(1).FirstIndex, m.Item(0).Value);\n"
+       "var inner = new ActiveXObject('Scripting.Dictionary'); d.Add('obj', inner); inner.Add('deep', 1);\n"
+       "WScript.Echo(d.Item('obj').Exists('deep'));\n"
+       "WScript.Quit(4);\nWScript.Echo('not here');");
     EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
     EXPECT_EQ(js.exitCode, 4);
     EXPECT_EQ(js.host.messages.Shown,
@@ -330,17 +342,20 @@ TEST(ScriptObjectsTest, NamedAndUnnamedArgumentsAndTheNetwork)
                    "Set net = CreateObject(\"WScript.Network\")\n"
                    "WScript.Echo Len(net.UserName) > 0, net.ComputerName = net.UserDomain, TypeName(net)");
     EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
-    EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"325TruefastTrueFalse||/tmp/in.txtplain", "Mode,verbose,empty,",
-                                                            "True True IWshNetwork2"}));
+    EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"325TruefastTrueFalse||/tmp/in.txtplain",
+                                                            "Mode,verbose,empty,", "True True IWshNetwork2"}));
 }
 
 TEST(ScriptObjectsTest, JScriptObjectsAsTextAreTheirDefaultValue)
 {
     TempDir dir;
     SiteRun js;
-    js("JScript", "var fso = new ActiveXObject('Scripting.FileSystemObject');\n"
-                  "var f = fso.GetFolder('" + QString::fromStdString(dir.str()) + "');\n"
-                  "WScript.Echo(f + '/x' == f.Path + '/x', '' + fso, String(new Date(1995, 1, 1).getYear()) + new Date(2024, 1, 1).getYear());");
+    js("JScript",
+       "var fso = new ActiveXObject('Scripting.FileSystemObject');\n"
+       "var f = fso.GetFolder('" +
+           QString::fromStdString(dir.str()) +
+           "');\n"
+           "WScript.Echo(f + '/x' == f.Path + '/x', '' + fso, String(new Date(1995, 1, 1).getYear()) + new Date(2024, 1, 1).getYear());");
     EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
     EXPECT_EQ(js.host.messages.Shown, std::vector<QString>{"True [object Object] 952024"});
 }
@@ -348,22 +363,25 @@ TEST(ScriptObjectsTest, JScriptObjectsAsTextAreTheirDefaultValue)
 TEST(ScriptObjectsTest, EchoShowsObjectsByTheirDefaultMemberAndNumbersAsVBScriptDoes)
 {
     SiteRun vb;
-    vb("VBScript", "Class Named : Public Name : Public Default Function Show : Show = \"<\" & Name & \">\" : End Function : End Class\n"
-                   "Class Plain : Public X : End Class\n"
-                   "Class Failing : Public Default Property Get V : Err.Raise 77, \"f\", \"no value\" : End Property : End Class\n"
-                   "Set n = New Named : n.Name = \"ann\"\nWScript.Echo n, 1, 1E+20, 1.5E-7, 0.25\nApp.ShowMessage n\n"
-                   "On Error Resume Next\nWScript.Echo New Plain\nWScript.Echo Err.Number : Err.Clear\n"
-                   "WScript.Echo New Failing\nWScript.Echo Err.Number & \" \" & Err.Description");
+    vb("VBScript",
+       "Class Named : Public Name : Public Default Function Show : Show = \"<\" & Name & \">\" : End Function : End Class\n"
+       "Class Plain : Public X : End Class\n"
+       "Class Failing : Public Default Property Get V : Err.Raise 77, \"f\", \"no value\" : End Property : End Class\n"
+       "Set n = New Named : n.Name = \"ann\"\nWScript.Echo n, 1, 1E+20, 1.5E-7, 0.25\nApp.ShowMessage n\n"
+       "On Error Resume Next\nWScript.Echo New Plain\nWScript.Echo Err.Number : Err.Clear\n"
+       "WScript.Echo New Failing\nWScript.Echo Err.Number & \" \" & Err.Description");
     EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
-    EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"<ann> 1 1E+20 1.5E-07 0.25", "<ann>", "438", "77 no value"}));
+    EXPECT_EQ(vb.host.messages.Shown,
+              (std::vector<QString>{"<ann> 1 1E+20 1.5E-07 0.25", "<ann>", "438", "77 no value"}));
 }
 
 TEST(ScriptObjectsTest, ShellRunWaitsForTheProgramWhenAskedAndAnswersItsExitCode)
 {
     SiteRun vb;
     vb.host.shell.ExitCode = 7;
-    vb("VBScript", "Set sh = CreateObject(\"WScript.Shell\")\n"
-                   "WScript.Echo sh.Run(\"gedit a.txt\"), sh.Run(\"\"\"my tool\"\" -x\", 1, True), sh.Run(\"make\", 0, False)");
+    vb("VBScript",
+       "Set sh = CreateObject(\"WScript.Shell\")\n"
+       "WScript.Echo sh.Run(\"gedit a.txt\"), sh.Run(\"\"\"my tool\"\" -x\", 1, True), sh.Run(\"make\", 0, False)");
     EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
     EXPECT_EQ(vb.host.messages.Shown, std::vector<QString>{"0 7 0"});
     EXPECT_EQ(vb.host.shell.Calls,
@@ -374,14 +392,15 @@ TEST(ScriptObjectsTest, ShellRunWaitsForTheProgramWhenAskedAndAnswersItsExitCode
 TEST(ScriptObjectsTest, ShellExecPipesTheProgramsOutputInputAndExitCode)
 {
     SiteRun vb;
-    vb("VBScript", "Set sh = CreateObject(\"WScript.Shell\")\n"
-                   "Set ex = sh.Exec(\"sh -c 'echo out; echo err >&2; exit 4'\")\n"
-                   "Do While ex.Status = 0 : WScript.Sleep 10 : Loop\n"
-                   "WScript.Echo ex.StdOut.ReadAll & ex.StdErr.ReadLine & ex.ExitCode & ex.StdErr.AtEndOfStream\n"
-                   "Set c = sh.Exec(\"cat\")\nc.StdIn.WriteLine \"one\" : c.StdIn.Write \"two\" : c.StdIn.Close\n"
-                   "Do Until c.StdOut.AtEndOfStream : s = s & \"[\" & c.StdOut.ReadLine & \"]\" : Loop\nWScript.Echo s\n"
-                   "Set w = sh.Exec(\"sleep 30\")\nWScript.Echo w.Status\nw.Terminate\nWScript.Echo w.Status\n"
-                   "On Error Resume Next\nSet x = sh.Exec(\"no-such-program-here\")\nWScript.Echo Err.Number");
+    vb("VBScript",
+       "Set sh = CreateObject(\"WScript.Shell\")\n"
+       "Set ex = sh.Exec(\"sh -c 'echo out; echo err >&2; exit 4'\")\n"
+       "Do While ex.Status = 0 : WScript.Sleep 10 : Loop\n"
+       "WScript.Echo ex.StdOut.ReadAll & ex.StdErr.ReadLine & ex.ExitCode & ex.StdErr.AtEndOfStream\n"
+       "Set c = sh.Exec(\"cat\")\nc.StdIn.WriteLine \"one\" : c.StdIn.Write \"two\" : c.StdIn.Close\n"
+       "Do Until c.StdOut.AtEndOfStream : s = s & \"[\" & c.StdOut.ReadLine & \"]\" : Loop\nWScript.Echo s\n"
+       "Set w = sh.Exec(\"sleep 30\")\nWScript.Echo w.Status\nw.Terminate\nWScript.Echo w.Status\n"
+       "On Error Resume Next\nSet x = sh.Exec(\"no-such-program-here\")\nWScript.Echo Err.Number");
     EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
     EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"out\nerr4True", "[one][two]", "0", "1", "-2147024894"}));
 
@@ -409,7 +428,8 @@ TEST(ScriptObjectsTest, ExecsProgramRunsUntilTheScriptEndsNotUntilItsObjectGoes)
     EXPECT_NE(::kill(pid, 0), 0);
 
     SiteRun js;
-    js("JScript", "WScript.Echo(new ActiveXObject('WScript.Shell').Exec(\"sh -c 'sleep 0.3; echo late'\").StdOut.ReadAll());");
+    js("JScript",
+       "WScript.Echo(new ActiveXObject('WScript.Shell').Exec(\"sh -c 'sleep 0.3; echo late'\").StdOut.ReadAll());");
     EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
     EXPECT_EQ(js.host.messages.Shown, std::vector<QString>{"late\n"});
 }
@@ -437,13 +457,14 @@ TEST(ScriptObjectsTest, ShellEnvironmentChangesStayInTheScript)
     ASSERT_TRUE(qEnvironmentVariableIsEmpty("QV_SCRIPT_ENV_TEST"));
     qputenv("QV_SCRIPT_ENV_GONE", "here");
     SiteRun vb;
-    vb("VBScript", "Set env = CreateObject(\"WScript.Shell\").Environment(\"Process\")\n"
-                   "Set sh = CreateObject(\"WScript.Shell\")\n"
-                   "env(\"QV_SCRIPT_ENV_TEST\") = \"set\" : env.Remove \"QV_SCRIPT_ENV_GONE\"\n"
-                   "n = 0 : For Each v In sh.Environment : If v = \"QV_SCRIPT_ENV_TEST=set\" Then n = n + 1\nNext\n"
-                   "WScript.Echo env(\"QV_SCRIPT_ENV_TEST\"), sh.ExpandEnvironmentStrings(\"%QV_SCRIPT_ENV_TEST%|%QV_SCRIPT_ENV_GONE%\"), "
-                   "\"[\" & env(\"QV_SCRIPT_ENV_GONE\") & \"]\", n\n"
-                   "On Error Resume Next\nSet bad = sh.Environment(\"Nowhere\")\nWScript.Echo Err.Number");
+    vb("VBScript",
+       "Set env = CreateObject(\"WScript.Shell\").Environment(\"Process\")\n"
+       "Set sh = CreateObject(\"WScript.Shell\")\n"
+       "env(\"QV_SCRIPT_ENV_TEST\") = \"set\" : env.Remove \"QV_SCRIPT_ENV_GONE\"\n"
+       "n = 0 : For Each v In sh.Environment : If v = \"QV_SCRIPT_ENV_TEST=set\" Then n = n + 1\nNext\n"
+       "WScript.Echo env(\"QV_SCRIPT_ENV_TEST\"), sh.ExpandEnvironmentStrings(\"%QV_SCRIPT_ENV_TEST%|%QV_SCRIPT_ENV_GONE%\"), "
+       "\"[\" & env(\"QV_SCRIPT_ENV_GONE\") & \"]\", n\n"
+       "On Error Resume Next\nSet bad = sh.Environment(\"Nowhere\")\nWScript.Echo Err.Number");
     EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
     EXPECT_EQ(vb.host.messages.Shown, (std::vector<QString>{"set set|%QV_SCRIPT_ENV_GONE% [] 1", "5"}));
     // The program's own environment, which later launches inherit, is untouched.
@@ -456,9 +477,10 @@ TEST(ScriptObjectsTest, ShellSpecialFoldersAskTheDesktopsFolders)
 {
     SiteRun vb;
     vb.host.folders.Answer = "/home/u/Schreibtisch";
-    vb("VBScript", "Set sh = CreateObject(\"WScript.Shell\")\n"
-                   "WScript.Echo sh.SpecialFolders(\"desktop\") & \"|\" & sh.SpecialFolders(\"AllUsersStartup\") & \"|\" & "
-                   "sh.SpecialFolders(\"Favorites\") & \"|\" & sh.SpecialFolders(\"NoSuchName\")");
+    vb("VBScript",
+       "Set sh = CreateObject(\"WScript.Shell\")\n"
+       "WScript.Echo sh.SpecialFolders(\"desktop\") & \"|\" & sh.SpecialFolders(\"AllUsersStartup\") & \"|\" & "
+       "sh.SpecialFolders(\"Favorites\") & \"|\" & sh.SpecialFolders(\"NoSuchName\")");
     EXPECT_TRUE(vb.errors.empty()) << vb.errors.front().toStdString();
     EXPECT_EQ(vb.host.messages.Shown, std::vector<QString>{"/home/u/Schreibtisch|/home/u/Schreibtisch||"});
     EXPECT_EQ(vb.host.folders.Asked, (std::vector<TKnownFolder>{TKnownFolder::Desktop, TKnownFolder::CommonStartup}));
@@ -473,7 +495,8 @@ TEST(ScriptObjectsTest, JScriptAssignsToMemberCallsAsDesktopHostsDo)
                   "WScript.Echo(d.Item('a'), d.Item('b'), d.Count);\n"
                   "d.NoSuchMember(1) = 2;");
     ASSERT_EQ(js.errors.size(), 1u);
-    EXPECT_TRUE(js.errors[0].startsWith("4: ") && js.errors[0].contains("doesn't support")) << js.errors[0].toStdString();
+    EXPECT_TRUE(js.errors[0].startsWith("4: ") && js.errors[0].contains("doesn't support"))
+        << js.errors[0].toStdString();
     EXPECT_EQ(js.host.messages.Shown, std::vector<QString>{"5 six 2"});
 
     // Assigning to a call of a plain function stays the engine's own error.
@@ -493,19 +516,23 @@ TEST(ScriptObjectsTest, JScriptHandsItsArraysAndObjectsOnAsDesktopHostsDo)
                   "d.Item('fn') = function () {}; d.Add('fn2', function () {});\n"
                   "WScript.Echo(d.Count, typeof d.Item('fn'), String(function () {}) === d.Item('fn2'));");
     EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
-    EXPECT_EQ(js.host.messages.Shown, (std::vector<QString>{"1,b,2,3 [object Object] x,y a,b", "3 3 4", "4 string True"}));
+    EXPECT_EQ(js.host.messages.Shown,
+              (std::vector<QString>{"1,b,2,3 [object Object] x,y a,b", "3 3 4", "4 string True"}));
 }
 
 TEST(ScriptObjectsTest, JScriptErrorsOfObjectsCarryNumberAndDescription)
 {
     TempDir dir;
     SiteRun js;
-    js("JScript", "var d = new ActiveXObject('Scripting.Dictionary'); d.Add('k', 1);\n"
-                  "try { d.Add('k', 2); } catch (e) { WScript.Echo(e.number, e.number & 0xFFFF, e.description); }\n"
-                  "var fso = new ActiveXObject('Scripting.FileSystemObject');\n"
-                  "try { fso.OpenTextFile('" + QString::fromStdString(dir.str()) + "/none.txt'); }\n"
-                  "catch (e) { WScript.Echo(e.number & 0xFFFF, e.description, e.message); }\n"
-                  "try { null.x; } catch (e) { WScript.Echo(e.description === e.message, e.description.length > 0); }");
+    js("JScript",
+       "var d = new ActiveXObject('Scripting.Dictionary'); d.Add('k', 1);\n"
+       "try { d.Add('k', 2); } catch (e) { WScript.Echo(e.number, e.number & 0xFFFF, e.description); }\n"
+       "var fso = new ActiveXObject('Scripting.FileSystemObject');\n"
+       "try { fso.OpenTextFile('" +
+           QString::fromStdString(dir.str()) +
+           "/none.txt'); }\n"
+           "catch (e) { WScript.Echo(e.number & 0xFFFF, e.description, e.message); }\n"
+           "try { null.x; } catch (e) { WScript.Echo(e.description === e.message, e.description.length > 0); }");
     EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
     EXPECT_EQ(js.host.messages.Shown,
               (std::vector<QString>{"-2146827831 457 This key is already associated with an element of this collection",
@@ -520,20 +547,28 @@ TEST(ScriptObjectsTest, NumbersNoArgumentCanHoldAreErrorsNotWrappedValues)
     const QString file = QString::fromStdString(dir.str()) + "/n.txt";
     SiteRun js;
     js("JScript", "var fso = new ActiveXObject('Scripting.FileSystemObject');\n"
-                  "fso.CreateTextFile('" + file + "').Close();\n"
-                  "var d = new ActiveXObject('Scripting.Dictionary'), r = [];\n"
-                  "var cases = [function () { WScript.Sleep(NaN); },\n"
-                  "             function () { WScript.Quit(1e20); },\n"
-                  "             function () { d.CompareMode = 1e20; },\n"
-                  "             function () { fso.OpenTextFile('" + file + "', NaN); },\n"
-                  "             function () { fso.OpenTextFile('" + file + "').Read(NaN); },\n"
-                  "             function () { fso.CreateTextFile('" + file + "').WriteBlankLines(NaN); },\n"
-                  "             function () { fso.GetSpecialFolder(-1e300); },\n"
-                  "             function () { WScript.Arguments.Item(NaN); }];\n"
-                  "for (var i = 0; i < cases.length; ++i) {\n"
-                  "  try { cases[i](); r.push('none'); } catch (e) { r.push(e.number & 0xFFFF); }\n"
-                  "}\n"
-                  "WScript.Echo(r.join(' '));");
+                  "fso.CreateTextFile('" +
+                      file +
+                      "').Close();\n"
+                      "var d = new ActiveXObject('Scripting.Dictionary'), r = [];\n"
+                      "var cases = [function () { WScript.Sleep(NaN); },\n"
+                      "             function () { WScript.Quit(1e20); },\n"
+                      "             function () { d.CompareMode = 1e20; },\n"
+                      "             function () { fso.OpenTextFile('" +
+                      file +
+                      "', NaN); },\n"
+                      "             function () { fso.OpenTextFile('" +
+                      file +
+                      "').Read(NaN); },\n"
+                      "             function () { fso.CreateTextFile('" +
+                      file +
+                      "').WriteBlankLines(NaN); },\n"
+                      "             function () { fso.GetSpecialFolder(-1e300); },\n"
+                      "             function () { WScript.Arguments.Item(NaN); }];\n"
+                      "for (var i = 0; i < cases.length; ++i) {\n"
+                      "  try { cases[i](); r.push('none'); } catch (e) { r.push(e.number & 0xFFFF); }\n"
+                      "}\n"
+                      "WScript.Echo(r.join(' '));");
     EXPECT_TRUE(js.errors.empty()) << js.errors.front().toStdString();
     EXPECT_EQ(js.host.messages.Shown, (std::vector<QString>{"5 6 6 6 5 5 6 5"}));
     EXPECT_EQ(js.exitCode, -1); // Quit never ran
@@ -547,7 +582,8 @@ TEST(ScriptObjectsTest, ObjectErrorsAreScriptErrorsInBothEngines)
     SiteRun js;
     js("JScript", "var d = new ActiveXObject('Scripting.Dictionary');\nd.Add('k', 1);\nd.Add('k', 2);");
     ASSERT_EQ(js.errors.size(), 1u);
-    EXPECT_TRUE(js.errors[0].startsWith("2: ") && js.errors[0].contains("already associated")) << js.errors[0].toStdString();
+    EXPECT_TRUE(js.errors[0].startsWith("2: ") && js.errors[0].contains("already associated"))
+        << js.errors[0].toStdString();
     SiteRun unknown;
     unknown("JScript", "var x = new ActiveXObject('No.Such');");
     ASSERT_EQ(unknown.errors.size(), 1u);
@@ -561,7 +597,10 @@ struct ThrowingObject : IScriptDispatch {
         ids[0] = 1;
         return S_OK;
     }
-    HRESULT Invoke(DISPID, unsigned, const TDispParams &, QVariant *) override { throw std::runtime_error("boom inside"); }
+    HRESULT Invoke(DISPID, unsigned, const TDispParams &, QVariant *) override
+    {
+        throw std::runtime_error("boom inside");
+    }
 };
 
 TEST(ScriptObjectsTest, AnExceptionInsideAnEngineIsAScriptError)
@@ -569,7 +608,9 @@ TEST(ScriptObjectsTest, AnExceptionInsideAnEngineIsAScriptError)
     for (const char *language : {"VBScript", "JScript"}) {
         SiteRun run;
         const bool vb = QString(language) == "VBScript";
-        run(language, vb ? "App.ShowMessage \"before\"\r\nBoom.Go\r\nApp.ShowMessage \"after\"" : "App.ShowMessage('before');\nBoom.Go();\nApp.ShowMessage('after');",
+        run(language,
+            vb ? "App.ShowMessage \"before\"\r\nBoom.Go\r\nApp.ShowMessage \"after\""
+               : "App.ShowMessage('before');\nBoom.Go();\nApp.ShowMessage('after');",
             std::make_shared<ThrowingObject>());
         ASSERT_EQ(run.errors.size(), 1u) << language;
         EXPECT_TRUE(run.errors[0].contains("boom inside")) << run.errors[0].toStdString();

@@ -1,7 +1,7 @@
 // Script shortcuts run through the launch thread with the real script runner.
+#include "script/ScriptRunner.h"
 #include "ScriptDoubles.h"
 #include "exec/LaunchThread.h"
-#include "script/ScriptRunner.h"
 #include "store/Shortcut.h"
 
 #include <gtest/gtest.h>

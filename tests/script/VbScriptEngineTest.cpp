@@ -52,7 +52,8 @@ const Program kPrograms[] = {
      "Option Explicit\nDim a(2), b()\na(0) = 1 : a(1) = 2 : a(2) = a(0) + a(1)\nReDim b(1)\n"
      "b(0) = \"x\" : b(1) = \"y\"\nReDim Preserve b(2)\nb(2) = \"z\"\nMsgBox Join(b, \",\") & \" \" & a(2) & \" \" & UBound(b)",
      {"x,y,z 3 2"}},
-    {"ConstSetIsNothing", "Const Greeting = \"hi\", N = 3\nDim o : Set o = Nothing\nMsgBox Greeting & N & (o Is Nothing)",
+    {"ConstSetIsNothing",
+     "Const Greeting = \"hi\", N = 3\nDim o : Set o = Nothing\nMsgBox Greeting & N & (o Is Nothing)",
      {"hi3True"}},
     {"IfBlockAndOneLine",
      "For Each v In Array(1, 5, 10)\n  If v < 3 Then\n    r = r & \"s\"\n  ElseIf v < 7 Then\n    r = r & \"m\"\n  Else\n"
@@ -62,7 +63,8 @@ const Program kPrograms[] = {
      "Function Kind(x)\n  Select Case x\n    Case 1, 2\n      Kind = \"low\"\n    Case \"a\"\n      Kind = \"letter\"\n"
      "    Case Else\n      Kind = \"other\"\n  End Select\nEnd Function\nMsgBox Kind(2) & Kind(\"a\") & Kind(9)",
      {"lowletterother"}},
-    {"ForStepExitFor", "For i = 10 To 1 Step -3 : s = s & i & \" \" : Next\nFor j = 1 To 100\n  If j > 3 Then Exit For\nNext i\nMsgBox s & j",
+    {"ForStepExitFor",
+     "For i = 10 To 1 Step -3 : s = s & i & \" \" : Next\nFor j = 1 To 100\n  If j > 3 Then Exit For\nNext i\nMsgBox s & j",
      {"10 7 4 1 4"}},
     {"DoLoopsAndWhileWend",
      "n = 0\nDo While n < 3 : n = n + 1 : Loop\nDo : n = n + 1 : Loop Until n >= 5\nDo Until n = 7\n  n = n + 1\nLoop\n"
@@ -83,7 +85,8 @@ const Program kPrograms[] = {
      "Sub Bad\n  x = 1 / 0\n  MsgBox \"not here\"\nEnd Sub\nOn Error Resume Next\nBad\nMsgBox \"caller \" & Err.Number",
      {"caller 11"}},
     {"CommentsRemContinuationColons",
-     "' comment\nRem another\ns = \"a\" & _\n    \"b\" : t = \"c\" ' trailing\nMsgBox s & t ' done", {"abc"}},
+     "' comment\nRem another\ns = \"a\" & _\n    \"b\" : t = \"c\" ' trailing\nMsgBox s & t ' done",
+     {"abc"}},
     {"Precedence",
      "MsgBox -2 ^ 2 & \" \" & 2 + 3 * 4 & \" \" & 7 \\ 2 & \" \" & 7 Mod 3 & \" \" & 2 ^ 3 ^ 2 & \" \" & (1 < 2) & \" \" & "
      "(Not 1 = 2) & \" \" & (7 \\ 2 * 2) & (7 Mod 4 \\ 2) & (2 ^ -1)",
@@ -105,7 +108,8 @@ const Program kPrograms[] = {
      "UCase(\"ab\") & LCase(\"CD\") & \"[\" & Trim(\"  x \") & \"]\" & Replace(s, \"o\", \"0\") & StrReverse(\"abc\") & Space(2) & "
      "String(3, \"z\") & Asc(\"A\") & Chr(66) & InStr(1, s, \"WORLD\", vbTextCompare) & StrComp(\"a\", \"B\", 1)",
      {"12HelloWorldWor59ABcd[x]Hell0, W0rldcba  zzz65B8-1"}},
-    {"SplitJoinBounds", "p = Split(\"a,b,,c\", \",\")\nMsgBox UBound(p) & LBound(p) & Join(p, \"-\") & UBound(Split(\"\", \",\"))",
+    {"SplitJoinBounds",
+     "p = Split(\"a,b,,c\", \",\")\nMsgBox UBound(p) & LBound(p) & Join(p, \"-\") & UBound(Split(\"\", \",\"))",
      {"30a-b--c-1"}},
     {"ConversionsAndMath",
      "MsgBox CInt(\"12\") + 1 & \" \" & CStr(3.25) & \" \" & CLng(2.5) & CLng(3.5) & \" \" & CDbl(\"1.5\") * 2 & \" \" & CBool(0) & "
@@ -117,16 +121,22 @@ const Program kPrograms[] = {
      "\" \" & Weekday(#1/7/2024#) & \" \" & MonthName(2) & \" \" & FormatDateTime(#1/2/2024 13:05:00#, 4) & \" \" & "
      "CDate(\"2024-01-02\") & \" \" & TimeSerial(13, 5, 0) & \" \" & DateAdd(\"m\", 1, #1/31/2024#) & \" \" & IsDate(\"2/30/2024\")",
      {"3/1/2024 11 228 1 February 13:05 1/2/2024 1:05:00 PM 2/29/2024 False"}},
-    {"IntegerGrowsToLong", "x = 32767 : x = x + 1 : y = 2147483647 : y = y + 1\nMsgBox TypeName(x) & x & \" \" & TypeName(y)",
+    {"IntegerGrowsToLong",
+     "x = 32767 : x = x + 1 : y = 2147483647 : y = y + 1\nMsgBox TypeName(x) & x & \" \" & TypeName(y)",
      {"Long32768 Double"}},
-    {"ComparisonsWithLiterals", "x = 5 : s = \"5\"\nMsgBox (x = \"5\") & (s = 5) & (\"10\" < \"9\") & (x = s) & (Empty = 0) & (Empty = \"\")",
+    {"ComparisonsWithLiterals",
+     "x = 5 : s = \"5\"\nMsgBox (x = \"5\") & (s = 5) & (\"10\" < \"9\") & (x = s) & (Empty = 0) & (Empty = \"\")",
      {"TrueTrueTrueFalseTrueTrue"}},
-    {"ArraysAreValues", "a = Array(1, 2) : b = a : b(0) = 9\nDim m(1, 2) : m(1, 2) = \"c\"\nMsgBox a(0) & b(0) & m(1, 2) & UBound(m, 2)",
+    {"ArraysAreValues",
+     "a = Array(1, 2) : b = a : b(0) = 9\nDim m(1, 2) : m(1, 2) = \"c\"\nMsgBox a(0) & b(0) & m(1, 2) & UBound(m, 2)",
      {"19c2"}},
     {"ConstantsAndMsgBoxLine", "MsgBox \"a\" & vbTab & \"b\" & vbCrLf & \"c\" & vbYesNo", {"a\tb\r\nc4"}},
     {"NamesInAnyCase", "DIM Total : total = 2 : msgbox TOTAL * 2 : MSGBOX ucase(\"x\")", {"4", "X"}},
-    {"ReDimPreserveFromEmpty", "a = Split(\"\", \",\")\nReDim Preserve a(1)\na(1) = \"x\"\nMsgBox UBound(a) & a(1)", {"1x"}},
-    {"ArrayElementByRefSurvivesReDim", "Sub Grow(x)\n  ReDim a(100)\n  x = 5\nEnd Sub\na = Array(0, 1)\nGrow a(0)\nMsgBox UBound(a) & \"|\" & a(0)",
+    {"ReDimPreserveFromEmpty",
+     "a = Split(\"\", \",\")\nReDim Preserve a(1)\na(1) = \"x\"\nMsgBox UBound(a) & a(1)",
+     {"1x"}},
+    {"ArrayElementByRefSurvivesReDim",
+     "Sub Grow(x)\n  ReDim a(100)\n  x = 5\nEnd Sub\na = Array(0, 1)\nGrow a(0)\nMsgBox UBound(a) & \"|\" & a(0)",
      {"100|"}},
     {"EmptyScript", "", {}},
 };
@@ -170,9 +180,12 @@ const Broken kBroken[] = {
     {"Option Explicit\nMsgBox \"a\"\n  y = 1", "Variable is undefined: 'y'", 2, 2},
     {"MsgBox \"a\"\nIf True Then\n  x = 1 / 0\nEnd If", "Division by zero", 2, 2},
     {"MsgBox \"a\"\nx = \"a\" * 2", "Type mismatch", 1, 0},
-    {"MsgBox \"a\"\nSet o = CreateObject(\"WScript.Shell\")\no.Frobnicate", "Object doesn't support this property or method: 'Frobnicate'", 2, 0},
-    {"MsgBox \"a\"\nFunction F(a)\nEnd Function\nx = F(1, 2)", "Wrong number of arguments or invalid property assignment: 'F'", 3, 0},
-    {"MsgBox \"a\"\nSet d = CreateObject(\"Scripting.Nothing\")", "ActiveX component can't create object: 'Scripting.Nothing'", 1, 0},
+    {"MsgBox \"a\"\nSet o = CreateObject(\"WScript.Shell\")\no.Frobnicate",
+     "Object doesn't support this property or method: 'Frobnicate'", 2, 0},
+    {"MsgBox \"a\"\nFunction F(a)\nEnd Function\nx = F(1, 2)",
+     "Wrong number of arguments or invalid property assignment: 'F'", 3, 0},
+    {"MsgBox \"a\"\nSet d = CreateObject(\"Scripting.Nothing\")",
+     "ActiveX component can't create object: 'Scripting.Nothing'", 1, 0},
     {"MsgBox \"a\"\nx = Len(1, 2)", "Wrong number of arguments or invalid property assignment: 'Len'", 1, 0},
     {"MsgBox \"a\"\nx = Nothing", "Object variable not set", 1, 0},
     {"MsgBox \"a\"\nSet x = 5", "Object required", 1, 0},
@@ -239,12 +252,14 @@ TEST(VbScriptHostTest, WScriptShellAndMsgBoxReachTheHost)
 {
     HostDoubles h;
     h.messages.Answer = 6;
-    const VbRun r = runVb("Set sh = CreateObject(\"wscript.shell\")\nsh.Run \"gedit /tmp/a b.txt\"\nsh.Run \"\"\"my prog\"\" x\", 1, True\n"
-                          "sh.SendKeys \"hi{ENTER}\"\nanswer = MsgBox(\"Go?\", vbYesNo + vbQuestion, \"Title\")\n"
-                          "MsgBox answer = vbYes",
-                          h);
+    const VbRun r = runVb(
+        "Set sh = CreateObject(\"wscript.shell\")\nsh.Run \"gedit /tmp/a b.txt\"\nsh.Run \"\"\"my prog\"\" x\", 1, True\n"
+        "sh.SendKeys \"hi{ENTER}\"\nanswer = MsgBox(\"Go?\", vbYesNo + vbQuestion, \"Title\")\n"
+        "MsgBox answer = vbYes",
+        h);
     EXPECT_FALSE(r.error);
-    EXPECT_EQ(h.shell.Calls, (std::vector<std::pair<std::string, std::string>>{{"gedit", "/tmp/a b.txt"}, {"my prog", "x"}}));
+    EXPECT_EQ(h.shell.Calls,
+              (std::vector<std::pair<std::string, std::string>>{{"gedit", "/tmp/a b.txt"}, {"my prog", "x"}}));
     EXPECT_EQ(h.keys.Sent, std::vector<std::string>{"hi{ENTER}"});
     EXPECT_EQ(r.out, (std::vector<QString>{"Go?", "True"}));
     ASSERT_EQ(h.messages.Boxes.size(), 2u);

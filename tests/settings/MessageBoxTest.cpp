@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QDialog>
+#include <QPushButton>
 #include <QWidget>
 
 TEST(MessageBox, ShowsWhatItIsGivenAndAnswersTheButtonChosen)
@@ -41,8 +41,8 @@ TEST(MessageBox, ShowsWhatItIsGivenAndAnswersTheButtonChosen)
             if (QAbstractButton *b = box.button(c.press)) b->click();
             else box.close(); // the close box
         });
-        const auto answer = ShowMessageBox(&parent, B::Warning, "Caption", "Line one\nline two", c.buttons,
-                                           c.defaultButton);
+        const auto answer =
+            ShowMessageBox(&parent, B::Warning, "Caption", "Line one\nline two", c.buttons, c.defaultButton);
         ASSERT_TRUE(script.Done());
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(caption, "Caption");
@@ -62,8 +62,7 @@ TEST(MessageBox, RunsTheBoxTheWayItIsTold)
     Qt::TextFormat format = Qt::AutoText;
     // A run that answers without showing anything, as a modal protocol may.
     const auto answer = ShowMessageBox(
-        nullptr, QMessageBox::Question, "Caption", "<b>Sure?</b>", QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::No,
+        nullptr, QMessageBox::Question, "Caption", "<b>Sure?</b>", QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
         [&](QDialog &box) {
             ++runs;
             format = static_cast<QMessageBox &>(box).textFormat();

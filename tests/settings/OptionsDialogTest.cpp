@@ -44,10 +44,10 @@ TEST(IsIntegerText, TheOptionsIntegerSyntax)
         const char *text;
         bool integer;
     } cases[] = {
-        {"1000", true},        {"  1000 ", true},  {"-5", true},   {"+5", true},      {"0x3E8", true},
-        {"0X3e8", true},       {"$3E8", true},     {"x3E8", true}, {"-2147483648", true},
-        {"2147483648", false}, {"12a", false},     {"", false},    {"   ", false},    {"1.5", false},
-        {"0x", false},         {"$", false},       {"1 000", false}, {"0x3G", false},
+        {"1000", true},  {"  1000 ", true}, {"-5", true},    {"+5", true},          {"0x3E8", true},
+        {"0X3e8", true}, {"$3E8", true},    {"x3E8", true},  {"-2147483648", true}, {"2147483648", false},
+        {"12a", false},  {"", false},       {"   ", false},  {"1.5", false},        {"0x", false},
+        {"$", false},    {"1 000", false},  {"0x3G", false},
     };
     for (const auto &c : cases) EXPECT_EQ(IsIntegerText(c.text), c.integer) << '"' << c.text << '"';
 }
@@ -70,11 +70,11 @@ TEST_F(OptionsDialogTest, FrameControlsAndTabOrder)
     EXPECT_EQ(d.transparencyUpDown->Max(), 90);
 
     // Tab walks the buttons, then the group box by its controls' tab numbers.
-    const QList<QWidget *> want = {d.saveButton,           d.cancelButton,         d.delayEdit,          d.transparencyEdit,
-                                   d.gradientBox, d.stayOnTopBox,      d.transparencyUpDown,    d.playSoundBox,
-                                   d.minimizeToTrayBox, d.confirmOnExitBox,  d.directlyExecuteBox, d.autostartBox,
-                                   d.errorSoundEdit,  d.browseErrorSoundButton, d.resetTextModeBox,
-                                   d.gradientColourCombo};
+    const QList<QWidget *> want = {
+        d.saveButton,        d.cancelButton,           d.delayEdit,          d.transparencyEdit,
+        d.gradientBox,       d.stayOnTopBox,           d.transparencyUpDown, d.playSoundBox,
+        d.minimizeToTrayBox, d.confirmOnExitBox,       d.directlyExecuteBox, d.autostartBox,
+        d.errorSoundEdit,    d.browseErrorSoundButton, d.resetTextModeBox,   d.gradientColourCombo};
     auto nextTabStop = [](QWidget *w) {
         do w = w->nextInFocusChain();
         while (!(w->focusPolicy() & Qt::TabFocus));

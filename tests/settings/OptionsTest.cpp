@@ -72,15 +72,24 @@ TEST_F(OptionsTest, ValuesOutsideTheirRangeAreReplaced)
         int TOptions::*field;
         int expected;
     } cases[] = {
-        {"Delay", "99", &TOptions::Delay, 1000},          {"Delay", "100", &TOptions::Delay, 100},
-        {"Delay", "50000", &TOptions::Delay, 50000},      {"Delay", "50001", &TOptions::Delay, 1000},
-        {"Delay", "abc", &TOptions::Delay, 1000},         {"Delay", "0x3E8", &TOptions::Delay, 1000},
-        {"Delay", "$1F4", &TOptions::Delay, 500},         {"Delay", "x1F4", &TOptions::Delay, 500},
-        {"Delay", " 0X1f4", &TOptions::Delay, 500},       {"Delay", "", &TOptions::Delay, 1000},
-        {"Transparency", "0", &TOptions::Transparency, 0}, {"Transparency", "90", &TOptions::Transparency, 90},
-        {"Transparency", "91", &TOptions::Transparency, 25}, {"Transparency", "-1", &TOptions::Transparency, 25},
-        {"Transparency", "x", &TOptions::Transparency, 10}, {"GradientNumber", "7", &TOptions::GradientNumber, 7},
-        {"GradientNumber", "8", &TOptions::GradientNumber, 0}, {"GradientNumber", "-1", &TOptions::GradientNumber, -1},
+        {"Delay", "99", &TOptions::Delay, 1000},
+        {"Delay", "100", &TOptions::Delay, 100},
+        {"Delay", "50000", &TOptions::Delay, 50000},
+        {"Delay", "50001", &TOptions::Delay, 1000},
+        {"Delay", "abc", &TOptions::Delay, 1000},
+        {"Delay", "0x3E8", &TOptions::Delay, 1000},
+        {"Delay", "$1F4", &TOptions::Delay, 500},
+        {"Delay", "x1F4", &TOptions::Delay, 500},
+        {"Delay", " 0X1f4", &TOptions::Delay, 500},
+        {"Delay", "", &TOptions::Delay, 1000},
+        {"Transparency", "0", &TOptions::Transparency, 0},
+        {"Transparency", "90", &TOptions::Transparency, 90},
+        {"Transparency", "91", &TOptions::Transparency, 25},
+        {"Transparency", "-1", &TOptions::Transparency, 25},
+        {"Transparency", "x", &TOptions::Transparency, 10},
+        {"GradientNumber", "7", &TOptions::GradientNumber, 7},
+        {"GradientNumber", "8", &TOptions::GradientNumber, 0},
+        {"GradientNumber", "-1", &TOptions::GradientNumber, -1},
         {"GradientNumber", "99999999999", &TOptions::GradientNumber, 0},
     };
     for (const auto &c : cases) EXPECT_EQ(load(c.key, c.value).*(c.field), c.expected) << c.key << "=" << c.value;
@@ -169,7 +178,8 @@ TEST_F(OptionsTest, AutostartEntry)
     EXPECT_FALSE(IsAutoStartEnabled("Quorvane"));
     EXPECT_TRUE(SetAutoStart("Quorvane", "/opt/quorvane/bin/quorvane", false)); // nothing to remove
     ASSERT_TRUE(SetAutoStart("Quorvane", "/opt/quorvane/bin/quorvane", true));
-    EXPECT_EQ(ReadFileText(entry), "[Desktop Entry]\nType=Application\nName=Quorvane\nExec=/opt/quorvane/bin/quorvane\n");
+    EXPECT_EQ(ReadFileText(entry),
+              "[Desktop Entry]\nType=Application\nName=Quorvane\nExec=/opt/quorvane/bin/quorvane\n");
     EXPECT_TRUE(IsAutoStartEnabled("Quorvane"));
     EXPECT_FALSE(IsAutoStartEnabled("Other"));
 

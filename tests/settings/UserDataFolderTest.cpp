@@ -17,7 +17,10 @@ struct UserDataFolderTest : ::testing::Test {
         env.set("HOME", tmp.str() + "/home");
         env.set("XDG_CONFIG_HOME", tmp.str() + "/cfg");
     }
-    void userDirs(const std::string &line) { tmp.write("cfg/user-dirs.dirs", "# written by xdg-user-dirs-update\n" + line + "\n"); }
+    void userDirs(const std::string &line)
+    {
+        tmp.write("cfg/user-dirs.dirs", "# written by xdg-user-dirs-update\n" + line + "\n");
+    }
 };
 } // namespace
 
@@ -67,8 +70,8 @@ TEST_F(UserDataFolderTest, ADocumentsFolderThatAppearsLaterDoesNotHideTheFilesIn
         const char *docsFile; // written below the documents folder's Quorvane folder, or none
         std::string expected;
     } cases[] = {
-        {nullptr, cfg},                              // an empty documents folder does not take over
-        {"Quorvane/Options.ini", docs},              // the documents folder holds data: it wins
+        {nullptr, cfg},                 // an empty documents folder does not take over
+        {"Quorvane/Options.ini", docs}, // the documents folder holds data: it wins
         {"Quorvane/Profiles.plist", docs},
     };
     for (const auto &c : cases) {

@@ -27,7 +27,7 @@ TEST_F(WindowPlacementStoreTest, PlacementRoundTripLeavesOtherSectionsAlone)
 {
     tmp.write("Options.ini", "[Options]\nDelay=500\n[FrmMainForm]\nLeft=1\nStale=9\n");
     form.setGeometry(40, 50, 300, 200);
-    settings.StoredProps.push_back("  ");     // blank entries are skipped
+    settings.StoredProps.push_back("  ");           // blank entries are skipped
     settings.StoredProps.push_back("nobody.Width"); // so are names of missing widgets
     settings.SaveSettings();
     EXPECT_EQ(ReadFileText(settings.IniFile),

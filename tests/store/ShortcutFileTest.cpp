@@ -14,8 +14,8 @@ const char *kProgKey = "{11111111-1111-1111-1111-111111111111}";
 const char *kTextKey = "{22222222-2222-2222-2222-222222222222}";
 const char *kScriptKey = "{33333333-3333-3333-3333-333333333333}";
 
-std::unique_ptr<TShortcut> make(const char *key, const std::string &header, TProgramType kind,
-                                      const std::string &text, const std::string &parameter = "")
+std::unique_ptr<TShortcut> make(const char *key, const std::string &header, TProgramType kind, const std::string &text,
+                                const std::string &parameter = "")
 {
     auto p = TShortcut::CreateNew(text, kind, parameter);
     p->Key = key;
@@ -45,25 +45,30 @@ TEST_F(ShortcutFileTest, SavedLayoutAndRoundTripOfEachKind)
     TShortcutList list;
     fillThree(list);
     ASSERT_TRUE(list.SaveToFile(file));
-    EXPECT_EQ(ReadFileText(file), std::string("[") + kProgKey + "]\n"
-                                  "HeaderName=Gimp\n"
-                                  "ProgramType=1\n"
-                                  "Parameter=--new-instance\n"
-                                  "ProgramName=gimp|GIMP-2.10\n"
-                                  "[" + kTextKey + "]\n"
-                                  "HeaderName=sig\n"
-                                  "ProgramType=2\n"
-                                  "ScriptLineCount=3\n"
-                                  "ScriptType=0\n"
-                                  "ScriptLine0=Kind regards\n"
-                                  "ScriptLine1=\n"
-                                  "ScriptLine2=  Ann{ENTER}\n"
-                                  "[" + kScriptKey + "]\n"
-                                  "HeaderName=hello\n"
-                                  "ProgramType=3\n"
-                                  "ScriptLineCount=1\n"
-                                  "ScriptType=1\n"
-                                  "ScriptLine0=App.Run(\"xterm\", \"\");\n");
+    EXPECT_EQ(ReadFileText(file), std::string("[") + kProgKey +
+                                      "]\n"
+                                      "HeaderName=Gimp\n"
+                                      "ProgramType=1\n"
+                                      "Parameter=--new-instance\n"
+                                      "ProgramName=gimp|GIMP-2.10\n"
+                                      "[" +
+                                      kTextKey +
+                                      "]\n"
+                                      "HeaderName=sig\n"
+                                      "ProgramType=2\n"
+                                      "ScriptLineCount=3\n"
+                                      "ScriptType=0\n"
+                                      "ScriptLine0=Kind regards\n"
+                                      "ScriptLine1=\n"
+                                      "ScriptLine2=  Ann{ENTER}\n"
+                                      "[" +
+                                      kScriptKey +
+                                      "]\n"
+                                      "HeaderName=hello\n"
+                                      "ProgramType=3\n"
+                                      "ScriptLineCount=1\n"
+                                      "ScriptType=1\n"
+                                      "ScriptLine0=App.Run(\"xterm\", \"\");\n");
 
     TShortcutList back;
     back.Add(make(kProgKey, "replaced", TProgramType::ptText, "")); // former contents go
@@ -88,7 +93,7 @@ TEST_F(ShortcutFileTest, SavedLayoutAndRoundTripOfEachKind)
 
 TEST_F(ShortcutFileTest, ReadingOddValues)
 {
-    tmp.write("Profiles.plist", "[{A}]\n"                       // no keys at all
+    tmp.write("Profiles.plist", "[{A}]\n" // no keys at all
                                 "[{B}]\nProgramType=0x2\nScriptLineCount=2\nScriptLine0=\"quoted line\"\n"
                                 "[{C}]\nProgramType=3\nScriptType=7\nScriptLineCount=-4\nScriptLine0=x\n"
                                 "[{D}]\nProgramType=9\nHeaderName=odd\nProgramName=p\n"
@@ -98,7 +103,7 @@ TEST_F(ShortcutFileTest, ReadingOddValues)
     ASSERT_TRUE(list.LoadFromFile(file));
     ASSERT_EQ(list.Count(), 6);
     const TShortcut &a = *list.Items(0), &b = *list.Items(1), &c = *list.Items(2), &d = *list.Items(3),
-                          &e = *list.Items(4), &f = *list.Items(5);
+                    &e = *list.Items(4), &f = *list.Items(5);
     EXPECT_EQ(a.ProgramType, TProgramType::ptUnknown);
     EXPECT_EQ(a.HeaderName, "");
     EXPECT_EQ(a.Script, std::vector<std::string>{""});
@@ -129,8 +134,8 @@ TEST_F(ShortcutFileTest, SavingLeavesKeysBehindAndDropsDeletedShortcuts)
     list.Add(std::move(empty));
     ASSERT_TRUE(list.SaveToFile(file));
 
-    list.Items(1)->Script = {"short"};                  // three lines become one
-    list.Items(0)->ProgramType = TProgramType::ptText;  // Program becomes Text
+    list.Items(1)->Script = {"short"};                 // three lines become one
+    list.Items(0)->ProgramType = TProgramType::ptText; // Program becomes Text
     list.Items(0)->Script = {"typed"};
     list.DeleteByKey(kScriptKey);
     ASSERT_TRUE(list.SaveToFile(file));

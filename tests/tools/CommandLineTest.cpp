@@ -34,8 +34,8 @@ ProgramRun run(const QString &program, const QStringList &args, const TempDir &h
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-const char *const kPrograms[] = {"quorvane",        "quorvane-run",    "quorvane-keys",
-                                 "quorvane-ink",    "quorvane-script", "quorvane-debugview"};
+const char *const kPrograms[] = {"quorvane",     "quorvane-run",    "quorvane-keys",
+                                 "quorvane-ink", "quorvane-script", "quorvane-debugview"};
 
 } // namespace
 

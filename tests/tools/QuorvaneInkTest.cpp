@@ -26,8 +26,9 @@ const QString kInk = QStringLiteral(QV_TEST_DATA_DIR "/ink/");
 TEST(QuorvaneInkTest, RecognizePrintsEachFileAndGoesOnAfterAMalformedOne)
 {
     TempDir tmp;
-    const QString bad = QString::fromStdString(
-        tmp.write("bad.inkml", "<?xml version=\"1.0\"?>\n<ink xmlns=\"http://www.w3.org/2003/InkML\">\n<trace>1 2</trace>\n</ink>\n"));
+    const QString bad = QString::fromStdString(tmp.write(
+        "bad.inkml",
+        "<?xml version=\"1.0\"?>\n<ink xmlns=\"http://www.w3.org/2003/InkML\">\n<trace>1 2</trace>\n</ink>\n"));
     const InkRun r = RunInk({"recognize", kInk + "s0004.inkml", bad, kInk + "s0007.inkml"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out.toLower(), (kInk + "s0004.inkml\tpaint\n" + bad + "\t\n" + kInk + "s0007.inkml\tmail\n").toLower());

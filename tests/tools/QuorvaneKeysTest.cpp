@@ -33,12 +33,11 @@ TEST(QuorvaneKeysTest, PrintShowsEachEventWithoutADisplay)
 {
     const KeysRun r = RunKeys({"--print", "+{LEFT}", "{NUMLOCK}{bogus}"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out,
-              "down VK_SHIFT scan=0x2a flags=0\n"
-              "down VK_LEFT scan=0x4b flags=1\n"
-              "up VK_LEFT scan=0x4b flags=3\n"
-              "up VK_SHIFT scan=0x2a flags=2\n"
-              "toggle VK_NUMLOCK\n");
+    EXPECT_EQ(r.out, "down VK_SHIFT scan=0x2a flags=0\n"
+                     "down VK_LEFT scan=0x4b flags=1\n"
+                     "up VK_LEFT scan=0x4b flags=3\n"
+                     "up VK_SHIFT scan=0x2a flags=2\n"
+                     "toggle VK_NUMLOCK\n");
     EXPECT_EQ(r.err, "quorvane-keys: Invalid Key Name\n");
 }
 
@@ -52,9 +51,12 @@ TEST(QuorvaneKeysTest, ExitStatusIsThatOfTheFirstSequenceThatFailed)
     const Case cases[] = {
         {{"--print", "a", "b{"}, 1, "quorvane-keys: No Close\n"},
         {{"--print", ""}, 1, ""},
-        {{"--print", "{TAB 2x}", "b{"}, 2, "quorvane-keys: '2X' is not a valid integer value\nquorvane-keys: No Close\n"},
+        {{"--print", "{TAB 2x}", "b{"},
+         2,
+         "quorvane-keys: '2X' is not a valid integer value\nquorvane-keys: No Close\n"},
         {{"abc"}, 3, "quorvane-keys: Cannot send keys: no X display (DISPLAY is not set)\n"},
-        {{"--print"}, 2,
+        {{"--print"},
+         2,
          "quorvane-keys: no key sequence to send\nusage: quorvane-keys [--print] [--wait] [--] SEQUENCE...\n"
          "Try 'quorvane-keys --help' for more information.\n"},
         {{"--print", "--", "-x"}, 0, ""}, // a sequence that begins with "-"

@@ -35,14 +35,16 @@ protected:
         p.write(input);
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(30000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
 };
 
 TEST_F(QuorvaneScriptTest, ConsoleMessagesGoToStandardOutput)
 {
-    tmp.write("hello.vbs", "App.ShowMessage \"hi\"\r\nr = MsgBox(\"a\" & vbCrLf & \"b\", vbYesNo)\r\nApp.ShowMessage r\r\n"
-                           "App.showmessage App.GetExeName\r\n");
+    tmp.write("hello.vbs",
+              "App.ShowMessage \"hi\"\r\nr = MsgBox(\"a\" & vbCrLf & \"b\", vbYesNo)\r\nApp.ShowMessage r\r\n"
+              "App.showmessage App.GetExeName\r\n");
     Result r = run({"--console", "hello.vbs"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     // MsgBox answers its default button (Yes of Yes and No), as Enter would.
@@ -153,9 +155,10 @@ TEST_F(QuorvaneScriptTest, ArgumentsQuitAndInputFromStandardInput)
 
 TEST_F(QuorvaneScriptTest, StdInReadsTheScriptsStandardInput)
 {
-    tmp.write("filter.vbs", "WScript.StdOut.Write \"Name? \"\r\nWScript.Echo \"hello \" & WScript.StdIn.ReadLine\r\n"
-                            "Do Until WScript.StdIn.AtEndOfStream : WScript.Echo UCase(WScript.StdIn.ReadLine) : Loop\r\n"
-                            "On Error Resume Next\r\nx = WScript.StdIn.ReadLine\r\nWScript.Echo Err.Number\r\n");
+    tmp.write("filter.vbs",
+              "WScript.StdOut.Write \"Name? \"\r\nWScript.Echo \"hello \" & WScript.StdIn.ReadLine\r\n"
+              "Do Until WScript.StdIn.AtEndOfStream : WScript.Echo UCase(WScript.StdIn.ReadLine) : Loop\r\n"
+              "On Error Resume Next\r\nx = WScript.StdIn.ReadLine\r\nWScript.Echo Err.Number\r\n");
     const Result r = run({"--console", "filter.vbs"}, true, "Ann\r\nsecond\nlast");
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "Name? hello Ann\nSECOND\nLAST\n62\n");

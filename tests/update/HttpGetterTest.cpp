@@ -186,7 +186,8 @@ TEST_F(HttpGetterTest, RefusedStatusKeepsTheServersTextAndReadsNoBody)
 TEST_F(HttpGetterTest, DeclinedBodyIsDeniedWithoutError)
 {
     TLocalHttpServer server;
-    server.Http.Get("/doc", [](const httplib::Request &, httplib::Response &res) { res.set_content("hello", "text/plain"); });
+    server.Http.Get("/doc",
+                    [](const httplib::Request &, httplib::Response &res) { res.set_content("hello", "text/plain"); });
     server.Start();
     THttpGetter g;
     g.OnHeaderReceived = [](THttpGetter &, int, bool &retrieve) { retrieve = false; };
@@ -318,7 +319,8 @@ TEST_F(HttpGetterTest, RedirectsAreFollowed)
 {
     TLocalHttpServer server;
     server.Http.Get("/old", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/new"); });
-    server.Http.Get("/new", [](const httplib::Request &, httplib::Response &res) { res.set_content("moved", "text/plain"); });
+    server.Http.Get("/new",
+                    [](const httplib::Request &, httplib::Response &res) { res.set_content("moved", "text/plain"); });
     server.Start();
 
     THttpGetter g;
@@ -362,7 +364,8 @@ TEST_F(HttpGetterTest, RequestCarriesTheExtrasAsSet)
 TEST_F(HttpGetterTest, SecureTransferVerifiesTheCertificate)
 {
     TLocalHttpServer server(kDataDir + "/loopback-cert.pem", kDataDir + "/loopback-key.pem");
-    server.Http.Get("/doc", [](const httplib::Request &, httplib::Response &res) { res.set_content("secret", "text/plain"); });
+    server.Http.Get("/doc",
+                    [](const httplib::Request &, httplib::Response &res) { res.set_content("secret", "text/plain"); });
     server.Start();
 
     THttpGetter g;
@@ -381,7 +384,8 @@ TEST_F(HttpGetterTest, SecureTransferVerifiesTheCertificate)
 TEST_F(HttpGetterTest, FileAndEventErrorsReachTheCaller)
 {
     TLocalHttpServer server;
-    server.Http.Get("/doc", [](const httplib::Request &, httplib::Response &res) { res.set_content("body", "text/plain"); });
+    server.Http.Get("/doc",
+                    [](const httplib::Request &, httplib::Response &res) { res.set_content("body", "text/plain"); });
     server.Start();
     TempDir dir;
 

@@ -49,7 +49,9 @@ bool waitReadable(int fd, const std::atomic<bool> &stop, int ms)
 TLocalHttpServer::TLocalHttpServer() : Http(*new httplib::Server), FServer(&Http) {}
 
 TLocalHttpServer::TLocalHttpServer(const std::string &certFile, const std::string &keyFile)
-    : Http(*new httplib::SSLServer(certFile.c_str(), keyFile.c_str())), FServer(&Http), FSecure(true)
+    : Http(*new httplib::SSLServer(certFile.c_str(), keyFile.c_str())),
+      FServer(&Http),
+      FSecure(true)
 {
     if (!Http.is_valid()) throw std::runtime_error("TLS server could not load its certificate");
 }
@@ -74,7 +76,8 @@ std::string TLocalHttpServer::Url(const std::string &path) const
 }
 
 TRawServer::TRawServer(std::string response, bool holdOpen, TMode mode)
-    : FResponse(std::move(response)), FHoldOpen(holdOpen)
+    : FResponse(std::move(response)),
+      FHoldOpen(holdOpen)
 {
     FListen = boundSocket(FPort);
     if (::listen(FListen, 8) != 0) throw std::runtime_error("listen failed");

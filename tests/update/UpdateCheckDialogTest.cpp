@@ -105,19 +105,31 @@ TEST_F(UpdateCheckTest, UpdateDocumentsAndWhatTheyShow)
     };
     const Case cases[] = {
         // no version: Msg and URLToOpen are not looked at
-        {"[Update]\nMsg=Hello\nURLToOpen=https://quorvane.org/news\n", {"You are using the latest version"}, "2.3",
-         false, {}},
+        {"[Update]\nMsg=Hello\nURLToOpen=https://quorvane.org/news\n",
+         {"You are using the latest version"},
+         "2.3",
+         false,
+         {}},
         {"[Update]\nversion=2.4\nMsg= Faster ink \nURLToOpen=https://quorvane.org/download\n",
-         {"New Version Available : ", " ", "Faster ink"}, "2.4", true, {"https://quorvane.org/download"}},
+         {"New Version Available : ", " ", "Faster ink"},
+         "2.4",
+         true,
+         {"https://quorvane.org/download"}},
         {"[update]\nVERSION=2.40\n", {"New Version Available : ", " "}, "2.4", true, {}},
         {"[Update]\nversion=2.3\nMsg=Hello\nURLToOpen=https://quorvane.org/news\n",
-         {"You are using the latest version : ", " "}, "2.3", false, {}},
+         {"You are using the latest version : ", " "},
+         "2.3",
+         false,
+         {}},
         {"[Update]\nversion=1.9\n", {"You are using the latest version : ", " "}, "2.3", false, {}},
         // hundredths decide: 2.304 is 2.3, 2.31 is newer
         {"[Update]\nversion=2.304\n", {"You are using the latest version : ", " "}, "2.3", false, {}},
         {"[Update]\nversion=2.31\n", {"New Version Available : ", " "}, "2.31", true, {}},
         // not a number: no comparison, the rest applies
-        {"[Update]\nversion=abc\nMsg=Read this\nURLToOpen=http://quorvane.org/notes\n", {"Read this"}, "0.0", false,
+        {"[Update]\nversion=abc\nMsg=Read this\nURLToOpen=http://quorvane.org/notes\n",
+         {"Read this"},
+         "0.0",
+         false,
          {"http://quorvane.org/notes"}},
     };
     for (const auto &c : cases) {
@@ -160,13 +172,14 @@ TEST_F(UpdateCheckTest, AllThreeServersFailing)
     TUpdateCheckDialog dlg(Shell, nullptr, Sites);
     dlg.serverVersionLabel->setText("2.2");
     Lines trail;
-    QObject::connect(&dlg, &TUpdateCheckDialog::LogLineAdded, [&](const QString &line) { trail.push_back(line.toStdString()); });
+    QObject::connect(&dlg, &TUpdateCheckDialog::LogLineAdded,
+                     [&](const QString &line) { trail.push_back(line.toStdString()); });
 
     EXPECT_FALSE(dlg.CheckAllServers());
     const std::string failure = "Please check https://quorvane.org for updates.";
-    EXPECT_EQ(trail, (Lines{"Trying Update Server - 1", "Server - 1 Failed.", "Trying Update Server - 2",
-                            "Server - 2 Failed.", "Trying Update Server - 3", "Server - 3 Failed.",
-                            "Check Updates Failed.", failure}));
+    EXPECT_EQ(trail,
+              (Lines{"Trying Update Server - 1", "Server - 1 Failed.", "Trying Update Server - 2", "Server - 2 Failed.",
+                     "Trying Update Server - 3", "Server - 3 Failed.", "Check Updates Failed.", failure}));
     EXPECT_EQ(dlg.LogLines(), (Lines{"Check Updates Failed.", failure}));
     EXPECT_EQ(dlg.serverVersionLabel->text(), "2.2");
     EXPECT_EQ(HitsOf(kFirstPath), 2);
@@ -236,8 +249,8 @@ TEST(UpdateCheck, IsNumber)
 {
     for (const char *yes : {"2.4", " 2 ", "+2.4", "-1e3", ".5", "5.", "1E+2", "0.000", "2.3e-1"})
         EXPECT_TRUE(IsNumber(yes)) << yes;
-    for (const char *no : {"", " ", "abc", "2,4", "2.4.1", "1e", "e5", ".", "0x10", "inf", "nan", "1e999", "- 2",
-                           "2.4a", "++1"})
+    for (const char *no :
+         {"", " ", "abc", "2,4", "2.4.1", "1e", "e5", ".", "0x10", "inf", "nan", "1e999", "- 2", "2.4a", "++1"})
         EXPECT_FALSE(IsNumber(no)) << no;
 }
 

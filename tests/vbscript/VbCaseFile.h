@@ -78,12 +78,14 @@ inline bool ReadVbCases(const QString &path, std::vector<TVbCase> &cases, QStrin
         const int n = i + 1;
         const bool blank = line.trimmed().isEmpty();
         if (line.startsWith(casePrefix)) {
-            if (state != Outside) return fail(n, QStringLiteral("a case starts before the one above ends with a blank line"));
+            if (state != Outside)
+                return fail(n, QStringLiteral("a case starts before the one above ends with a blank line"));
             TVbCase c;
             c.name = line.mid(casePrefix.size()).trimmed();
             c.line = n;
             c.firstLine = n + 1;
-            if (c.name.isEmpty() || !names.insert(c.name).second) return fail(n, QStringLiteral("a case needs a name of its own"));
+            if (c.name.isEmpty() || !names.insert(c.name).second)
+                return fail(n, QStringLiteral("a case needs a name of its own"));
             cases.push_back(c);
             state = Expectations;
             continue;
@@ -103,7 +105,8 @@ inline bool ReadVbCases(const QString &path, std::vector<TVbCase> &cases, QStrin
             if (line.startsWith(QStringLiteral("' expect: ")) || line == QStringLiteral("' expect:")) {
                 c.out.push_back(line.mid(10));
             } else if (const auto m = errorLine.match(line); m.hasMatch() && !c.error) {
-                c.error = TVbExpectedError{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4)};
+                c.error = TVbExpectedError{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                           m.captured(4)};
             } else {
                 return fail(n, QStringLiteral("not an expectation (or a second expected error)"));
             }

@@ -43,12 +43,11 @@ constexpr const char *kClearMarker = "----- cleared -----";
 constexpr const char *kClearScreen = "\033[H\033[2J\033[3J";
 constexpr int kReachableCheckMs = 1000;
 
-const TProgramHelp kHelp = {
-    "quorvane-debugview", "usage: quorvane-debugview [--once N]\n",
-    "Prints the trace texts of Quorvane, each after the time it arrived.\n"
-    "  --once N      end after N messages\n"
-    "  -h, --help    show this text and end\n"
-    "  --version     show the version and end\n"};
+const TProgramHelp kHelp = {"quorvane-debugview", "usage: quorvane-debugview [--once N]\n",
+                            "Prints the trace texts of Quorvane, each after the time it arrived.\n"
+                            "  --once N      end after N messages\n"
+                            "  -h, --help    show this text and end\n"
+                            "  --version     show the version and end\n"};
 
 int gWakePipe[2] = {-1, -1};
 

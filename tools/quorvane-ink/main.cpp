@@ -32,8 +32,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -143,8 +143,8 @@ int Recognize(const std::vector<std::string> &args)
             const double cpu0 = ThreadCpuMs();
             result = recognizers.Recognize(strokes, lists, engine);
             if (timing)
-                std::cerr << f << '\t' << static_cast<double>(clock.nsecsElapsed()) / 1e6 << '\t' << ThreadCpuMs() - cpu0
-                          << '\n';
+                std::cerr << f << '\t' << static_cast<double>(clock.nsecsElapsed()) / 1e6 << '\t'
+                          << ThreadCpuMs() - cpu0 << '\n';
         } catch (const std::exception &e) {
             std::cerr << "quorvane-ink: " << e.what() << "\n";
             status = 1;
@@ -211,15 +211,15 @@ int Analyze(const std::vector<std::string> &args)
             const TInkAnalysis a = recognizers.Analyze(ReadInkMLFile(f), lists, engine);
             std::string line = "{\"file\":" + JsonString(f) + ",\"tap\":" + JsonBool(a.Tap) + ",\"engines\":[";
             for (size_t e = 0; e < a.Engines.size(); ++e) {
-                line += std::string(e ? "," : "") + "{\"name\":" + JsonString(a.Engines[e]) + ",\"raw\":" +
-                        JsonString(a.Raw[e]) + ",\"own\":" + JsonNumber(a.OwnScores[e]) +
+                line += std::string(e ? "," : "") + "{\"name\":" + JsonString(a.Engines[e]) +
+                        ",\"raw\":" + JsonString(a.Raw[e]) + ",\"own\":" + JsonNumber(a.OwnScores[e]) +
                         ",\"cpu_ms\":" + std::to_string(a.ReadCpuMs[e]) + "}";
             }
             line += "],\"candidates\":[";
             for (size_t i = 0; i < a.Candidates.size(); ++i) {
                 const TInkCandidate &c = a.Candidates[i];
-                line += std::string(i ? "," : "") + "{\"word\":" + JsonString(c.Word) + ",\"listed\":" +
-                        JsonBool(c.Listed) + ",\"command\":" + JsonBool(c.Command) +
+                line += std::string(i ? "," : "") + "{\"word\":" + JsonString(c.Word) +
+                        ",\"listed\":" + JsonBool(c.Listed) + ",\"command\":" + JsonBool(c.Command) +
                         ",\"session_ending\":" + JsonBool(c.SessionEnding) + ",\"scores\":{";
                 // Scores are in the order of the engines that read (TInkCandidate::Scores).
                 for (size_t e = 0; e < c.Scores.size() && e < a.Engines.size(); ++e)

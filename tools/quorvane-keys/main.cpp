@@ -27,21 +27,19 @@
 
 namespace {
 
-const TProgramHelp kHelp{
-    "quorvane-keys",
-    "usage: quorvane-keys [--print] [--wait] [--] SEQUENCE...\n",
-    "\nTypes each key sequence, in the language of Text shortcuts (Dear {{}Ann{}},~+(abc)\n"
-    "{LEFT 3}), into the window that has the keyboard focus.\n"
-    "\n"
-    "  --print      send nothing: print each key event instead (US layout), no display\n"
-    "               needed\n"
-    "  --wait       let the display take up each event before the next one is sent\n"
-    "  -h, --help   show this help and end\n"
-    "  --version    show the version and end\n"
-    "  --          the sequences follow, even one that begins with \"-\"\n"
-    "\n"
-    "Exit status: 0 every sequence was sent; 1 a sequence was cut short; 2 a repeat\n"
-    "count is not a number (or a usage error); 3 keys cannot be sent (no X display).\n"};
+const TProgramHelp kHelp{"quorvane-keys", "usage: quorvane-keys [--print] [--wait] [--] SEQUENCE...\n",
+                         "\nTypes each key sequence, in the language of Text shortcuts (Dear {{}Ann{}},~+(abc)\n"
+                         "{LEFT 3}), into the window that has the keyboard focus.\n"
+                         "\n"
+                         "  --print      send nothing: print each key event instead (US layout), no display\n"
+                         "               needed\n"
+                         "  --wait       let the display take up each event before the next one is sent\n"
+                         "  -h, --help   show this help and end\n"
+                         "  --version    show the version and end\n"
+                         "  --          the sequences follow, even one that begins with \"-\"\n"
+                         "\n"
+                         "Exit status: 0 every sequence was sent; 1 a sequence was cut short; 2 a repeat\n"
+                         "count is not a number (or a usage error); 3 keys cannot be sent (no X display).\n"};
 
 void PrintKeyError(const std::string &message) { std::fprintf(stderr, "quorvane-keys: %s\n", message.c_str()); }
 

@@ -15,8 +15,8 @@
 #include "exec/LaunchThread.h"
 #include "inkwindow/BuiltInCommands.h"
 #include "inkwindow/InstanceChannel.h"
-#include "settings/UserDataFolder.h"
 #include "settings/Options.h"
+#include "settings/UserDataFolder.h"
 #include "store/Shortcut.h"
 
 #include <QApplication>
@@ -35,25 +35,24 @@
 
 namespace {
 
-const TProgramHelp kHelp{
-    "quorvane-run",
-    "usage: quorvane-run [--console] [--] WORD...\n"
-    "       quorvane-run --list\n",
-    "\nRuns each word as if it had been written on the ink window and prints the status\n"
-    "line the window would show (\"Command : MAIL - Ok\"). Why a word failed goes to\n"
-    "standard error. Words are matched against the user's shortcuts first, then the\n"
-    "built-in words; a word that matches nothing is offered to the desktop (unless\n"
-    "DirectlyExecute is off in Options.ini). Operations of the ink window itself\n"
-    "(Internal:Quorvane_Exit...) go to the running window.\n"
-    "\n"
-    "  --console    scripts print their messages on standard output, no message boxes\n"
-    "  --list       print the built-in words and what they run\n"
-    "  -h, --help   show this help and end\n"
-    "  --version    show the version and end\n"
-    "  --          the words follow, even one that begins with \"-\"\n"
-    "\n"
-    "Exit status: 0 every word ran, 1 a word failed, 2 a word was not found (or a\n"
-    "usage error); the first word that did not succeed decides.\n"};
+const TProgramHelp kHelp{"quorvane-run",
+                         "usage: quorvane-run [--console] [--] WORD...\n"
+                         "       quorvane-run --list\n",
+                         "\nRuns each word as if it had been written on the ink window and prints the status\n"
+                         "line the window would show (\"Command : MAIL - Ok\"). Why a word failed goes to\n"
+                         "standard error. Words are matched against the user's shortcuts first, then the\n"
+                         "built-in words; a word that matches nothing is offered to the desktop (unless\n"
+                         "DirectlyExecute is off in Options.ini). Operations of the ink window itself\n"
+                         "(Internal:Quorvane_Exit...) go to the running window.\n"
+                         "\n"
+                         "  --console    scripts print their messages on standard output, no message boxes\n"
+                         "  --list       print the built-in words and what they run\n"
+                         "  -h, --help   show this help and end\n"
+                         "  --version    show the version and end\n"
+                         "  --          the words follow, even one that begins with \"-\"\n"
+                         "\n"
+                         "Exit status: 0 every word ran, 1 a word failed, 2 a word was not found (or a\n"
+                         "usage error); the first word that did not succeed decides.\n"};
 
 // Exit status of one word: 0 ok, 1 failed, 2 not found.
 int runWord(const std::string &word, const TProfileSnapshot &userList, const TLaunchServices &services,

@@ -30,27 +30,26 @@
 
 namespace {
 
-const TProgramHelp kHelp{
-    "quorvane-script",
-    "usage: quorvane-script [--engine VBScript|JScript|JavaScript] [--console]\n"
-    "                       [--time-limit SECONDS | --no-time-limit] [--] FILE [ARGUMENT...]\n",
-    "\nRuns a VBScript (.vbs) or JScript (.js) file as a Script shortcut runs: with the App\n"
-    "and WScript objects, stopped with an error after 10 seconds of running (time spent in\n"
-    "its message boxes does not count).\n"
-    "\n"
-    "  --engine NAME        the engine, whatever the file's extension\n"
-    "  --console            messages, MsgBox and WScript.Echo print their text on\n"
-    "                       standard output (MsgBox answers its default button);\n"
-    "                       InputBox reads a line from standard input\n"
-    "  --time-limit SECONDS stop the script after this many seconds instead of 10\n"
-    "  --no-time-limit      let a long script run until it ends\n"
-    "  -h, --help           show this help and end\n"
-    "  --version            show the version and end\n"
-    "\n"
-    "The arguments after FILE are the script's (WScript.Arguments), but for the options\n"
-    "above; after -- all of them are the script's. Exit status: 0 success\n"
-    "(or the code of WScript.Quit), 1 script error or time limit, 2 usage error, unknown\n"
-    "engine or unreadable file, 3 engine cannot be created.\n"};
+const TProgramHelp kHelp{"quorvane-script",
+                         "usage: quorvane-script [--engine VBScript|JScript|JavaScript] [--console]\n"
+                         "                       [--time-limit SECONDS | --no-time-limit] [--] FILE [ARGUMENT...]\n",
+                         "\nRuns a VBScript (.vbs) or JScript (.js) file as a Script shortcut runs: with the App\n"
+                         "and WScript objects, stopped with an error after 10 seconds of running (time spent in\n"
+                         "its message boxes does not count).\n"
+                         "\n"
+                         "  --engine NAME        the engine, whatever the file's extension\n"
+                         "  --console            messages, MsgBox and WScript.Echo print their text on\n"
+                         "                       standard output (MsgBox answers its default button);\n"
+                         "                       InputBox reads a line from standard input\n"
+                         "  --time-limit SECONDS stop the script after this many seconds instead of 10\n"
+                         "  --no-time-limit      let a long script run until it ends\n"
+                         "  -h, --help           show this help and end\n"
+                         "  --version            show the version and end\n"
+                         "\n"
+                         "The arguments after FILE are the script's (WScript.Arguments), but for the options\n"
+                         "above; after -- all of them are the script's. Exit status: 0 success\n"
+                         "(or the code of WScript.Quit), 1 script error or time limit, 2 usage error, unknown\n"
+                         "engine or unreadable file, 3 engine cannot be created.\n"};
 
 int usage() { return UsageError(kHelp, "a script file is needed"); }
 
@@ -124,7 +123,8 @@ int main(int argc, char **argv)
         for (const char *known : {"VBScript", "JScript", "JavaScript"})
             if (requested.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) language = QLatin1String(known);
         if (language.isEmpty()) {
-            std::fprintf(stderr, "quorvane-script: unknown engine \"%s\" (VBScript, JScript or JavaScript)\n", engine.c_str());
+            std::fprintf(stderr, "quorvane-script: unknown engine \"%s\" (VBScript, JScript or JavaScript)\n",
+                         engine.c_str());
             return 2;
         }
     } else {
@@ -168,12 +168,13 @@ int main(int argc, char **argv)
     host.Arguments = scriptArguments;
     host.ExitCode = &exitCode;
     TScriptRunner runner(host, limit);
-    const bool ok = runner.RunCode(language, code, [&](TScriptSite &, int line, int pos, const QString &src, const QString &description) {
-        status = 1;
-        printError(QStringLiteral("Error : ") + description);
-        printError(QStringLiteral("Line : %1 Column: %2").arg(line).arg(pos));
-        printError(QStringLiteral("Source: ") + src);
-    });
+    const bool ok = runner.RunCode(
+        language, code, [&](TScriptSite &, int line, int pos, const QString &src, const QString &description) {
+            status = 1;
+            printError(QStringLiteral("Error : ") + description);
+            printError(QStringLiteral("Line : %1 Column: %2").arg(line).arg(pos));
+            printError(QStringLiteral("Source: ") + src);
+        });
     if (!ok && status == 0) {
         std::fprintf(stderr, "quorvane-script: %s\n", runner.LastError.toLocal8Bit().constData());
         return 3;

@@ -103,8 +103,7 @@ int connectToViewer(const std::string &path)
     TFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0) return -1;
     int rc;
-    while ((rc = connect(fd.get(), reinterpret_cast<const sockaddr *>(&addr), len)) != 0 && errno == EINTR) {
-    }
+    while ((rc = connect(fd.get(), reinterpret_cast<const sockaddr *>(&addr), len)) != 0 && errno == EINTR) {}
     return rc == 0 ? fd.release() : -1;
 }
 
@@ -113,8 +112,7 @@ std::optional<int> endedStatus(pid_t pid)
 {
     int status = 0;
     pid_t r;
-    while ((r = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
-    }
+    while ((r = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {}
     if (r == pid) return status;
     if (r < 0) return 0; // not our child any more; nothing to wait for
     return std::nullopt;
@@ -269,8 +267,7 @@ std::optional<TDebugViewListener::TReceived> TDebugViewListener::Receive()
     // The size of the waiting message first, so that any length arrives whole.
     ssize_t size;
     char probe;
-    while ((size = recv(FFd, &probe, 1, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT)) < 0 && errno == EINTR) {
-    }
+    while ((size = recv(FFd, &probe, 1, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT)) < 0 && errno == EINTR) {}
     if (size < 0) return std::nullopt;
 
     TReceived r;
@@ -284,8 +281,7 @@ std::optional<TDebugViewListener::TReceived> TDebugViewListener::Receive()
     msg.msg_control = control;
     msg.msg_controllen = sizeof control;
     ssize_t n;
-    while ((n = recvmsg(FFd, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
-    }
+    while ((n = recvmsg(FFd, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {}
     if (n < 0) return std::nullopt;
     r.Bytes.resize(static_cast<std::size_t>(n));
     for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {

@@ -1,8 +1,8 @@
 #include "KnownFolders.h"
 
 #include "XdgDirs.h"
-#include "base/InstalledData.h"
 #include "base/FailureReason.h"
+#include "base/InstalledData.h"
 
 #include <filesystem>
 #include <optional>

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-std::string XdgHome();          // $HOME
-std::string XdgDataHome();      // $XDG_DATA_HOME, or ~/.local/share
-std::string XdgCacheHome();     // $XDG_CACHE_HOME, or ~/.cache
+std::string XdgHome();                    // $HOME
+std::string XdgDataHome();                // $XDG_DATA_HOME, or ~/.local/share
+std::string XdgCacheHome();               // $XDG_CACHE_HOME, or ~/.cache
 std::vector<std::string> XdgConfigDirs(); // $XDG_CONFIG_DIRS, or /etc/xdg
 std::vector<std::string> XdgDataDirs();   // $XDG_DATA_DIRS, or /usr/local/share and /usr/share
 

@@ -88,7 +88,8 @@ bool WriteFileAtomically(const std::string &target, const std::string &content, 
         ::unlink(tmp.c_str());
         return fail(error, what, err);
     };
-    if (replacing && ::fchmod(fd, st.st_mode & 07777) != 0) return abandon("cannot set the permissions of " + tmp, errno);
+    if (replacing && ::fchmod(fd, st.st_mode & 07777) != 0)
+        return abandon("cannot set the permissions of " + tmp, errno);
 
     std::size_t done = 0;
     while (done < content.size()) {

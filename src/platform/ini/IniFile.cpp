@@ -107,7 +107,8 @@ bool parseSigned(std::string_view s, bool allowDollarAndX, std::int32_t &value)
         negative = s.front() == '-';
         s.remove_prefix(1);
     }
-    if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) return parseDigits(s.substr(2), 16, negative, value);
+    if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        return parseDigits(s.substr(2), 16, negative, value);
     if (allowDollarAndX && !s.empty() && (s[0] == '$' || s[0] == 'x' || s[0] == 'X'))
         return parseDigits(s.substr(1), 16, negative, value);
     return parseDigits(s, 10, negative, value);
@@ -309,7 +310,8 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key)
     if (!s.Keys.count(lower)) return;
     std::vector<TLine> kept;
     for (auto &l : s.Lines) {
-        if (l.Eq != std::string::npos && LowerAscii(nameOf(std::string_view(l.Text).substr(0, l.Eq))) == lower) continue;
+        if (l.Eq != std::string::npos && LowerAscii(nameOf(std::string_view(l.Text).substr(0, l.Eq))) == lower)
+            continue;
         kept.push_back(std::move(l));
     }
     s.Lines = std::move(kept);

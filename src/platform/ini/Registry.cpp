@@ -130,8 +130,8 @@ bool TRegistryStore::Write(std::string_view keyPath, std::string_view name, cons
 bool TRegistryStore::WriteString(std::string_view keyPath, std::string_view name, std::string_view value)
 {
     std::string raw(value);
-    const bool blankEnds = !raw.empty() && (static_cast<unsigned char>(raw.front()) <= 32 ||
-                                            static_cast<unsigned char>(raw.back()) <= 32);
+    const bool blankEnds =
+        !raw.empty() && (static_cast<unsigned char>(raw.front()) <= 32 || static_cast<unsigned char>(raw.back()) <= 32);
     if (blankEnds || isQuoted(raw) || !isText(raw)) raw = "\"" + raw + "\"";
     return Write(keyPath, name, raw);
 }

@@ -11,10 +11,9 @@ struct TOemKey {
     char Shifted;
 };
 constexpr TOemKey kOemKeys[] = {
-    {VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'},
-    {VK_OEM_MINUS, '-', '_'},  {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
-    {VK_OEM_3, '`', '~'},      {VK_OEM_4, '[', '{'},    {VK_OEM_5, '\\', '|'},
-    {VK_OEM_6, ']', '}'},      {VK_OEM_7, '\'', '"'},
+    {VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'},
+    {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},    {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},
+    {VK_OEM_5, '\\', '|'},     {VK_OEM_6, ']', '}'},    {VK_OEM_7, '\'', '"'},
 };
 // Shifted digits 0 to 9.
 constexpr char kShiftedDigits[] = ")!@#$%^&*(";
@@ -28,7 +27,8 @@ std::optional<TKeyCode> UsVkKeyScan(char32_t ch)
     if (ch >= '0' && ch <= '9') return TKeyCode{static_cast<TVirtualKey>(ch), 0};
     if (ch == ' ') return TKeyCode{VK_SPACE, 0};
     for (int d = 0; d < 10; ++d)
-        if (ch == static_cast<char32_t>(kShiftedDigits[d])) return TKeyCode{static_cast<TVirtualKey>('0' + d), kShiftBit};
+        if (ch == static_cast<char32_t>(kShiftedDigits[d]))
+            return TKeyCode{static_cast<TVirtualKey>('0' + d), kShiftBit};
     for (const TOemKey &k : kOemKeys) {
         if (ch == static_cast<char32_t>(k.Plain)) return TKeyCode{k.Vk, 0};
         if (ch == static_cast<char32_t>(k.Shifted)) return TKeyCode{k.Vk, kShiftBit};
@@ -114,10 +114,7 @@ unsigned UsScanCode(TVirtualKey vk)
     }
 }
 
-bool IsExtendedKey(TVirtualKey vk)
-{
-    return (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT || vk == VK_DELETE;
-}
+bool IsExtendedKey(TVirtualKey vk) { return (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT || vk == VK_DELETE; }
 
 std::string VirtualKeyName(TVirtualKey vk)
 {
@@ -176,6 +173,7 @@ std::string VirtualKeyName(TVirtualKey vk)
 std::string FormatKeyEvent(TVirtualKey vk, std::uint8_t scan, std::uint32_t flags)
 {
     char tail[48];
-    std::snprintf(tail, sizeof tail, " scan=0x%02x flags=%u", static_cast<unsigned>(scan), static_cast<unsigned>(flags));
+    std::snprintf(tail, sizeof tail, " scan=0x%02x flags=%u", static_cast<unsigned>(scan),
+                  static_cast<unsigned>(flags));
     return std::string((flags & kKeyEventKeyUp) ? "up " : "down ") + VirtualKeyName(vk) + tail;
 }

@@ -61,8 +61,8 @@ KeySym KeysymOfKey(TVirtualKey vk)
 struct TX11Keyboard::TImpl {
     struct TPlacement {
         KeyCode Code = 0;
-        unsigned Mods = 0;      // Shift and AltGr state the character needs
-        bool AnyShift = false;  // the key makes the character whatever the state
+        unsigned Mods = 0;     // Shift and AltGr state the character needs
+        bool AnyShift = false; // the key makes the character whatever the state
     };
     struct TPressed {
         KeyCode Code = 0;
@@ -80,7 +80,7 @@ struct TX11Keyboard::TImpl {
     bool ShiftDown = false, ControlDown = false, AltDown = false;
     std::map<char32_t, TPlacement> Chars;
     bool CharsValid = false;
-    std::vector<KeyCode> Spares;                       // key codes without symbols
+    std::vector<KeyCode> Spares; // key codes without symbols
     struct TSpareUse {
         KeyCode Code;
         KeySym Plain, Shifted;
@@ -139,7 +139,8 @@ struct TX11Keyboard::TImpl {
                 unsigned consumed = 0;
                 KeySym sym = NoSymbol;
                 const unsigned state = XkbBuildCoreState(mods | LockedMods, Group);
-                if (!XkbTranslateKeyCode(Xkb, static_cast<KeyCode>(kc), state, &consumed, &sym) || sym == NoSymbol) continue;
+                if (!XkbTranslateKeyCode(Xkb, static_cast<KeyCode>(kc), state, &consumed, &sym) || sym == NoSymbol)
+                    continue;
                 if ((LockedMods & LockMask) && !(consumed & LockMask)) {
                     KeySym lower, upper;
                     XConvertCase(sym, &lower, &upper);

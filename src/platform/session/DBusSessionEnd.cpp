@@ -48,14 +48,15 @@ QDBusMessage sessionManagerCall(const TSessionManagerApi &api, TSessionEnd what)
 {
     const QString service = QString::fromLatin1(api.Service);
     auto call = [&](const char *method, const QVariantList &args = {}) {
-        QDBusMessage m = QDBusMessage::createMethodCall(service, QString::fromLatin1(api.Path),
-                                                        QString::fromLatin1(api.Interface), QString::fromLatin1(method));
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            service, QString::fromLatin1(api.Path), QString::fromLatin1(api.Interface), QString::fromLatin1(method));
         m.setArguments(args);
         return m;
     };
     if (service == QLatin1String("org.gnome.SessionManager")) {
         switch (what) {
-        case TSessionEnd::Logout: return call("Logout", {QVariant::fromValue(uint(1))}); // 1: no dialog, inhibitors kept
+        case TSessionEnd::Logout:
+            return call("Logout", {QVariant::fromValue(uint(1))}); // 1: no dialog, inhibitors kept
         case TSessionEnd::PowerOff: return call("Shutdown");
         case TSessionEnd::Reboot: return call("Reboot");
         }
@@ -97,7 +98,8 @@ QAtomicInt connectionCounter;
 TDBusSessionEnd::TDBusSessionEnd() = default;
 
 TDBusSessionEnd::TDBusSessionEnd(const QString &sessionBusAddress, const QString &systemBusAddress)
-    : FSessionAddress(sessionBusAddress), FSystemAddress(systemBusAddress)
+    : FSessionAddress(sessionBusAddress),
+      FSystemAddress(systemBusAddress)
 {
     const int n = connectionCounter.fetchAndAddRelaxed(1);
     FSessionName = QStringLiteral("qv-session-end-session-%1").arg(n);

@@ -211,7 +211,8 @@ std::vector<TToolCandidate> SettingsToolCandidates(TSettingsTool tool, const std
         return names;
     }();
     auto isRunning = [&](const TToolCandidate &c) {
-        return std::any_of(running.begin(), running.end(), [&](const std::string &d) { return SameTextAscii(d, c.Desktop); });
+        return std::any_of(running.begin(), running.end(),
+                           [&](const std::string &d) { return SameTextAscii(d, c.Desktop); });
     };
     std::vector<TToolCandidate> ordered;
     for (const auto &c : SettingsToolTable())

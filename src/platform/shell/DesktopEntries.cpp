@@ -26,7 +26,10 @@ std::string unescapeValue(const std::string &v)
             case 't': r += '\t'; break;
             case 'r': r += '\r'; break;
             case '\\': r += '\\'; break;
-            default: r += '\\'; r += n; break; // left for the Exec quoting level
+            default:
+                r += '\\';
+                r += n;
+                break; // left for the Exec quoting level
             }
         } else {
             r += v[i];
@@ -102,8 +105,7 @@ std::string DesktopEntryProgram(const TDesktopEntry &e)
 {
     size_t i = 0;
     if (!e.Exec.empty() && PathFileName(e.Exec[0]) == "env") // env VAR=value... program
-        for (i = 1; i < e.Exec.size() && e.Exec[i].find('=') != std::string::npos; ++i) {
-        }
+        for (i = 1; i < e.Exec.size() && e.Exec[i].find('=') != std::string::npos; ++i) {}
     if (i >= e.Exec.size()) return "";
     const std::string program = PathFileName(e.Exec[i]);
     return IsLauncherProgram(program) ? "" : program;

@@ -5,7 +5,7 @@
 
 // An application's desktop entry, reduced to what starting it needs.
 struct TDesktopEntry {
-    std::string Path;            // the .desktop file
+    std::string Path;              // the .desktop file
     std::vector<std::string> Exec; // program and arguments, field codes still in place
     std::string Name;
     std::string Icon;

@@ -30,7 +30,7 @@ std::vector<std::string> pathDirs()
     const char *p = std::getenv("PATH");
     std::vector<std::string> dirs;
     std::string cur;
-    for (const char *c = p ? p : "/usr/local/bin:/usr/bin:/bin"; ; ++c) {
+    for (const char *c = p ? p : "/usr/local/bin:/usr/bin:/bin";; ++c) {
         if (*c == ':' || *c == '\0') {
             dirs.push_back(cur.empty() ? "." : cur); // an empty entry means the current folder
             cur.clear();

@@ -9,15 +9,35 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr const char *kSessionEnders[] = {
-    "halt", "poweroff", "reboot", "shutdown", "systemctl", "loginctl", "telinit", "init", "kexec",
-    "logout", "openrc-shutdown", "gnome-session-quit", "xfce4-session-logout", "lxqt-leave",
-    "lxde-logout", "lxsession-logout", "cinnamon-session-quit", "mate-session-save",
-    "budgie-session-quit", "dbus-send", "gdbus", "qdbus", "qdbus6", "busctl",
+    "halt",
+    "poweroff",
+    "reboot",
+    "shutdown",
+    "systemctl",
+    "loginctl",
+    "telinit",
+    "init",
+    "kexec",
+    "logout",
+    "openrc-shutdown",
+    "gnome-session-quit",
+    "xfce4-session-logout",
+    "lxqt-leave",
+    "lxde-logout",
+    "lxsession-logout",
+    "cinnamon-session-quit",
+    "mate-session-save",
+    "budgie-session-quit",
+    "dbus-send",
+    "gdbus",
+    "qdbus",
+    "qdbus6",
+    "busctl",
 };
 
 constexpr const char *kLaunchers[] = {
-    "sh", "bash", "dash", "zsh", "env", "python", "python3", "perl", "ruby", "java", "mono",
-    "wine", "flatpak", "snap", "gtk-launch", "xdg-open", "pkexec", "sudo", "doas", "nohup", "setsid",
+    "sh",   "bash",    "dash", "zsh",        "env",      "python", "python3", "perl", "ruby",  "java",   "mono",
+    "wine", "flatpak", "snap", "gtk-launch", "xdg-open", "pkexec", "sudo",    "doas", "nohup", "setsid",
 };
 } // namespace
 

@@ -18,8 +18,7 @@ void ReapLater(pid_t pid)
 {
     std::thread([pid] {
         int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
 }
 
@@ -35,7 +34,8 @@ int SpawnUnreaped(const std::string &path, const std::vector<std::string> &args,
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     for (int out : {1, 2})
-        if (output == TSpawnOutput::Discard || !isatty(out)) posix_spawn_file_actions_addopen(&fa, out, "/dev/null", O_WRONLY, 0);
+        if (output == TSpawnOutput::Discard || !isatty(out))
+            posix_spawn_file_actions_addopen(&fa, out, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&fa, 3);
 
     posix_spawnattr_t attr;
@@ -54,7 +54,6 @@ int SpawnUnreaped(const std::string &path, const std::vector<std::string> &args,
     posix_spawn_file_actions_destroy(&fa);
     return rc;
 }
-
 
 int SpawnDetached(const std::string &path, const std::vector<std::string> &args, pid_t *pidOut)
 {
@@ -77,15 +76,13 @@ int SpawnAndWait(const std::string &path, const std::vector<std::string> &args, 
     if (pidfd >= 0) {
         pollfd p{pidfd, POLLIN, 0};
         int n;
-        while ((n = poll(&p, 1, int(limit.count()))) < 0 && errno == EINTR) {
-        }
+        while ((n = poll(&p, 1, int(limit.count()))) < 0 && errno == EINTR) {}
         close(pidfd);
         if (n == 0) {
             ReapLater(pid);
             return kStillRunning;
         }
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     } else {
         // Kernels without pidfd: poll the child's state.
         const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -15,8 +15,7 @@ int SpawnDetached(const std::string &path, const std::vector<std::string> &args,
 // a failed start as a negative number, the exit status (0..255) when it ended, or
 // kStillRunning when it is still running at the limit (it is then reaped later).
 constexpr int kStillRunning = 1000;
-int SpawnAndWait(const std::string &path, const std::vector<std::string> &args,
-                 std::chrono::milliseconds limit);
+int SpawnAndWait(const std::string &path, const std::vector<std::string> &args, std::chrono::milliseconds limit);
 
 // Where a started program's standard output and error go: /dev/null, or the caller's
 // own when they are a terminal (a program whose output the user is watching).

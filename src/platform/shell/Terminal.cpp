@@ -22,8 +22,8 @@ const char *commandOption(const std::string &terminal)
 bool IsTerminalProgram(const std::string &program)
 {
     static const char *const kPrograms[] = {
-        "sh",  "bash", "dash", "zsh",  "fish", "ksh",   "mksh", "tcsh", "csh",  // shells
-        "top", "htop", "btop", "atop", "vi",   "vim",   "nvim", "nano", "emacs", "mc", "less", "man", "tmux", "screen",
+        "sh",  "bash", "dash", "zsh",  "fish", "ksh", "mksh", "tcsh", "csh", // shells
+        "top", "htop", "btop", "atop", "vi",   "vim", "nvim", "nano", "emacs", "mc", "less", "man", "tmux", "screen",
     };
     const std::string name = PathFileName(program);
     for (const char *p : kPrograms)
@@ -41,7 +41,7 @@ bool IsShellCommand(const std::string &program, const std::vector<std::string> &
     bool command = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
-        if (a == "--") return command || i + 1 < args.size(); // a script follows
+        if (a == "--") return command || i + 1 < args.size();          // a script follows
         if (a.size() < 2 || (a[0] != '-' && a[0] != '+')) return true; // a script file
         if (a[1] == '-') {
             // a long option (--login); these two take the next argument
@@ -56,7 +56,8 @@ bool IsShellCommand(const std::string &program, const std::vector<std::string> &
     return command;
 }
 
-std::optional<std::vector<std::string>> TerminalCommand(const std::string &program, const std::vector<std::string> &args)
+std::optional<std::vector<std::string>> TerminalCommand(const std::string &program,
+                                                        const std::vector<std::string> &args)
 {
     std::optional<std::string> terminal = TLinuxShell::FindExecutable("x-terminal-emulator");
     if (!terminal)

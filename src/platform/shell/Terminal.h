@@ -33,4 +33,5 @@ bool IsShellCommand(const std::string &program, const std::vector<std::string> &
 
 // The terminal emulator's path followed by the arguments that make it run `program`
 // with `args`; nothing when no terminal emulator is installed.
-std::optional<std::vector<std::string>> TerminalCommand(const std::string &program, const std::vector<std::string> &args);
+std::optional<std::vector<std::string>> TerminalCommand(const std::string &program,
+                                                        const std::vector<std::string> &args);

@@ -74,10 +74,9 @@ std::string unescapeMountField(const std::string &s)
 std::vector<std::string> TFreedesktopTrash::MountPoints()
 {
     static const std::set<std::string> pseudo = {
-        "proc",     "sysfs",    "devtmpfs",   "devpts",      "cgroup",   "cgroup2",
-        "securityfs", "pstore", "bpf",        "debugfs",     "tracefs",  "mqueue",
-        "hugetlbfs", "configfs", "fusectl",   "autofs",      "binfmt_misc", "efivarfs",
-        "rpc_pipefs", "nsfs",   "selinuxfs",  "ramfs"};
+        "proc",        "sysfs",    "devtmpfs",   "devpts", "cgroup",    "cgroup2",  "securityfs", "pstore",
+        "bpf",         "debugfs",  "tracefs",    "mqueue", "hugetlbfs", "configfs", "fusectl",    "autofs",
+        "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",   "selinuxfs", "ramfs"};
     std::vector<std::string> points;
     std::ifstream in("/proc/self/mounts");
     for (std::string line; std::getline(in, line);) {

@@ -17,13 +17,15 @@ constexpr auto kActivationTimeout = std::chrono::milliseconds(1000);
 
 // Reads a window property (`type` may be AnyPropertyType) and hands its type, item
 // format, data and item count to `use`; nothing happens when the window has none.
-template <class F> void ReadProperty(Display *dpy, Window w, Atom name, Atom type, F use)
+template <class F>
+void ReadProperty(Display *dpy, Window w, Atom name, Atom type, F use)
 {
     Atom actualType;
     int format;
     unsigned long count, after;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(dpy, w, name, 0, 1 << 16, False, type, &actualType, &format, &count, &after, &data) != Success ||
+    if (XGetWindowProperty(dpy, w, name, 0, 1 << 16, False, type, &actualType, &format, &count, &after, &data) !=
+            Success ||
         data == nullptr)
         return;
     use(actualType, format, data, count);
@@ -34,11 +36,12 @@ template <class F> void ReadProperty(Display *dpy, Window w, Atom name, Atom typ
 std::vector<unsigned long> CardinalProperty(Display *dpy, Window w, const char *name, Atom type)
 {
     std::vector<unsigned long> out;
-    ReadProperty(dpy, w, XInternAtom(dpy, name, False), type, [&](Atom, int format, const unsigned char *data, unsigned long count) {
-        if (format != 32) return;
-        const auto *items = reinterpret_cast<const unsigned long *>(data);
-        out.assign(items, items + count);
-    });
+    ReadProperty(dpy, w, XInternAtom(dpy, name, False), type,
+                 [&](Atom, int format, const unsigned char *data, unsigned long count) {
+                     if (format != 32) return;
+                     const auto *items = reinterpret_cast<const unsigned long *>(data);
+                     out.assign(items, items + count);
+                 });
     return out;
 }
 
@@ -54,7 +57,8 @@ bool IsCandidate(Display *dpy, Window w, unsigned long currentDesktop)
     XWindowAttributes attr;
     if (!XGetWindowAttributes(dpy, w, &attr) || attr.map_state != IsViewable) return false;
     const auto types = CardinalProperty(dpy, w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
-    if (HasAtom(types, dpy, "_NET_WM_WINDOW_TYPE_DOCK") || HasAtom(types, dpy, "_NET_WM_WINDOW_TYPE_DESKTOP")) return false;
+    if (HasAtom(types, dpy, "_NET_WM_WINDOW_TYPE_DOCK") || HasAtom(types, dpy, "_NET_WM_WINDOW_TYPE_DESKTOP"))
+        return false;
     const auto states = CardinalProperty(dpy, w, "_NET_WM_STATE", XA_ATOM);
     if (HasAtom(states, dpy, "_NET_WM_STATE_HIDDEN")) return false;
     const auto desktop = CardinalProperty(dpy, w, "_NET_WM_DESKTOP", XA_CARDINAL);
@@ -150,18 +154,19 @@ std::string WindowTitle(Display *dpy, Window w)
                      if (type == utf8 && format == 8) title.assign(reinterpret_cast<const char *>(data), count);
                  });
     if (!title.empty()) return title;
-    ReadProperty(dpy, w, XA_WM_NAME, AnyPropertyType, [&](Atom type, int format, const unsigned char *data, unsigned long count) {
-        if (format != 8) return;
-        for (unsigned long i = 0; i < count; ++i) {
-            const unsigned char c = data[i];
-            if (c < 0x80 || type != XA_STRING) {
-                title.push_back(static_cast<char>(c));
-            } else { // Latin-1 to UTF-8
-                title.push_back(static_cast<char>(0xC0 | (c >> 6)));
-                title.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-            }
-        }
-    });
+    ReadProperty(dpy, w, XA_WM_NAME, AnyPropertyType,
+                 [&](Atom type, int format, const unsigned char *data, unsigned long count) {
+                     if (format != 8) return;
+                     for (unsigned long i = 0; i < count; ++i) {
+                         const unsigned char c = data[i];
+                         if (c < 0x80 || type != XA_STRING) {
+                             title.push_back(static_cast<char>(c));
+                         } else { // Latin-1 to UTF-8
+                             title.push_back(static_cast<char>(0xC0 | (c >> 6)));
+                             title.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+                         }
+                     }
+                 });
     return title;
 }
 
@@ -173,7 +178,8 @@ std::vector<TDesktopWindow> DesktopWindows()
     const auto connection = TryConnect();
     if (!connection) return out;
     Display *dpy = connection->get();
-    for (const unsigned long w : CardinalProperty(dpy, DefaultRootWindow(dpy), "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) {
+    for (const unsigned long w :
+         CardinalProperty(dpy, DefaultRootWindow(dpy), "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) {
         TDesktopWindow d;
         d.Id = w;
         d.Title = WindowTitle(dpy, w);

@@ -38,7 +38,8 @@ public:
     }
     HRESULT Invoke(DISPID id, unsigned flags, const TDispParams &params, QVariant *result) override
     {
-        if (id != DISPID_VALUE || !(flags & DISPATCH_PROPERTYGET) || !params.rgvarg.empty()) return DISP_E_MEMBERNOTFOUND;
+        if (id != DISPID_VALUE || !(flags & DISPATCH_PROPERTYGET) || !params.rgvarg.empty())
+            return DISP_E_MEMBERNOTFOUND;
         if (result != nullptr) *result = FText;
         return S_OK;
     }
@@ -85,7 +86,8 @@ public:
         for (auto it = args.crbegin(); it != args.crend(); ++it) params.rgvarg.push_back(fromJs(*it));
         QVariant result;
         if (!guard([&] {
-                if (Object->Invoke(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, params, &result) == DISP_E_MEMBERNOTFOUND)
+                if (Object->Invoke(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, params, &result) ==
+                    DISP_E_MEMBERNOTFOUND)
                     throw TDispatchError{438, QStringLiteral("Object doesn't support this property or method")};
             }))
             return QJSValue(QJSValue::UndefinedValue);
@@ -135,7 +137,8 @@ public:
     TDispatchRef Object;
 
 private:
-    template <class F> bool guard(F call)
+    template <class F>
+    bool guard(F call)
     {
         try {
             call();
@@ -165,8 +168,7 @@ public:
         TDispatchRef o;
         try {
             o = FObjects.Create(progId);
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) {}
         if (!o) return QJSValue(QJSValue::NullValue);
         return toJs(FRun, QVariant::fromValue(o));
     }
@@ -468,7 +470,8 @@ void TJScriptEngine::RunText(const QString &code, int startingLine)
         }
     } leave{*this};
     QStringList trace;
-    const QJSValue result = engine.evaluate(AcceptCallAssignments(engine, run.wrap, code), QStringLiteral("script"), startingLine + 1, &trace);
+    const QJSValue result = engine.evaluate(AcceptCallAssignments(engine, run.wrap, code), QStringLiteral("script"),
+                                            startingLine + 1, &trace);
     QString interrupt;
     {
         std::lock_guard<std::mutex> g(FLock);

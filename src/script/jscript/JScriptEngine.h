@@ -34,7 +34,7 @@ private:
         int startingLine;
     };
     std::vector<Pending> FPending;
-    std::mutex FLock; // guards FEngine and FInterrupt for InterruptScript
+    std::mutex FLock;             // guards FEngine and FInterrupt for InterruptScript
     QJSEngine *FEngine = nullptr; // exists only while a script runs
     TScriptObjects *FObjects = nullptr;
     QString FInterrupt;

@@ -48,7 +48,8 @@ std::vector<bool> CodeMask(const QString &s)
             i = k;
             continue;
         }
-        if (c == QLatin1Char('/') && (lastSignificant.isNull() || QStringLiteral("(,=:[!&|?{};+-*%<>~^").contains(lastSignificant))) {
+        if (c == QLatin1Char('/') &&
+            (lastSignificant.isNull() || QStringLiteral("(,=:[!&|?{};+-*%<>~^").contains(lastSignificant))) {
             // A regular expression literal: up to the "/" that is not escaped or in a class.
             qsizetype k = i + 1;
             bool inClass = false;
@@ -115,7 +116,8 @@ QString RewriteCallAssignments(const QString &s, int *count)
         }
         if (s[start].isDigit()) continue;
         const QString callee = s.mid(start, k + 1 - start);
-        static const QStringList keywords = {"if", "while", "for", "switch", "catch", "with", "function", "return", "typeof"};
+        static const QStringList keywords = {"if",   "while",    "for",    "switch", "catch",
+                                             "with", "function", "return", "typeof"};
         if (keywords.contains(callee)) continue;
         // Only at the start of a statement: not `new X()`, `a[b].c()`, `a + b()`...
         const qsizetype before = skipBlanksBack(start - 1);

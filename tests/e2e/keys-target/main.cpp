@@ -48,9 +48,8 @@ int main(int argc, char **argv)
         changedAt = MonotonicNs();
         writer.start();
     });
-    QObject::connect(&writer, &QTimer::timeout, [&] {
-        WriteWhole(out, QByteArray::number(changedAt) + '\n' + edit.toPlainText().toUtf8());
-    });
+    QObject::connect(&writer, &QTimer::timeout,
+                     [&] { WriteWhole(out, QByteArray::number(changedAt) + '\n' + edit.toPlainText().toUtf8()); });
 
     QTimer ready;
     ready.setInterval(20);

@@ -6,11 +6,11 @@
 // QV_TRAJECTORY_FIXTURE=DIR runs the comparison against another fixture folder (e.g. one
 // made from the trainer's real checkpoint).
 #include "ink/engines/trajectory/TrajectoryEngine.h"
+#include "ink/InkML.h"
+#include "ink/InkWordLists.h"
 #include "ink/engines/trajectory/TrajectoryFeatures.h"
 #include "ink/engines/trajectory/TrajectoryNet.h"
 #include "ink/engines/trajectory/TrajectoryWeights.h"
-#include "ink/InkML.h"
-#include "ink/InkWordLists.h"
 
 #include "common/TempDir.h"
 
@@ -122,7 +122,7 @@ TEST(TrajectoryEngine, InkWithoutPointsGivesAnEmptyReading)
     TTrajectoryEngine engine(FixtureDir() + "/trajectory.qvw");
     std::string error;
     ASSERT_TRUE(engine.Start(error)) << error;
-    TInkStrokeList strokes(2);  // two strokes without points
+    TInkStrokeList strokes(2); // two strokes without points
     const auto ev = engine.ReadEvidence(strokes);
     EXPECT_EQ(ev->Steps(), 0);
     EXPECT_EQ(ev->RawText(), "");
@@ -157,7 +157,7 @@ TEST(TrajectoryEngine, DamagedWeightsFileLeavesTheEngineOut)
         const char *Name;
         std::string Bytes;
         std::string Problem;
-        bool FoundWithoutValues;  // CheckTrajectoryWeightsFile sees it too
+        bool FoundWithoutValues; // CheckTrajectoryWeightsFile sees it too
     };
     std::vector<TCase> cases;
     cases.push_back({"empty", "", "truncated: the header needs 44 bytes, the file has 0", true});
@@ -165,10 +165,10 @@ TEST(TrajectoryEngine, DamagedWeightsFileLeavesTheEngineOut)
     cases.push_back({"cut in the last tensor", good.substr(0, good.size() - 10),
                      "truncated: tensor \"out.bias\" needs 148 bytes", true});
     cases.push_back({"cut after a tensor's name", good.substr(0, 60), "truncated: tensor \"conv1.weight\"", true});
-    cases.push_back({"bytes after the last tensor", good + std::string(4, '\0'),
-                     "wrong size: " + std::to_string(good.size() + 4) + " bytes, the weights end at " +
-                         std::to_string(good.size()),
-                     true});
+    cases.push_back(
+        {"bytes after the last tensor", good + std::string(4, '\0'),
+         "wrong size: " + std::to_string(good.size() + 4) + " bytes, the weights end at " + std::to_string(good.size()),
+         true});
     std::string b = good;
     b[0] = 'X';
     cases.push_back({"wrong magic", b, "not a trajectory weights file (wrong magic)", true});
@@ -176,7 +176,7 @@ TEST(TrajectoryEngine, DamagedWeightsFileLeavesTheEngineOut)
     PutU32(b, 8, 2);
     cases.push_back({"wrong version", b, "format version 2, this program reads version 1", true});
     b = good;
-    PutU32(b, 28, 17);  // hidden size 17: no tensor of the LSTM fits
+    PutU32(b, 28, 17); // hidden size 17: no tensor of the LSTM fits
     cases.push_back({"shape not of the configuration", b,
                      "tensor \"lstm.0.fwd.w_ih\" has shape (64, 16), the configuration needs (68, 16)", true});
     b = good;
@@ -189,7 +189,7 @@ TEST(TrajectoryEngine, DamagedWeightsFileLeavesTheEngineOut)
     PutU32(b, 32, 100000);
     cases.push_back({"absurd layers", b, "configuration out of bounds", true});
     b = good;
-    PutU32(b, b.size() - 4, 0x7fc00000u);  // NaN
+    PutU32(b, b.size() - 4, 0x7fc00000u); // NaN
     cases.push_back({"value not a number", b, "tensor \"out.bias\" holds a value that is not a finite number", false});
 
     TempDir tmp;

@@ -1,9 +1,9 @@
 // The folder table and the program-start layer for real, reached through the
 // internal-command executor, with a stand-in xdg-open recording what it was asked to open.
+#include "platform/folders/KnownFolders.h"
 #include "base/FailureReason.h"
 #include "common/TempDir.h"
 #include "exec/InternalCommandCatalogue.h"
-#include "platform/folders/KnownFolders.h"
 #include "platform/shell/LinuxShell.h"
 
 #include <gtest/gtest.h>
@@ -53,10 +53,12 @@ TEST_F(KnownFoldersTest, FoldersOfUserDirsAndBaseDirectoriesOpenInTheFileManager
     const std::string music = tmp.str() + "/elsewhere/Musik";
     tmp.write("home/.config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
                                              "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
-                                             "XDG_MUSIC_DIR=\"" + music + "\"\n"
-                                             "XDG_VIDEOS_DIR=\"$HOME/\"\n"
-                                             "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"
-                                             "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n");
+                                             "XDG_MUSIC_DIR=\"" +
+                                                 music +
+                                                 "\"\n"
+                                                 "XDG_VIDEOS_DIR=\"$HOME/\"\n"
+                                                 "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"
+                                                 "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n");
     for (const auto &d : {home + "/Schreibtisch", music, home + "/My \"Docs\"", home + "/.config/autostart",
                           tmp.str() + "/etc/xdg/autostart"})
         fs::create_directories(d);
@@ -65,8 +67,8 @@ TEST_F(KnownFoldersTest, FoldersOfUserDirsAndBaseDirectoriesOpenInTheFileManager
         {"Internal:open_DESKTOP", {33, home + "/Schreibtisch"}},
         {"Internal:Open_MYMUSIC", {33, music}},
         {"Internal:Open_MYDOCUMENTS", {33, home + "/My \"Docs\""}},
-        {"Internal:Open_MYPICTURES", {9, ""}}, // configured but missing
-        {"Internal:Open_MYVIDEO", {9, ""}},    // set to the home folder: switched off
+        {"Internal:Open_MYPICTURES", {9, ""}},       // configured but missing
+        {"Internal:Open_MYVIDEO", {9, ""}},          // set to the home folder: switched off
         {"Internal:Open_COMMON_TEMPLATES", {9, ""}}, // not configured
         {"Internal:Open_CDBURN_AREA", {9, ""}},      // no counterpart
         {"Internal:Open_PROFILE", {33, home}},

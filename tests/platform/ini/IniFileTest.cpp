@@ -1,5 +1,5 @@
-#include "platform/ini/AtomicFile.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/AtomicFile.h"
 #include "platform/ini/Registry.h"
 
 #include "common/TempDir.h"
@@ -64,8 +64,8 @@ TEST(IniFile, ReadingRules)
     struct IntCase {
         const char *key;
         int expected;
-    } ints[] = {{"Hex", 31}, {"HexUpper", 16}, {"Neg", -12}, {"Bad", 7},   {"Huge", 7},
-                {"Dollar", 7}, {"Empty", 7}, {"Plain", 7},   {"Missing", 7}};
+    } ints[] = {{"Hex", 31},   {"HexUpper", 16}, {"Neg", -12}, {"Bad", 7},    {"Huge", 7},
+                {"Dollar", 7}, {"Empty", 7},     {"Plain", 7}, {"Missing", 7}};
     for (const auto &c : ints) EXPECT_EQ(ini.ReadInteger("Main", c.key, 7), c.expected) << c.key;
 
     EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Main", "other"}));
@@ -113,9 +113,9 @@ TEST(IniFile, WritingKeepsEverythingElseInPlace)
                                                 "[C]\r\n"
                                                 "c=1\r\n");
     TIniFile ini(path);
-    ini.WriteString("a", "ONE", "uno");  // replaced where it stands, any case
-    ini.WriteString("A", "three", "3");  // appended after the section's last line, before the blank
-    ini.WriteInteger("New", "n", -5);    // new section at the end
+    ini.WriteString("a", "ONE", "uno");       // replaced where it stands, any case
+    ini.WriteString("A", "three", "3");       // appended after the section's last line, before the blank
+    ini.WriteInteger("New", "n", -5);         // new section at the end
     ini.WriteString("b", "x", "line\nbreak"); // a line break never starts a new line
     ini.EraseSection("GONE");
     ini.DeleteKey("C", "c");

@@ -145,10 +145,19 @@ TEST_F(SessionEndTest, LogindPowersOffAndRebootsOnlyWhenAllowed)
         bool result;
         QStringList calls;
     } cases[] = {
-        {TSessionEnd::PowerOff, "yes", true, {"org.freedesktop.login1.Manager.CanPowerOff()", "org.freedesktop.login1.Manager.PowerOff(true)"}},
-        {TSessionEnd::PowerOff, "challenge", true, {"org.freedesktop.login1.Manager.CanPowerOff()", "org.freedesktop.login1.Manager.PowerOff(true)"}},
+        {TSessionEnd::PowerOff,
+         "yes",
+         true,
+         {"org.freedesktop.login1.Manager.CanPowerOff()", "org.freedesktop.login1.Manager.PowerOff(true)"}},
+        {TSessionEnd::PowerOff,
+         "challenge",
+         true,
+         {"org.freedesktop.login1.Manager.CanPowerOff()", "org.freedesktop.login1.Manager.PowerOff(true)"}},
         {TSessionEnd::PowerOff, "no", false, {"org.freedesktop.login1.Manager.CanPowerOff()"}},
-        {TSessionEnd::Reboot, "yes", true, {"org.freedesktop.login1.Manager.CanReboot()", "org.freedesktop.login1.Manager.Reboot(true)"}},
+        {TSessionEnd::Reboot,
+         "yes",
+         true,
+         {"org.freedesktop.login1.Manager.CanReboot()", "org.freedesktop.login1.Manager.Reboot(true)"}},
         {TSessionEnd::Reboot, "na", false, {"org.freedesktop.login1.Manager.CanReboot()"}},
     };
     StandIn &manager = logind();
@@ -233,8 +242,8 @@ TEST_F(SessionEndTest, KdeAndXfceSessionManagers)
     EXPECT_TRUE(end(TSessionEnd::Logout));
     EXPECT_TRUE(end(TSessionEnd::PowerOff));
     EXPECT_TRUE(end(TSessionEnd::Reboot));
-    EXPECT_EQ(xfce.calls(), (QStringList{"org.xfce.Session.Manager.Logout(false, true)",
-                                         "org.xfce.Session.Manager.Shutdown(true)",
-                                         "org.xfce.Session.Manager.Restart(true)"}));
+    EXPECT_EQ(xfce.calls(),
+              (QStringList{"org.xfce.Session.Manager.Logout(false, true)", "org.xfce.Session.Manager.Shutdown(true)",
+                           "org.xfce.Session.Manager.Restart(true)"}));
     EXPECT_EQ(kde.calls().size(), 3);
 }

@@ -1,8 +1,8 @@
 // The settings-tool table and the program-start layer for real, reached through the
 // internal-command executor, with stand-in tools recording their arguments.
+#include "platform/settingstools/SettingsTools.h"
 #include "common/TempDir.h"
 #include "exec/InternalCommandCatalogue.h"
-#include "platform/settingstools/SettingsTools.h"
 #include "platform/shell/LinuxShell.h"
 
 #include <gtest/gtest.h>

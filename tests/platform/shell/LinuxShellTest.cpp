@@ -1,10 +1,10 @@
 // The program-start layer against real processes: PATH, HOME and the XDG folders point
 // into a temporary folder holding stand-in programs that record their arguments.
+#include "platform/shell/LinuxShell.h"
 #include "base/FailureReason.h"
 #include "base/StartResults.h"
 #include "common/TempDir.h"
 #include "platform/shell/DesktopEntries.h"
-#include "platform/shell/LinuxShell.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +104,7 @@ TEST_F(LinuxShellTest, DesktopEntryByFileNameOrExecProgram)
 
     // Matched by the Exec program's name; the program itself is not on PATH.
     const std::string tool = standIn("tool2", "opt/progs");
-    tmp.write("sysdata/applications/other.desktop",
-              "[Desktop Entry]\nType=Application\nExec=\"" + tool + "\" --x\n");
+    tmp.write("sysdata/applications/other.desktop", "[Desktop Entry]\nType=Application\nExec=\"" + tool + "\" --x\n");
     EXPECT_EQ(shell.Open("TOOL2", ""), kStartStarted);
     EXPECT_EQ(argsOf("tool2"), Args{"--x"});
 }
@@ -204,7 +203,8 @@ TEST_F(LinuxShellTest, StartedProgramsAreReaped)
 TEST_F(LinuxShellTest, WordOpensOnlyAddressesFilesTableNamesAndShownEntries)
 {
     standIn("xdg-open");
-    for (const char *program : {"yes", "poweroff", "thunderbird", "realprog", "hiddenprog", "systemctl", "flatpak", "env"})
+    for (const char *program :
+         {"yes", "poweroff", "thunderbird", "realprog", "hiddenprog", "systemctl", "flatpak", "env"})
         standIn(program);
     standIn("localprog", "cwd");
     tmp.write("cwd/readme", "text");
@@ -236,13 +236,13 @@ TEST_F(LinuxShellTest, WordOpensOnlyAddressesFilesTableNamesAndShownEntries)
         {"~/notes.txt", kStartFileNotFound, "", {}},
         {"mailer", kStartStarted, "thunderbird", {}},
         {"WRITER", kStartStarted, "realprog", {"--new"}},
-        {"helper", kStartFileNotFound, "", {}},    // NoDisplay entry
+        {"helper", kStartFileNotFound, "", {}}, // NoDisplay entry
         {"hiddenprog", kStartFileNotFound, "", {}},
-        {"yes", kStartFileNotFound, "", {}},       // a program on PATH only
+        {"yes", kStartFileNotFound, "", {}}, // a program on PATH only
         {"Yes", kStartFileNotFound, "", {}},
         {"poweroff", kStartFileNotFound, "", {}},
-        {"bye", kStartAccessDenied, "", {}},       // table name of a program that powers off
-        {"logout", kStartAccessDenied, "", {}},    // desktop entry that powers off
+        {"bye", kStartAccessDenied, "", {}},    // table name of a program that powers off
+        {"logout", kStartAccessDenied, "", {}}, // desktop entry that powers off
         {"restart", kStartAccessDenied, "", {}},
         {"~/tools/bye", kStartAccessDenied, "", {}}, // a path linked to one
         {tmp.str() + "/bin/systemctl", kStartAccessDenied, "", {}},
@@ -287,7 +287,8 @@ TEST_F(LinuxShellTest, EntriesWithAPlaceholderForTheProgramAreSkipped)
         EXPECT_EQ(shell.Open("placeholder", "some.txt"), kStartFileNotFound) << exec;
     }
     // A literal percent sign is no field code.
-    const std::string path = tmp.write("data/applications/pct.desktop", "[Desktop Entry]\nType=Application\nExec=100%%prog\n");
+    const std::string path =
+        tmp.write("data/applications/pct.desktop", "[Desktop Entry]\nType=Application\nExec=100%%prog\n");
     ASSERT_TRUE(ReadDesktopEntry(path).has_value());
     EXPECT_EQ(ReadDesktopEntry(path)->Exec.front(), "100%%prog");
 }

@@ -1,5 +1,5 @@
-#include "platform/shell/DesktopEntries.h"
 #include "platform/shell/ShellWords.h"
+#include "platform/shell/DesktopEntries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "common/TempDir.h"
 #include "platform/trash/TrashBin.h"
+#include "common/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@ namespace {
 
 int SymbolIndex(const char *s)
 {
-    if (s == nullptr || s[0] == '\0' || s[0] == ' ') return 0;  // blank
+    if (s == nullptr || s[0] == '\0' || s[0] == ' ') return 0; // blank
     if (s[1] != '\0') return -1;
     const unsigned char c = static_cast<unsigned char>(s[0]);
     if (c >= 'a' && c <= 'z') return 1 + (c - 'a');
@@ -31,19 +31,19 @@ int SymbolIndex(const char *s)
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) void *qv_tess_open(const char *datapath, const char *language,
-                                                                    char *err, int errlen)
+                                                                     char *err, int errlen)
 {
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     if (api->Init(datapath, language, tesseract::OEM_LSTM_ONLY) != 0) {
-        if (err != nullptr && errlen > 0) std::snprintf(err, static_cast<size_t>(errlen), "%s", "Tesseract could not load its language data");
+        if (err != nullptr && errlen > 0)
+            std::snprintf(err, static_cast<size_t>(errlen), "%s", "Tesseract could not load its language data");
         return nullptr;
     }
     // The image is one word the program drew itself on white: it is read as one line as
     // it is, without the page layout analysis that would find the same word in it (the
     // readings of drawn words are the same, and the analysis costs time).
     api->SetPageSegMode(tesseract::PSM_RAW_LINE);
-    api->SetVariable("tessedit_char_whitelist",
-                     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    api->SetVariable("tessedit_char_whitelist", "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     api->SetVariable("lstm_choice_mode", "1");
     // The per-step probabilities come from the first decoding; the further passes that
     // find alternative letters for each step (five by default) are never read.
@@ -65,7 +65,7 @@ extern "C" __attribute__((visibility("default"))) void qv_tess_close(void *engin
 }
 
 extern "C" __attribute__((visibility("default"))) int qv_tess_read(void *engine, const unsigned char *grey, int width,
-                                                                  int height, int bytesPerLine, QvTessResult *out)
+                                                                   int height, int bytesPerLine, QvTessResult *out)
 {
     auto *api = static_cast<tesseract::TessBaseAPI *>(engine);
     std::memset(out, 0, sizeof(*out));

@@ -11,17 +11,17 @@ extern "C" {
 enum { QV_TESS_SYMBOLS = 37 };
 
 typedef struct QvTessResult {
-    char *text;          // Tesseract's own reading (UTF-8, may be empty)
-    int steps;           // number of timesteps
-    float *probs;        // steps * QV_TESS_SYMBOLS probabilities, row by row
+    char *text;   // Tesseract's own reading (UTF-8, may be empty)
+    int steps;    // number of timesteps
+    float *probs; // steps * QV_TESS_SYMBOLS probabilities, row by row
 } QvTessResult;
 
 // Starts an engine; null on failure with a message in err.
 typedef void *(*QvTessOpenFn)(const char *datapath, const char *language, char *err, int errlen);
 typedef void (*QvTessCloseFn)(void *engine);
 // Reads an 8-bit grey image holding one word; 0 on success.
-typedef int (*QvTessReadFn)(void *engine, const unsigned char *grey, int width, int height,
-                            int bytesPerLine, QvTessResult *out);
+typedef int (*QvTessReadFn)(void *engine, const unsigned char *grey, int width, int height, int bytesPerLine,
+                            QvTessResult *out);
 typedef void (*QvTessFreeFn)(QvTessResult *result);
 
 #ifdef __cplusplus

@@ -25,8 +25,8 @@ namespace {
 // word scores averaged, which evens out how one drawing happens to look to the model.
 struct TRendering {
     double PenWidth;
-    double TargetHeight;  // ink height in pixels after scaling
-    bool Deslant;         // shear the ink upright first
+    double TargetHeight; // ink height in pixels after scaling
+    bool Deslant;        // shear the ink upright first
 };
 // Tuned on the validation ink (bench/ink_accuracy.py): the upright renderings help with
 // slanted script, the plain one keeps letters whose slant is part of their shape. When

@@ -1,10 +1,10 @@
 #include "ink/engines/trajectory/TrajectoryEngine.h"
 
+#include "base/InstalledData.h"
+#include "ink/InkWordLists.h"
 #include "ink/engines/trajectory/TrajectoryFeatures.h"
 #include "ink/engines/trajectory/TrajectoryNet.h"
 #include "ink/engines/trajectory/TrajectoryWeights.h"
-#include "base/InstalledData.h"
-#include "ink/InkWordLists.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -26,9 +26,10 @@ std::vector<float> Probabilities(const std::vector<float> &logProbs, int steps)
 } // namespace
 
 TTrajectoryEvidence::TTrajectoryEvidence(std::vector<float> logProbs, int steps)
-    : FLogProbs(std::move(logProbs)), FSteps(steps), FMatrix(Probabilities(FLogProbs, steps).data(), steps)
-{
-}
+    : FLogProbs(std::move(logProbs)),
+      FSteps(steps),
+      FMatrix(Probabilities(FLogProbs, steps).data(), steps)
+{}
 
 std::string TTrajectoryEvidence::RawText() const { return FMatrix.BestPath(); }
 

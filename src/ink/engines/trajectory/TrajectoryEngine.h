@@ -67,7 +67,7 @@ public:
 
 private:
     std::string FPath;
-    mutable std::mutex FMutex;   // guards FNet being set and FProblem
+    mutable std::mutex FMutex; // guards FNet being set and FProblem
     std::unique_ptr<TTrajectoryNet> FNet;
     bool FStartFailed = false;
     mutable std::string FProblem;

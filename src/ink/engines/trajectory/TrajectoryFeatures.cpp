@@ -30,14 +30,14 @@ double TrajectoryHypot(double x, double y)
     // the square root once by Newton's step on the exact residual.
     int e = 0;
     std::frexp(x, &e);
-    if (e < -1000) return std::hypot(x, y);  // subnormal lengths: no ink is that small
+    if (e < -1000) return std::hypot(x, y); // subnormal lengths: no ink is that small
     const double scale = std::ldexp(1.0, -e);
     x *= scale;
     y *= scale;
     const double xx = x * x, xxErr = std::fma(x, x, -xx);
     const double yy = y * y, yyErr = std::fma(y, y, -yy);
     const double sum = xx + yy;
-    const double sumErr = (xx - sum) + yy;  // exact: xx >= yy
+    const double sumErr = (xx - sum) + yy; // exact: xx >= yy
     const double low = sumErr + (xxErr + yyErr);
     double h = std::sqrt(sum + low);
     const double hh = h * h, hhErr = std::fma(h, h, -hh);
@@ -63,7 +63,7 @@ std::vector<TPt> Resampled(const std::vector<TPt> &pts, double step)
     std::vector<TPt> out{pts.front()};
     out.reserve(pts.size() * 2);
     ClearUpperVectorState();
-    double need = step;  // distance still to go until the next point
+    double need = step; // distance still to go until the next point
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         const TPt a = pts[i], b = pts[i + 1];
         const double seg = TrajectoryHypot(b.X - a.X, b.Y - a.Y);
@@ -133,8 +133,8 @@ TTrajectoryFeatures TrajectoryFeatures(const TInkStrokeList &strokes)
                 tc = c * prevC + si * prevS;
                 ts = prevC * si - prevS * c;
             }
-            const double row[kTrajectoryFeatures] = {Clip10(dx / step), Clip10(dy / step), k == 0 ? 1.0 : 0.0, c, si,
-                                                     tc, ts, (p.Y - yc) / height};
+            const double row[kTrajectoryFeatures] = {
+                Clip10(dx / step), Clip10(dy / step), k == 0 ? 1.0 : 0.0, c, si, tc, ts, (p.Y - yc) / height};
             for (double v : row) out.Values.push_back(static_cast<float>(v));
             ++out.Points;
             prev = p;

@@ -21,7 +21,7 @@ constexpr int kTrajectoryFeatures = 8;
 
 struct TTrajectoryFeatures {
     int Points = 0;
-    std::vector<float> Values;  // Points rows of kTrajectoryFeatures, row-major
+    std::vector<float> Values; // Points rows of kTrajectoryFeatures, row-major
     float At(int point, int feature) const
     {
         return Values[static_cast<std::size_t>(point) * kTrajectoryFeatures + static_cast<std::size_t>(feature)];
@@ -29,4 +29,3 @@ struct TTrajectoryFeatures {
 };
 
 TTrajectoryFeatures TrajectoryFeatures(const TInkStrokeList &strokes);
-

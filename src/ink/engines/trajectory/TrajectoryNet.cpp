@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr int kPanel = 16;      // outputs per packed panel: the width of the vectorized inner loops
-constexpr int kWidePanel = 64;  // the same for matrix-vector products
-constexpr int kKernel = 5;   // convolution kernel width
-constexpr int kPad = 2;      // convolution padding at each end
+constexpr int kPanel = 16;     // outputs per packed panel: the width of the vectorized inner loops
+constexpr int kWidePanel = 64; // the same for matrix-vector products
+constexpr int kKernel = 5;     // convolution kernel width
+constexpr int kPad = 2;        // convolution padding at each end
 
 // A weight matrix W (outputs x inputs) stored for C = A W^T + bias: panels of `Width`
 // outputs, each holding, input by input, the Width weights of its outputs (zeros past
@@ -23,21 +23,23 @@ struct TPacked {
     int Outputs = 0;
     int Inputs = 0;
     int Width = kPanel;
-    std::vector<float> Data;  // Panels() x Inputs x Width
-    std::vector<float> Bias;  // Panels() x Width
+    std::vector<float> Data; // Panels() x Inputs x Width
+    std::vector<float> Bias; // Panels() x Width
 
     // `w(o, i)` gives the weight of output o for input i; `bias` may be null (zeros).
     template <class TWeight>
     TPacked(int outputs, int inputs, TWeight w, const float *bias, int width = kPanel)
-        : Outputs(outputs), Inputs(inputs), Width(width),
+        : Outputs(outputs),
+          Inputs(inputs),
+          Width(width),
           Data(static_cast<size_t>(Panels()) * static_cast<size_t>(inputs) * static_cast<size_t>(width), 0.0f),
           Bias(static_cast<size_t>(Panels()) * static_cast<size_t>(width), 0.0f)
     {
         for (int o = 0; o < outputs; ++o) {
             const size_t panel = static_cast<size_t>(o / width), lane = static_cast<size_t>(o % width);
             for (int i = 0; i < inputs; ++i)
-                Data[(panel * static_cast<size_t>(inputs) + static_cast<size_t>(i)) * static_cast<size_t>(width) + lane] =
-                    w(o, i);
+                Data[(panel * static_cast<size_t>(inputs) + static_cast<size_t>(i)) * static_cast<size_t>(width) +
+                     lane] = w(o, i);
             if (bias != nullptr) Bias[static_cast<size_t>(o)] = bias[o];
         }
     }
@@ -53,10 +55,10 @@ struct TPacked {
 } // namespace
 
 struct TTrajectoryNet::TLayers {
-    std::vector<TPacked> Conv;     // 3 convolutions
-    std::vector<TPacked> Input;    // per layer: both directions' input projections, fwd then bwd
-    std::vector<TPacked> Recur;    // per layer and direction (fwd, bwd)
-    std::vector<TPacked> Out;      // the linear layer (one)
+    std::vector<TPacked> Conv;  // 3 convolutions
+    std::vector<TPacked> Input; // per layer: both directions' input projections, fwd then bwd
+    std::vector<TPacked> Recur; // per layer and direction (fwd, bwd)
+    std::vector<TPacked> Out;   // the linear layer (one)
 };
 
 namespace {
@@ -196,7 +198,7 @@ QV_CLONES std::vector<float> Run(const TTrajectoryNet::TLayers &net, const TTraj
         ClearUpperVectorState();
         for (int dir = 0; dir < 2; ++dir) {
             const TPacked &recur = net.Recur[static_cast<size_t>(2 * layer + dir)];
-            const float *hidden = nullptr;  // the previous step's output
+            const float *hidden = nullptr; // the previous step's output
             for (size_t s = 0; s < T; ++s) {
                 const size_t t = dir == 0 ? s : T - 1 - s;
                 const float *pre = gates.data() + t * static_cast<size_t>(2 * g) + static_cast<size_t>(dir * g);
@@ -292,7 +294,10 @@ TTrajectoryNet::TTrajectoryNet(const TTrajectoryWeights &weights) : FConfig(weig
         for (const char *d : {"fwd", "bwd"}) {
             const float *wh = values(p + d + ".w_hh", gates * static_cast<size_t>(h));
             layers.Recur.emplace_back(
-                g, h, [&](int o, int x) { return wh[static_cast<size_t>(o) * static_cast<size_t>(h) + static_cast<size_t>(x)]; },
+                g, h,
+                [&](int o, int x) {
+                    return wh[static_cast<size_t>(o) * static_cast<size_t>(h) + static_cast<size_t>(x)];
+                },
                 nullptr, kWidePanel);
         }
     }

@@ -34,7 +34,7 @@ public:
     // threads at once (scratch space is per call).
     std::vector<float> Forward(const float *features, int points) const;
 
-    struct TLayers;  // the weights in the products' layout
+    struct TLayers; // the weights in the products' layout
 
 private:
     TTrajectoryConfig FConfig;

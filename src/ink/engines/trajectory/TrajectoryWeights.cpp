@@ -15,7 +15,7 @@ namespace {
 
 constexpr char kMagic[8] = {'Q', 'V', 'T', 'R', 'A', 'J', '\0', '\0'};
 constexpr int kKernel = 5;
-constexpr int kMaxSize = 4096;   // channels and hidden size
+constexpr int kMaxSize = 4096; // channels and hidden size
 constexpr int kMaxLayers = 16;
 constexpr std::uint32_t kMaxNameLength = 256;
 

@@ -27,12 +27,12 @@ struct TTrajectoryConfig {
 struct TTrajectoryTensor {
     std::string Name;
     std::vector<int> Shape;
-    std::vector<float> Values;  // row-major
+    std::vector<float> Values; // row-major
 };
 
 struct TTrajectoryWeights {
     TTrajectoryConfig Config;
-    std::vector<TTrajectoryTensor> Tensors;  // in file order
+    std::vector<TTrajectoryTensor> Tensors; // in file order
     // The named tensor; throws std::out_of_range when there is none.
     const TTrajectoryTensor &Tensor(const std::string &name) const;
 };
@@ -46,7 +46,7 @@ public:
 };
 
 constexpr unsigned kTrajectoryWeightsVersion = 1;
-constexpr int kTrajectoryClasses = 37;  // CTC blank, a-z, 0-9
+constexpr int kTrajectoryClasses = 37; // CTC blank, a-z, 0-9
 
 // Reads a weights file and checks everything: the magic and the version; a configuration
 // this program runs (8 features per point, 37 classes, sizes within bounds); every tensor
