@@ -11,7 +11,7 @@ PACKAGES=(
   libtesseract-dev tesseract-ocr-eng wamerican
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool openbox x11-utils x11-xkb-utils xclip
   dbus xdg-utils at-spi2-core gir1.2-atspi-2.0 python3-gi trayer
   fonts-dejavu-core

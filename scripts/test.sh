@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 # Includes against the direction of the layers fail the run before anything is built.
 bash scripts/check-layers.sh
+# So is code that is not formatted as .clang-format says.
+bash scripts/check-format.sh
 build_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON
 build_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF -DQV_WERROR=ON
 
