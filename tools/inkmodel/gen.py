@@ -7,6 +7,10 @@ Variation: size, aspect, slant (up to 25 degrees either way), rotation, per-lett
 position and spacing jitter blended along the word, baseline drift, an elastic warp,
 joins between letters of joined styles (and sometimes of print), marks written after the
 word, stroke direction, pen lifts inside a stroke, tremor, pen speed and timing.
+
+make_ink(..., hand=True) (train.py --vary-hand) draws the word with a hand's habits
+instead of the font's: stroke order and direction, joins through the pen's path, slant and
+size drifting along the word, and uneven pen speed and sampling (hand_layout, pen_sample).
 """
 import math
 import os
@@ -85,6 +89,11 @@ class _Smooth:
     def __call__(self, v):
         return sum(a * math.sin(f * v + p) for f, p, a in self.terms)
 
+    def many(self, v):
+        """The function at each value of the numpy array v."""
+        import numpy as np
+        return sum(a * np.sin(f * v + p) for f, p, a in self.terms)
+
 
 def _length(s):
     return sum(math.dist(a, b) for a, b in zip(s, s[1:]))
@@ -128,10 +137,11 @@ def _reshape_glyph(strokes, rng, level):
     return out
 
 
-def layout(word, style, rng, level, reshape=False):
-    """Strokes of the word in style units (capital height ~1), with letter jitter and
-    joins (and with `reshape`, each letter's own shape change). Returns a list of
-    strokes in pen order."""
+def _place_letters(word, style, rng, level, reshape):
+    """Each letter's strokes placed along the word in style units (capital height ~1,
+    baseline at y = 0), with per-letter size, height and rotation jitter blended along
+    the word (and with `reshape`, each letter's own shape change): one list of strokes
+    per letter of the word."""
     letters = []
     x = 0.0
     n = len(word)
@@ -160,6 +170,14 @@ def layout(word, style, rng, level, reshape=False):
             placed.append(pts)
         letters.append(placed)
         x += adv * (1.0 + rng.uniform(-0.05, 0.08) * level) + spacing * 0.3
+    return letters
+
+
+def layout(word, style, rng, level, reshape=False):
+    """Strokes of the word in style units (capital height ~1), with letter jitter and
+    joins (and with `reshape`, each letter's own shape change). Returns a list of
+    strokes in pen order."""
+    letters = _place_letters(word, style, rng, level, reshape)
     # Joins: the last body stroke of a letter flows into the next letter's first stroke.
     join_p = 0.92 if style.joined else 0.12 * level
     join_gap = 0.45 if style.joined else 0.18
@@ -222,8 +240,9 @@ def _densify(stroke, step):
     return out
 
 
-def to_window(strokes, rng, level, canvas=(400, 120)):
-    """Places the word on a window's writing area and samples it as a pen at ~100 Hz."""
+def _place_on_window(strokes, rng, canvas):
+    """A capital height in pixels (the word shrunk to fit) and where the word goes on a
+    window's writing area: (scale, x offset, y offset)."""
     xs = [p[0] for s in strokes for p in s]
     ys = [p[1] for s in strokes for p in s]
     w, h = max(xs) - min(xs), max(ys) - min(ys)
@@ -231,6 +250,12 @@ def to_window(strokes, rng, level, canvas=(400, 120)):
     scale = min(cap_px, (canvas[0] - 20) / max(w, 1e-3), (canvas[1] - 10) / max(h, 1e-3))
     ox = rng.uniform(8, max(9, canvas[0] - 8 - w * scale)) - min(xs) * scale
     oy = rng.uniform(5, max(6, canvas[1] - 5 - h * scale)) - min(ys) * scale
+    return scale, ox, oy
+
+
+def to_window(strokes, rng, level, canvas=(400, 120)):
+    """Places the word on a window's writing area and samples it as a pen at ~100 Hz."""
+    scale, ox, oy = _place_on_window(strokes, rng, canvas)
     speed = rng.uniform(0.03, 0.1) * scale  # pixels per 10 ms (a letter in 100-350 ms)
     tremor = rng.uniform(0.0, 0.6) * level
     integer = rng.random() < 0.7
@@ -302,8 +327,321 @@ def vary_strokes(ink, rng):
     return out
 
 
-def make_ink(word, style, rng, level=None, reshape=False):
+# ---- A hand's habits ------------------------------------------------------------------
+#
+# The font-made ink above is regular in ways a hand is not: strokes come in the order and
+# direction the tracer walked the glyph, letters of a word stay apart unless their ends
+# happen to touch, the slant and size hold along the word and the pen moves at an even
+# pace. make_ink(..., hand=True) draws the word as a person would instead (train.py
+# --vary-hand). None of it runs, and no random number is drawn for it, without `hand`.
+
+def _straightness(s):
+    """Distance between the ends over the length of the path (1 for a straight line)."""
+    n = _length(s)
+    return math.dist(s[0], s[-1]) / n if n > 1e-9 else 1.0
+
+
+def _extent(s):
+    xs = [p[0] for p in s]
+    ys = [p[1] for p in s]
+    return max(xs) - min(xs), max(ys) - min(ys)
+
+
+def _loop_as_written(s):
+    """A closed stroke (an o, a 0) started at its top right and drawn anticlockwise, as
+    most people write it; the tracer starts it at its leftmost point either way."""
+    pts = s[:-1] if math.dist(s[0], s[-1]) < 1e-9 else list(s)
+    # Twice the signed area; with y pointing down, anticlockwise on screen is negative.
+    area = sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(pts, pts[1:] + pts[:1]))
+    if area > 0:
+        pts = pts[::-1]
+    cx = sum(p[0] for p in pts) / len(pts)
+    cy = sum(p[1] for p in pts) / len(pts)
+    k = max(range(len(pts)), key=lambda i: 0.5 * (pts[i][0] - cx) - 0.87 * (pts[i][1] - cy))
+    return pts[k:] + pts[:k + 1]
+
+
+def _as_written(s, joined, entry, rng):
+    """A stroke in the direction people draw it: straight downstrokes from the top, bars
+    from the left, loops anticlockwise from the top right, and in print a stroke that the
+    tracer began at its low end (the hook of a j, the foot of an i) from its top. In joined
+    styles a letter's first stroke (`entry`) rises from the previous letter and is kept."""
+    if len(s) < 2 or _length(s) < 1e-6:
+        return s
+    dx, dy = s[-1][0] - s[0][0], s[-1][1] - s[0][1]
+    if _straightness(s) > 0.85:
+        if abs(dy) > 1.2 * abs(dx) and dy < 0 and not (joined and entry):
+            return s[::-1]
+        if abs(dx) > 1.2 * abs(dy) and dx < 0:
+            return s[::-1]
+        return s
+    if joined:
+        return s
+    if math.dist(s[0], s[-1]) < 0.12 * _length(s) and _length(s) > 0.4:
+        return _loop_as_written(s)
+    if -dy > 0.45 and rng.random() < 0.85:
+        return s[::-1]
+    return s
+
+
+def _split_letter(ch, strokes, joined, rng):
+    """A letter's strokes as (body, marks, delayed): the body in pen order and in the
+    directions people draw it; marks (short strokes) written after the body; and the
+    strokes a writer may leave for later: the dot of an i or j and the bar of a t or f.
+    An i or j whose font lost its dot in tracing usually gets one."""
+    if not strokes:
+        return [], [], []
+    lengths = [_length(s) for s in strokes]
+    longest = max(lengths)
+    delayed, rest = [], list(strokes)
+    if ch in "ij":
+        top = min(p[1] for s in strokes for p in s)
+        dots = [s for s in rest if max(_extent(s)) < 0.2 and min(p[1] for p in s) <= top + 0.05
+                and len(rest) > 1]
+        if dots:
+            delayed = dots[:1]
+        elif rng.random() < 0.85:
+            body_top = min((p for s in rest for p in s), key=lambda p: p[1])
+            x, y = body_top[0] + rng.uniform(-0.03, 0.08), body_top[1] - rng.uniform(0.15, 0.3)
+            a, n = rng.uniform(0.3, 1.4), rng.uniform(0.0, 0.05)
+            delayed = [[(x, y), (x + n * math.cos(a), y + n * math.sin(a))]]
+    elif ch in "tf" and len(strokes) > 1:
+        tallest = max(strokes, key=lambda s: _extent(s)[1])
+        for s in strokes:
+            w, h = _extent(s)
+            if s is not tallest and w > 2.5 * h and _straightness(s) > 0.85 and _length(s) < 0.8:
+                delayed = [s]
+                break
+    rest = [s for s in rest if not any(s is d for d in delayed)]
+    is_body = [_length(s) >= 0.3 * longest or len(strokes) == 1 for s in rest]
+    body = [s for s, b in zip(rest, is_body) if b]
+    marks = [s for s, b in zip(rest, is_body) if not b]
+    body = [_as_written(list(s), joined, k == 0, rng) for k, s in enumerate(body)]
+    marks = [_as_written(list(s), joined, False, rng) for s in marks]
+    delayed = [_as_written(list(s), joined, False, rng) for s in delayed]
+    return body, marks, delayed
+
+
+def _drift(letters, rng, level):
+    """Slant, size and baseline changing slowly along the word: the slant wanders by up to
+    about 8 degrees, the letters' height by up to about 12%, the baseline by a twentieth of
+    a capital, and some writers' letters shrink towards the end of the word (by up to a
+    quarter, the spacing with them)."""
+    import numpy as np
+    flat = [p for parts in letters for group in parts for s in group for p in s]
+    if not flat:
+        return letters
+    pts = np.asarray(flat, dtype=float)
+    x0 = pts[:, 0].min()
+    width = max(pts[:, 0].max() - x0, 1e-3)
+    slant = _Smooth(rng, 0.07 * level, 1.0, 4.0, 2)
+    height = _Smooth(rng, 0.06 * level, 1.0, 5.0, 2)
+    base = _Smooth(rng, 0.025 * level, 1.0, 6.0, 2)
+    shrink = max(0.0, rng.uniform(-0.1, 0.25)) * min(1.0, level)
+    # u runs from 0 at the word's left edge to 1 at its right one.
+    u = (pts[:, 0] - x0) / width
+    y = pts[:, 1] * (1.0 - shrink * u) * (1.0 + height.many(u)) + base.many(u)
+    x = x0 + (pts[:, 0] - x0) * (1.0 - shrink * u / 2) - y * slant.many(u)
+    moved = iter(zip(x.tolist(), y.tolist()))
+    return [tuple([[next(moved) for _ in s] for s in group] for group in parts) for parts in letters]
+
+
+def _connector(a, b, n_per_unit=12):
+    """The pen's path from the end of stroke a to the start of stroke b: a curve that
+    leaves a in its last direction and arrives in b's first (a cubic Hermite curve, its
+    tangents shortened when they point away, so that it makes no loop)."""
+    p, q = a[-1], b[0]
+    d = math.dist(p, q)
+    if d < 1e-6:
+        return []
+
+    def unit(u, v):
+        n = math.dist(u, v)
+        return ((v[0] - u[0]) / n, (v[1] - u[1]) / n) if n > 1e-9 else (0.0, 0.0)
+
+    t0 = unit(a[max(0, len(a) - 3)], a[-1])
+    t1 = unit(b[0], b[min(len(b) - 1, 2)])
+    ux, uy = (q[0] - p[0]) / d, (q[1] - p[1]) / d
+    m0 = d * 0.8 * max(0.15, t0[0] * ux + t0[1] * uy)
+    m1 = d * 0.8 * max(0.15, t1[0] * ux + t1[1] * uy)
+    n = max(2, int(d * n_per_unit))
+    out = []
+    for k in range(1, n):
+        t = k / n
+        h00, h10 = 2 * t ** 3 - 3 * t ** 2 + 1, t ** 3 - 2 * t ** 2 + t
+        h01, h11 = -2 * t ** 3 + 3 * t ** 2, t ** 3 - t ** 2
+        out.append((h00 * p[0] + h10 * m0 * t0[0] + h01 * q[0] + h11 * m1 * t1[0],
+                    h00 * p[1] + h10 * m0 * t0[1] + h01 * q[1] + h11 * m1 * t1[1]))
+    return out
+
+
+def _merge_bars(late):
+    """The bars of neighbouring t's and f's (tt, ft) drawn as one stroke, as many do."""
+    out = []
+    for i, kind, s in late:
+        if out and kind == "bar" and out[-1][1] == "bar" and out[-1][0] == i - 1 \
+                and abs(out[-1][2][-1][1] - s[0][1]) < 0.15:
+            _, _, prev = out.pop()
+            out.append((i, "bar", [prev[0], s[-1]]))
+        else:
+            out.append((i, kind, s))
+    return out
+
+
+def hand_layout(word, style, rng, level, reshape=False):
+    """The word's strokes in style units as a person writes them: strokes in the order and
+    direction of a hand (_split_letter), the dots and bars after their letter or after the
+    whole word, slant and size drifting along the word (_drift), and the pen staying down
+    from one letter to the next (or from one part of a letter to the next) when they are
+    near, through a short curved path: joined styles nearly always, print for some
+    writers."""
+    letters = _place_letters(word, style, rng, level, reshape)
+    letters = [_split_letter(ch, strokes, style.joined, rng) for ch, strokes in zip(word, letters)]
+    letters = _drift(letters, rng, level)
+    if style.joined:
+        join_p, join_gap = rng.uniform(0.8, 1.0), rng.uniform(0.45, 0.8)
+        inner_p, inner_gap = rng.uniform(0.6, 1.0), 0.35
+        late_p = 0.75
+    else:
+        join_p = 0.0 if rng.random() < 0.5 else rng.uniform(0.3, 0.9)
+        join_gap = rng.uniform(0.25, 0.5)
+        inner_p, inner_gap = join_p * 0.7, 0.3
+        late_p = 0.35
+    marks_late = rng.random() < late_p
+    out, late = [], []
+    for i, (body, marks, delayed) in enumerate(letters):
+        for k, s in enumerate(body):
+            p, gap = (inner_p, inner_gap) if k else (join_p, join_gap)
+            if out and rng.random() < p and math.dist(out[-1][-1], s[0]) < gap:
+                out[-1] = out[-1] + _connector(out[-1], s) + s
+            else:
+                out.append(list(s))
+        if marks_late:
+            late.extend((i, "bar" if _extent(s)[0] > 0.15 and _extent(s)[0] > 2.5 * _extent(s)[1]
+                         else "mark", s) for s in marks + delayed)
+        else:
+            out.extend(list(s) for s in marks + delayed)
+    late = _merge_bars(late)
+    if rng.random() < 0.2:
+        late.reverse()  # going back along the word from its end
+    out.extend(list(s) for _, _, s in late)
+    return out
+
+
+def pen_sample(strokes, rng, level, canvas=(400, 120)):
+    """Places the word on a window's writing area (as to_window does) and samples it as a
+    digitizer samples a moving pen: at a fixed rate (60-200 Hz) in time, the pen slowing
+    at the ends of a stroke and in bends (its speed falling with the cube root of the
+    bend's radius, as measured of hand movements) and running fast on straight parts, so
+    that points crowd at corners and thin out on long runs; with a little white and slow
+    jitter and, now and then, a hook where the pen leaves the paper towards the next
+    stroke. The features resample the path evenly, so what they see of this is where the
+    path is cut short between sparse points, the jitter and the hooks.
+
+    All strokes are followed at once (numpy over the whole word): a word has about twenty
+    strokes, and stroke by stroke the cost would be numpy's per-call overhead."""
+    import numpy as np
+    scale, ox, oy = _place_on_window(strokes, rng, canvas)
+    paths = [np.asarray(s, dtype=float).reshape(-1, 2) * scale + (ox, oy) for s in strokes]
+    # Speeds and distances are in heights of the word's ink (the unit of the features),
+    # not of a capital: a word of small letters is written at its own size's pace.
+    ys = np.concatenate([pth[:, 1] for pth in paths])
+    unit = max(float(ys.max() - ys.min()), 0.3 * scale)
+    rate = rng.choice((60, 75, 100, 100, 120, 133, 200))
+    period = 1000.0 / rate
+    vmax = rng.uniform(4.0, 10.0) * unit / 1000.0   # pixels per ms: 4-10 heights a second
+    ramp = rng.uniform(0.03, 0.12) * unit           # pixels to reach speed and to stop
+    bend = rng.uniform(0.2, 0.6) * unit             # radius below which the pen slows
+    tremor = rng.uniform(0.0, 0.4) * level
+    wobble = rng.uniform(0.0, 0.008) * unit * level
+    hook_p = 0.15 * level
+    integer = rng.random() < 0.7
+    nrng = np.random.default_rng(rng.getrandbits(32))
+    step = max(0.3, unit * 0.015)  # the path is followed in steps of a 66th of the height
+    for i, pth in enumerate(paths):
+        if i + 1 < len(paths) and len(pth) > 1 and rng.random() < hook_p:
+            away = paths[i + 1][0] - pth[-1]
+            n = float(np.hypot(*away))
+            if n > 1e-6:
+                paths[i] = np.vstack([pth, pth[-1] + away / n * rng.uniform(0.015, 0.04) * unit])
+
+    # Every stroke's polyline on one arc-length axis, a unit of gap between strokes.
+    lengths = []
+    for pth in paths:
+        lengths.append(np.hypot(*np.diff(pth, axis=0).T) if len(pth) > 1 else np.zeros(0))
+    totals = np.array([float(g.sum()) for g in lengths])
+    moving = totals >= step  # the others are dots: the pen rests a few samples
+    idx = np.flatnonzero(moving)
+    sampled = {}
+    if len(idx):
+        offsets = np.concatenate(([0.0], np.cumsum(totals[idx] + 1.0)[:-1]))
+        axis = np.concatenate([o + np.concatenate(([0.0], np.cumsum(lengths[i]))) for o, i in zip(offsets, idx)])
+        px = np.concatenate([paths[i][:, 0] for i in idx])
+        py = np.concatenate([paths[i][:, 1] for i in idx])
+        # Points every `step` along each stroke (at least three), stroke by stroke.
+        counts = np.maximum(3, (totals[idx] / step).astype(int) + 1)
+        h = totals[idx] / (counts - 1)
+        first = np.concatenate(([0], np.cumsum(counts)[:-1]))
+        local = (np.arange(counts.sum()) - np.repeat(first, counts)) * np.repeat(h, counts)
+        along = np.repeat(offsets, counts) + local
+        dense = np.stack([np.interp(along, axis, px), np.interp(along, axis, py)], axis=1)
+        owner = np.repeat(np.arange(len(idx)), counts)
+        inside = owner[1:] == owner[:-1]  # steps within a stroke (not from one to the next)
+        d = np.diff(dense, axis=0)
+        turn = np.abs(np.arctan2(d[1:, 0] * d[:-1, 1] - d[1:, 1] * d[:-1, 0], (d[1:] * d[:-1]).sum(axis=1)))
+        turn = np.concatenate(([0.0], turn)) * inside * np.concatenate(([True], inside[:-1]))
+        w = max(1, min(len(turn), int(0.04 * unit / step)))  # bends over a 25th of the height
+        seg_h = np.repeat(h, counts)[1:]
+        curvature = np.convolve(turn, np.ones(w) / w, mode="same") / seg_h
+        v = vmax * np.minimum(1.0, (1.0 / np.maximum(bend * curvature, 1e-9)) ** (1.0 / 3.0))
+        mid = (local[1:] + local[:-1]) / 2
+        total = np.repeat(totals[idx], counts)[1:]
+        v *= np.maximum(0.08, np.minimum(1.0, np.sqrt(np.maximum(mid, 0.0) / ramp)) *
+                        np.minimum(1.0, np.sqrt(np.maximum(total - mid, 0.0) / ramp)))
+        # The pen's clock along the dense path; a millisecond between strokes keeps it rising.
+        clock = np.concatenate(([0.0], np.cumsum(np.where(inside, seg_h / v, 1.0))))
+        start = clock[first]
+        duration = clock[first + counts - 1] - start
+        # Samples every period from each stroke's start, and its end where the pen lifts.
+        n_samples = np.floor(duration / period).astype(int) + 2
+        sfirst = np.concatenate(([0], np.cumsum(n_samples)[:-1]))
+        k = np.arange(n_samples.sum()) - np.repeat(sfirst, n_samples)
+        times = np.minimum(k * period, np.repeat(duration, n_samples))
+        at = np.repeat(start, n_samples) + times
+        xy = np.stack([np.interp(at, clock, dense[:, 0]), np.interp(at, clock, dense[:, 1])], axis=1)
+        for j, i in enumerate(idx):
+            sampled[i] = (xy[sfirst[j]:sfirst[j] + n_samples[j]], times[sfirst[j]:sfirst[j] + n_samples[j]])
+    for i in np.flatnonzero(~moving):
+        n = max(1, int(rng.uniform(20, 80) / period))
+        sampled[i] = (np.repeat(paths[i][:1], n, axis=0), np.arange(n) * period)
+
+    xy = np.concatenate([sampled[i][0] for i in range(len(paths))])
+    xy = xy + nrng.normal(0.0, 1.0, xy.shape) * tremor
+    xy = xy + np.cumsum(nrng.normal(0.0, 1.0, xy.shape), axis=0) * (wobble / math.sqrt(len(xy)))
+    if integer:
+        xy = np.round(xy)
+    xy = xy.tolist()
+    t = 0.0
+    ink = []
+    pos = 0
+    for i, pth in enumerate(paths):
+        times = sampled[i][1]
+        ink.append([(x, y, tt) for (x, y), tt in zip(xy[pos:pos + len(times)], np.round(t + times).tolist())])
+        pos += len(times)
+        t += float(times[-1])
+        if i + 1 < len(paths):
+            t += math.dist(pth[-1], paths[i + 1][0]) / (vmax * rng.uniform(0.6, 1.2)) + rng.uniform(30, 150)
+    return ink
+
+
+def make_ink(word, style, rng, level=None, reshape=False, hand=False):
+    """The word's ink in window pixels. With `hand`, drawn with a hand's habits (stroke
+    order and direction, joins, drift along the word, pen speed and sampling; see
+    hand_layout and pen_sample) instead of the font's regular ones."""
     if level is None:
         r = rng.random()
         level = rng.uniform(0.2, 0.5) if r < 0.3 else rng.uniform(0.5, 1.0) if r < 0.8 else rng.uniform(1.0, 1.5)
+    if hand:
+        strokes = lift_pen(vary(hand_layout(word, style, rng, level, reshape), rng, level), rng, level)
+        return pen_sample(strokes, rng, level)
     return to_window(lift_pen(vary(layout(word, style, rng, level, reshape), rng, level), rng, level), rng, level)

@@ -58,14 +58,19 @@ NONWORD_SHARE = 0.06
 
 MIXED_STYLE_SHARE = 0.35
 VARY_STROKES_SHARE = 0.5
+VARY_HAND_SHARE = 0.5
 
 
-def generate(rng, styles, n, max_len=None, augment=False, vary_strokes=False):
+def generate(rng, styles, n, max_len=None, augment=False, vary_strokes=False, vary_hand=False):
     """n samples (features, word). With `augment` (training, from minute 478 on), a third
     of the words mix two fonts' letters and every letter gets a shape of its own; with
     `vary_strokes`, half the words are drawn with some strokes the other way round or in
-    another order, or with fewer points (gen.vary_strokes). The validation words are made
-    without either, so the curve stays comparable."""
+    another order, or with fewer points (gen.vary_strokes); with `vary_hand`, half the
+    words are drawn with a hand's habits (gen.make_ink's `hand`: stroke order and
+    direction, joins, slant and size drifting along the word, pen speed and sampling).
+    The validation words are made without any of them, so the curve stays comparable.
+    Without `vary_hand` no random number is drawn for it: the same seed gives the same
+    words as before it existed."""
     out = []
     while len(out) < n:
         if rng.random() < NONWORD_SHARE:
@@ -77,7 +82,8 @@ def generate(rng, styles, n, max_len=None, augment=False, vary_strokes=False):
         st = gen.mixed_style(rng, styles) if augment and rng.random() < MIXED_STYLE_SHARE else rng.choice(styles)
         if not st.has(w):
             continue
-        ink = gen.make_ink(w, st, rng, reshape=augment)
+        hand = vary_hand and rng.random() < VARY_HAND_SHARE
+        ink = gen.make_ink(w, st, rng, reshape=augment, hand=hand)
         if vary_strokes and rng.random() < VARY_STROKES_SHARE:
             ink = gen.vary_strokes(ink, rng)
         f = features.features(ink)
@@ -166,6 +172,9 @@ def main():
                     help="share of the network's inner values dropped while training (regularisation)")
     ap.add_argument("--vary-strokes", action="store_true",
                     help="half the words with some strokes reversed or reordered, or fewer points")
+    ap.add_argument("--vary-hand", action="store_true",
+                    help="half the words written as a hand writes them: strokes in a hand's order "
+                         "and direction, letters joined, slant and size drifting, uneven pen speed")
     ap.add_argument("--train-on", default="",
                     help="comma-separated validation styles to train on in this stretch; the "
                          "curve's validation words then come from the other ones")
@@ -240,7 +249,7 @@ def main():
         if not pool:
             max_len = 5 if step < 1500 else (8 if step < 3000 else None)
             samples = generate(rng, styles, batch_size * 8, max_len, augment=args.augment,
-                               vary_strokes=args.vary_strokes)
+                               vary_strokes=args.vary_strokes, vary_hand=args.vary_hand)
             samples.sort(key=lambda s: len(s[0]))
             pool = [samples[i:i + batch_size] for i in range(0, len(samples), batch_size)]
             rng.shuffle(pool)
