@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 namespace {
@@ -59,6 +62,39 @@ TEST(QuorvaneInkTest, EnginesAndRender)
     EXPECT_GT(img.width(), 40);
     EXPECT_EQ(RunInk({"render", kInk + "missing.inkml", png}).exitCode, 1);
     EXPECT_EQ(RunInk({"frobnicate"}).exitCode, 2);
+}
+
+// The tuning scripts read analyze's fields by name: each candidate names its scores by
+// the engines that read. Its options are read as recognize reads them.
+TEST(QuorvaneInkTest, AnalyzeWritesALineOfNamedFieldsPerFile)
+{
+    const InkRun r = RunInk({"analyze", "--", kInk + "s0004.inkml"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    const QJsonObject a = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+    EXPECT_EQ(a["file"].toString(), kInk + "s0004.inkml");
+    EXPECT_FALSE(a["tap"].toBool(true));
+    QStringList engines;
+    for (const QJsonValue &e : a["engines"].toArray()) engines << e.toObject()["name"].toString();
+    EXPECT_EQ(engines, (QStringList{"tesseract", "trajectory"}));
+    const QJsonArray candidates = a["candidates"].toArray();
+    ASSERT_FALSE(candidates.isEmpty());
+    bool paint = false;
+    for (const QJsonValue &v : candidates) {
+        const QJsonObject c = v.toObject();
+        for (const char *field : {"word", "listed", "command", "session_ending", "scores"})
+            EXPECT_TRUE(c.contains(QLatin1String(field))) << field;
+        EXPECT_EQ(c["scores"].toObject().keys(), engines);
+        paint = paint || c["word"].toString().compare("paint", Qt::CaseInsensitive) == 0;
+    }
+    EXPECT_TRUE(paint) << "the written word is among the candidates";
+
+    EXPECT_EQ(RunInk({"analyze", "--frobnicate", kInk + "s0004.inkml"}).exitCode, 2);
+    EXPECT_EQ(RunInk({"analyze"}).exitCode, 2);
+    const InkRun help = RunInk({"analyze", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("usage: quorvane-ink ")) << help.out.toStdString();
 }
 
 } // namespace

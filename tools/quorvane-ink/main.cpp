@@ -7,7 +7,7 @@
 //       shortcut file is not read. A malformed file gets its error on standard error and
 //       an empty text; the exit status is then 1.
 //       --timing writes "FILE<TAB>WALL_MS<TAB>CPU_MS" per word to standard error (benchmarks).
-//   quorvane-ink analyze [--engine NAME] [--text] FILE.inkml...
+//   quorvane-ink analyze [--engine NAME] [--text] [--] FILE.inkml...
 //       one line of JSON per file, what DecideWord decides from (TInkAnalysis):
 //         {"file": F, "tap": BOOL,
 //          "engines": [{"name": N, "raw": OWN READING, "own": ITS SCORE, "cpu_ms": MS}...],
@@ -53,7 +53,7 @@ const TProgramHelp kHelp{
     "quorvane-ink",
     "usage: quorvane-ink recognize [--engine NAME] [--words FILE] [--commands FILE] [--text] [--timing]\n"
     "                              [--] FILE.inkml...\n"
-    "       quorvane-ink analyze [--engine NAME] [--text] FILE.inkml...\n"
+    "       quorvane-ink analyze [--engine NAME] [--text] [--] FILE.inkml...\n"
     "       quorvane-ink engines\n"
     "       quorvane-ink render [--] FILE.inkml OUT.png\n",
     "\nThe ink window's handwriting recognition from the command line.\n"
@@ -191,14 +191,19 @@ int Analyze(const std::vector<std::string> &args)
     bool text = false;
     std::string engine = "default";
     std::vector<std::string> files;
+    bool options = true;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
-        if (a == "--text") text = true;
+        const TArgKind kind = options ? ClassifyArg(a.c_str()) : TArgKind::Operand;
+        if (kind == TArgKind::Help) return PrintHelp(kHelp);
+        if (kind == TArgKind::Version) return PrintVersion(kHelp);
+        if (kind == TArgKind::EndOfOptions) options = false;
+        else if (kind == TArgKind::Operand) files.push_back(a);
         else if (a == "--engine" && i + 1 < args.size()) engine = args[++i];
-        else if (a.size() > 1 && a[0] == '-') return Usage();
-        else files.push_back(a);
+        else if (a == "--text") text = true;
+        else return UnknownOption(kHelp, a);
     }
-    if (files.empty()) return Usage();
+    if (files.empty()) return Usage("no ink file to analyze");
     const TWordLists lists = text ? TextInputWordLists() : CommandDispatchWordLists(nullptr);
     TInkRecognizers &recognizers = DefaultInkRecognizers();
     if (recognizers.Count() == 0 || !recognizers.WaitReady(60000)) {
