@@ -22,6 +22,7 @@ public:
     void DeleteStrokes() override;
     void SetUserShortcuts(const TShortcutList *user) override;
     void SetApplicationWords(std::vector<std::string> words) override;
+    void SetFrontApplication(const std::vector<std::string> &front) override;
 
     // The number of strokes collected so far.
     int StrokeCount() { return FCollector.Ink().StrokeCount(); }
@@ -31,5 +32,6 @@ private:
     TInkCollector FCollector;
     const TShortcutList *FUser = nullptr;
     std::vector<std::string> FApplications;
+    std::vector<std::string> FFront;
     TWordLists FCommandLists;
 };

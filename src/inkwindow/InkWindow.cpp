@@ -13,6 +13,7 @@
 #include "editor/ShortcutEditor.h"
 #include "platform/shell/DesktopEntries.h"
 #include "platform/shell/IShell.h"
+#include "platform/window/IFrontApplication.h"
 #include "settings/MessageBox.h"
 #include "settings/OptionsDialog.h"
 #include "settings/UserDataFolder.h"
@@ -282,6 +283,7 @@ void TInkWindow::RecognizeInk()
         SetStatus(kNoRecognizerText);
         return;
     }
+    NoteFrontApplication();
     const std::string text = FInk->RecognizeStrokes(FTipMode ? TRecognitionMode::Text : TRecognitionMode::Commands);
     if (!IsBlankOrDot(text)) {
         SetStatus("Command : " + text);
@@ -291,6 +293,14 @@ void TInkWindow::RecognizeInk()
         FInk->DeleteStrokes();
         writingArea->update();
     }
+}
+
+void TInkWindow::NoteFrontApplication()
+{
+    FFrontApplication.clear();
+    if (FServices.Applications && !FTipMode)
+        FFrontApplication = FServices.Applications->FrontApplication(FWinId.load());
+    FInk->SetFrontApplication(FFrontApplication);
 }
 
 void TInkWindow::StartLaunch(const std::string &text)
@@ -314,6 +324,7 @@ void TInkWindow::StartLaunch(const std::string &text)
     auto *thread = new TLaunchThread(text, std::move(lists), FServices.Launch);
     thread->InkWindow = this;
     thread->DirectlyExecute = asText ? false : FOptions.DirectlyExecute;
+    if (!asText) thread->FrontApplication = FFrontApplication;
     QPointer<TInkWindow> self(this);
     thread->OnTerminate = [self, asText](TLaunchThread &done) {
         if (self) self->ShowCommandResult(done, asText);
@@ -677,6 +688,7 @@ TEditorServices TInkWindow::EditorServices()
     s.Script.Folders = FServices.Folders;
     s.InkWords = TextInputWordLists(); // a new word is text: nothing pulls it onto a command word
     s.CheckForUpdates = FServices.CheckForUpdates;
+    s.Applications = FServices.Applications;
     return s;
 }
 

@@ -33,4 +33,7 @@ public:
     // The installed applications' words that command recognition prefers as well
     // (empty: none).
     virtual void SetApplicationWords(std::vector<std::string>) {}
+    // The names of the application in front (empty: not known): of the user's shortcuts
+    // for particular applications, only its own are command words.
+    virtual void SetFrontApplication(const std::vector<std::string> &) {}
 };
