@@ -1,5 +1,6 @@
 #include "FrontApplication.h"
 
+#include "base/StrUtil.h"
 #include "platform/window/WindowOrder.h"
 #include "platform/x11/X11Connection.h"
 
@@ -27,22 +28,15 @@
 
 namespace {
 
-std::string Lower(std::string s)
-{
-    for (char &c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // Adds the application unless one with the same names is listed already.
 void AddOnce(std::vector<TApplicationWindow> &apps, TApplicationWindow app)
 {
     if (app.Names.empty()) return;
     std::vector<std::string> key;
-    for (const std::string &n : app.Names) key.push_back(Lower(n));
+    for (const std::string &n : app.Names) key.push_back(LowerAscii(n));
     for (const TApplicationWindow &known : apps) {
         std::vector<std::string> other;
-        for (const std::string &n : known.Names) other.push_back(Lower(n));
+        for (const std::string &n : known.Names) other.push_back(LowerAscii(n));
         if (other == key) return;
     }
     apps.push_back(std::move(app));
@@ -70,7 +64,7 @@ std::vector<std::string> ClassNames(Display *dpy, Window w)
     if (hint.res_name) XFree(hint.res_name);
     if (hint.res_class) XFree(hint.res_class);
     if (!cls.empty()) names.push_back(cls);
-    if (!instance.empty() && Lower(instance) != Lower(cls)) names.push_back(instance);
+    if (!instance.empty() && LowerAscii(instance) != LowerAscii(cls)) names.push_back(instance);
     return names;
 }
 
@@ -161,7 +155,7 @@ std::vector<std::string> ViewNames(const QJsonObject &view)
     const std::string cls = props.value(QStringLiteral("class")).toString().toStdString();
     const std::string instance = props.value(QStringLiteral("instance")).toString().toStdString();
     if (!cls.empty()) names.push_back(cls);
-    if (!instance.empty() && Lower(instance) != Lower(cls)) names.push_back(instance);
+    if (!instance.empty() && LowerAscii(instance) != LowerAscii(cls)) names.push_back(instance);
     return names;
 }
 
