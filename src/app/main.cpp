@@ -14,6 +14,7 @@
 #include "inkwindow/InkWindow.h"
 #include "inkwindow/InstanceChannel.h"
 #include "platform/sound/CanberraSound.h"
+#include "platform/window/FrontApplication.h"
 #include "platform/window/WindowOrder.h"
 #include "settings/MessageBox.h"
 
@@ -152,8 +153,10 @@ int main(int argc, char **argv)
     TProgramServices programServices;
     TCanberraSound sound;
     TX11WindowOrder windowOrder;
+    TDesktopFrontApplication frontApplication;
     TInkWindowServices services;
     services.Order = &windowOrder;
+    services.Applications = &frontApplication;
     services.Launch = programServices.Launch();
     services.Shell = &programServices.Shell();
     services.Windows = &programServices.Windows();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class IFrontApplication;
 class IInternalCommands;
 class IShell;
 class QWidget;
@@ -33,4 +34,7 @@ struct TEditorServices {
     std::function<bool()> UpdateCheckDue;
     // The Check For Updates command (the update dialog over `parent` by default).
     std::function<void(QWidget *parent)> CheckForUpdates;
+    // The applications with open windows that the add/edit dialog offers (none when null:
+    // ids are typed).
+    IFrontApplication *Applications = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "ink/TInkCollector.h"
 #include "ink/TInkRecognizers.h"
 #include "platform/shell/IShell.h"
+#include "platform/window/IFrontApplication.h"
 #include "script/ScriptMessages.h"
 #include "script/ScriptRunner.h"
 #include "settings/MessageBox.h"
@@ -178,12 +179,31 @@ TShortcutDialog::TShortcutDialog(const TEditorServices &services, QWidget *paren
     okButton->setDefault(true);
     cancelButton = button(this, "cancelButton", "Cancel");
 
+    // The applications the shortcut is only for; empty: every application.
+    auto *lbApplications = new QLabel(QStringLiteral("Only in these applications"), this);
+    applicationsEdit = new QLineEdit(this);
+    applicationsEdit->setObjectName(QStringLiteral("applicationsEdit"));
+    applicationsEdit->setAccessibleName(QStringLiteral("Only in these applications"));
+    applicationsEdit->setPlaceholderText(QStringLiteral("every application"));
+    applicationsEdit->setToolTip(QStringLiteral("Application ids separated by \";\": an X11 window's class or "
+                                                "instance name (xprop WM_CLASS), a Wayland app id"));
+    lbApplications->setBuddy(applicationsEdit);
+    applicationsButton = button(this, "applicationsButton", "Pick");
+    applicationsButton->setAccessibleName(QStringLiteral("Pick applications"));
+    applicationsMenu = new QMenu(this);
+    applicationsMenu->setObjectName(QStringLiteral("applicationsMenu"));
+    applicationsButton->setMenu(applicationsMenu);
+    connect(applicationsMenu, &QMenu::aboutToShow, this, [this] { FillApplicationsMenu(); });
+
     auto *wordGrid = new QGridLayout;
     wordGrid->addWidget(lbShortcut, 0, 0);
     wordGrid->addWidget(wordEdit, 0, 1, 1, 2);
     wordGrid->addWidget(lbType, 1, 0);
     wordGrid->addWidget(typeCombo, 1, 1);
     wordGrid->addWidget(engineCombo, 1, 2);
+    wordGrid->addWidget(lbApplications, 2, 0);
+    wordGrid->addWidget(applicationsEdit, 2, 1);
+    wordGrid->addWidget(applicationsButton, 2, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(testButton);
     buttons->addWidget(helpButton);
@@ -201,7 +221,9 @@ TShortcutDialog::TShortcutDialog(const TEditorServices &services, QWidget *paren
 
     setTabOrder(wordEdit, typeCombo);
     setTabOrder(typeCombo, engineCombo);
-    setTabOrder(engineCombo, programEdit);
+    setTabOrder(engineCombo, applicationsEdit);
+    setTabOrder(applicationsEdit, applicationsButton);
+    setTabOrder(applicationsButton, programEdit);
     setTabOrder(programEdit, browseButton);
     setTabOrder(browseButton, builtInButton);
     setTabOrder(builtInButton, parameterEdit);
@@ -288,6 +310,7 @@ bool TShortcutDialog::ShowModalAndAdd(TShortcut &record, TShortcutList &list)
     wordEdit->clear();
     programEdit->clear();
     parameterEdit->clear();
+    applicationsEdit->clear();
     const int type = static_cast<int>(record.ProgramType);
     CurrentType = type == 0 ? 1 : type;
     ShowPageForType();
@@ -344,6 +367,7 @@ std::vector<std::string> memoLines(const QPlainTextEdit *memo)
 void TShortcutDialog::LoadFromShortcut(const TShortcut &record)
 {
     wordEdit->setText(QString::fromStdString(record.HeaderName));
+    applicationsEdit->setText(QString::fromStdString(JoinApplicationIds(record.Applications)));
     programEdit->clear();
     parameterEdit->clear();
     scriptEdit->clear();
@@ -364,6 +388,7 @@ void TShortcutDialog::LoadFromShortcut(const TShortcut &record)
 void TShortcutDialog::SaveToShortcut(TShortcut &record, bool adding)
 {
     record.HeaderName = wordEdit->text().toStdString();
+    record.Applications = SplitApplicationIds(applicationsEdit->text().toStdString());
     CurrentType = typeOfCombo(typeCombo->currentIndex());
     record.ProgramType = ProgramTypeFromInt(CurrentType);
     record.ProgramName.clear();
@@ -438,8 +463,16 @@ bool TShortcutDialog::ValidateEntries()
         wordEdit->setFocus();
         return false;
     }
-    const int p = FList ? FList->IndexOfHeaderName(word) : -1;
-    if (p >= 0 && p != EditIndex) {
+    // The same word is refused for the same applications (both for every application,
+    // or sharing one); for other applications it is another shortcut.
+    const std::vector<std::string> apps = SplitApplicationIds(applicationsEdit->text().toStdString());
+    int p = -1;
+    for (int i = 0; FList && i < FList->Count() && p < 0; ++i) {
+        const TShortcut &other = *FList->Items(i);
+        if (i == EditIndex || LowerAscii(other.HeaderName) != LowerAscii(word)) continue;
+        if (other.Applications.empty() ? apps.empty() : ApplicationMatches(other.Applications, apps)) p = i;
+    }
+    if (p >= 0) {
         Message(kDuplicateShortcutMessage, QMessageBox::NoIcon);
         wordEdit->setFocus();
         return false;
@@ -622,6 +655,37 @@ void TShortcutDialog::InsertAdvancedText()
 {
     TKeySequenceComposer composer(this);
     if (composer.exec() == mrOk) InsertAtCaret(composer.ComposedText());
+}
+
+// ---- the applications ---------------------------------------------------------------
+
+void TShortcutDialog::AddApplicationId(const std::string &id)
+{
+    std::vector<std::string> ids = SplitApplicationIds(applicationsEdit->text().toStdString());
+    if (ApplicationMatches({id}, ids)) return;
+    ids.push_back(id);
+    applicationsEdit->setText(QString::fromStdString(JoinApplicationIds(ids)));
+}
+
+void TShortcutDialog::FillApplicationsMenu()
+{
+    applicationsMenu->clear();
+    std::vector<TApplicationWindow> apps;
+    if (FServices.Applications) apps = FServices.Applications->OpenApplications();
+    for (const TApplicationWindow &app : apps) {
+        if (app.Names.empty()) continue;
+        QString ids;
+        for (const std::string &n : app.Names)
+            ids += (ids.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdString(n);
+        const QString title = fontMetrics().elidedText(QString::fromStdString(app.Title), Qt::ElideRight, 300);
+        // "&" would be taken for an accelerator.
+        QString caption = title.isEmpty() ? ids : title + QStringLiteral("  (") + ids + QLatin1Char(')');
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const std::string id = app.Names.front();
+        applicationsMenu->addAction(caption, this, [this, id] { AddApplicationId(id); });
+    }
+    if (applicationsMenu->isEmpty())
+        applicationsMenu->addAction(QStringLiteral("No open windows known: type the ids"))->setEnabled(false);
 }
 
 // ---- the ink panel ----------------------------------------------------------------

@@ -2,8 +2,8 @@
 // The add/edit dialog: one shortcut is created or changed. The word is typed or written
 // with the pen on the dialog's ink panel; the type (Program, Text, Script) chooses the
 // fields; Test tries the program or the script at once. The dialog never adds to or
-// saves the list: it reads it only to refuse a second shortcut with the same word, and it
-// writes into the record only when the user confirms.
+// saves the list: it reads it only to refuse a second shortcut with the same word for the
+// same applications, and it writes into the record only when the user confirms.
 //   TShortcutDialog dialog(services, parent);
 //   if (dialog.ShowModalAndAdd(*record, list)) { list.Add(std::move(record)); ... save }
 #include "EditorServices.h"
@@ -92,6 +92,11 @@ public:
     // A key-code item of the key menu: inserts its caption without its first "&".
     void EnterMenuKey(const QAction *item);
     void InsertAdvancedText();
+    // The applications picker: fills applicationsMenu with the applications that have
+    // windows open now; choosing one adds its first name to applicationsEdit.
+    void FillApplicationsMenu();
+    // Adds an application id to applicationsEdit unless it is listed already.
+    void AddApplicationId(const std::string &id);
     // The ink panel.
     void onPenDown();
     void onPenUp();
@@ -113,6 +118,9 @@ public:
     QPushButton *browseButton;
     QPushButton *builtInButton;
     QLineEdit *parameterEdit;
+    QLineEdit *applicationsEdit; // "Only in these applications": ids separated by ";"
+    QPushButton *applicationsButton;
+    QMenu *applicationsMenu;
     QPlainTextEdit *scriptEdit;
     QPushButton *insertStatementButton;
     QPushButton *insertKeyButton;

@@ -38,6 +38,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -60,6 +61,8 @@ std::string OperationText(const TShortcut &p)
     const std::string name = cut == std::string::npos ? p.ProgramName : p.ProgramName.substr(cut + 1);
     return name.empty() ? p.ProgramName : name;
 }
+
+std::string ApplicationsText(const TShortcut &p) { return JoinApplicationIds(p.Applications); }
 
 namespace {
 
@@ -265,11 +268,20 @@ TShortcutEditor::TShortcutEditor(const TEditorServices &services, QWidget *paren
 
     shortcutTree = new QTreeWidget(this);
     shortcutTree->setObjectName(QStringLiteral("shortcutTree"));
-    shortcutTree->setColumnCount(2);
-    shortcutTree->setHeaderLabels({QStringLiteral("Shortcut"), QStringLiteral("Operation")});
+    shortcutTree->setColumnCount(3);
+    shortcutTree->setHeaderLabels(
+        {QStringLiteral("Shortcut"), QStringLiteral("Operation"), QStringLiteral("Applications")});
     shortcutTree->setColumnWidth(0, 175);
     shortcutTree->setColumnWidth(1, 210);
+    shortcutTree->setColumnWidth(kApplicationsColumn, 130);
     shortcutTree->setSortingEnabled(false);
+    // The rows keep the list's order; a click on the Applications heading orders each
+    // group by the applications (again: the other way round), on another heading back.
+    shortcutTree->header()->setSectionsClickable(true);
+    connect(shortcutTree->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column != kApplicationsColumn) SortByApplications(std::nullopt);
+        else SortByApplications(FApplicationsOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+    });
     shortcutTree->setSelectionMode(QAbstractItemView::SingleSelection);
     shortcutTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     shortcutTree->setExpandsOnDoubleClick(true);
@@ -297,7 +309,7 @@ TShortcutEditor::TShortcutEditor(const TEditorServices &services, QWidget *paren
     layout->addWidget(toolBar);
     layout->addWidget(shortcutTree, 1);
     layout->addWidget(statusBar);
-    resize(440, 420);
+    resize(560, 420);
 
     findDialog = new TFindDialog(this);
     connect(findDialog, &TFindDialog::Find, this, [this] { FindNext(); });
@@ -417,6 +429,7 @@ void TShortcutEditor::RefreshTree()
             row->setFont(1, bold);
         } else {
             row->setText(1, QString::fromStdString(OperationText(*record)));
+            row->setText(kApplicationsColumn, QString::fromStdString(ApplicationsText(*record)));
         }
         return row;
     };
@@ -425,8 +438,16 @@ void TShortcutEditor::RefreshTree()
     FGroupRows[gScripts] = addRow(nullptr, FScriptsMarker.get());
 
     std::array<int, 3> counts{};
-    for (int i = 0; i < FList->Count(); ++i) {
-        TShortcut *p = FList->Items(i);
+    std::vector<TShortcut *> shown;
+    for (int i = 0; i < FList->Count(); ++i) shown.push_back(FList->Items(i));
+    if (FApplicationsOrder) {
+        const bool ascending = *FApplicationsOrder == Qt::AscendingOrder;
+        std::stable_sort(shown.begin(), shown.end(), [ascending](const TShortcut *a, const TShortcut *b) {
+            const std::string x = LowerAscii(ApplicationsText(*a)), y = LowerAscii(ApplicationsText(*b));
+            return ascending ? x < y : y < x;
+        });
+    }
+    for (TShortcut *p : shown) {
         int group = -1;
         switch (p->ProgramType) {
         case TProgramType::ptProcess: group = gPrograms; break;
@@ -445,12 +466,21 @@ void TShortcutEditor::RefreshTree()
                                std::to_string(counts[gText]) + " Script - " + std::to_string(counts[gScripts]);
     statusTextLabel->setText(QString::fromStdString(status));
     for (std::size_t g = 0; g < FGroupRows.size(); ++g) FGroupRows[g]->setExpanded(expanded[g]);
+    shortcutTree->header()->setSortIndicatorShown(FApplicationsOrder.has_value());
+    if (FApplicationsOrder) shortcutTree->header()->setSortIndicator(kApplicationsColumn, *FApplicationsOrder);
     shortcutTree->setCurrentItem(nullptr);
     shortcutTree->setUpdatesEnabled(true);
     TraceMessage(status);
 }
 
 QString TShortcutEditor::StatusText() const { return statusTextLabel->text(); }
+
+void TShortcutEditor::SortByApplications(std::optional<Qt::SortOrder> order)
+{
+    if (order == FApplicationsOrder) return;
+    FApplicationsOrder = order;
+    RefreshTree();
+}
 
 void TShortcutEditor::UpdateEditActions()
 {
@@ -590,7 +620,8 @@ int TShortcutEditor::FindShortcut(const std::string &text) const
         const TShortcut *p = FList->Items(i);
         if (p->ProgramType == TProgramType::ptUnknown) continue; // kept in the file, not shown in the tree
         if (LowerAscii(p->HeaderName).find(wanted) != std::string::npos ||
-            LowerAscii(p->ProgramName).find(wanted) != std::string::npos)
+            LowerAscii(p->ProgramName).find(wanted) != std::string::npos ||
+            LowerAscii(ApplicationsText(*p)).find(wanted) != std::string::npos)
             return i;
     }
     return -1;

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -52,6 +53,11 @@ bool IsFullPath(const std::string &s);
 // The Operation column of a shortcut: the file-name part of a full path (after the last
 // "\", "/" or ":"), else the ProgramName unchanged; also unchanged when that part is empty.
 std::string OperationText(const TShortcut &p);
+// The Applications column of a shortcut: its application ids separated by ";"; empty
+// for a shortcut for every application.
+std::string ApplicationsText(const TShortcut &p);
+// The tree's column of the applications.
+inline constexpr int kApplicationsColumn = 2;
 // The import's message box text for its outcome.
 std::string ImportMessage(bool succeeded, int total, int added, const std::string &failure);
 // Saves `list` to `file` in one piece; when that fails, tells the user why in a message
@@ -101,8 +107,8 @@ public:
     void onExport();
     void onOptions();
     void onFind();
-    // One find request of findDialog: the first shortcut whose word or program contains
-    // the text (ASCII case ignored) gets its row focused and scrolled into view; a
+    // One find request of findDialog: the first shortcut whose word, program or
+    // applications contain the text (ASCII case ignored) gets its row focused and scrolled into view; a
     // message says when none does. Answers the shortcut's list index, or -1.
     int FindNext();
     void onExpandAll();
@@ -113,8 +119,8 @@ public:
     // The teaching window for the words of the list, the selected shortcut's word first.
     void onTeach();
 
-    // The list index of the first shortcut whose HeaderName or ProgramName contains
-    // `text`, ASCII case ignored; -1 when none does.
+    // The list index of the first shortcut whose HeaderName, ProgramName or application
+    // ids contain `text`, ASCII case ignored; -1 when none does.
     int FindShortcut(const std::string &text) const;
 
     TShortcutList &Profiles() { return *FList; }
@@ -125,6 +131,10 @@ public:
     // The group rows: Programs, Text, Scripts.
     QTreeWidgetItem *GroupRow(int group) const { return FGroupRows[static_cast<std::size_t>(group)]; }
     QString StatusText() const;
+    // Orders the rows of each group by their applications (the heading of the
+    // Applications column), or back in the list's order (nothing); rebuilds the tree.
+    void SortByApplications(std::optional<Qt::SortOrder> order);
+    std::optional<Qt::SortOrder> ApplicationsOrder() const { return FApplicationsOrder; }
 
     QMenuBar *menuBar;
     QMenu *fileMenu;
@@ -175,4 +185,5 @@ private:
     std::unique_ptr<TShortcut> FProgramsMarker, FTextMarker, FScriptsMarker, FNoItemsMarker;
     std::array<QTreeWidgetItem *, 3> FGroupRows{};
     bool FShownOnce = false;
+    std::optional<Qt::SortOrder> FApplicationsOrder; // nothing: the list's order
 };

@@ -122,19 +122,26 @@ void TLaunchThread::AddReason(const std::string &target, std::int32_t code)
 
 void TLaunchThread::MatchAndRun()
 {
-    for (const auto &list : FLists) {
-        if (!list) continue;
-        for (int i = 0; i < list->Count(); ++i) {
-            const TShortcut &p = *list->Items(i);
-            if (p.ProgramType == TProgramType::ptUnknown) continue;
-            if (UpperAscii(Trim(p.HeaderName)) != CommandText) continue;
-            switch (p.ProgramType) {
-            case TProgramType::ptProcess: RunProcess(p); break;
-            case TProgramType::ptText: RunText(p); break;
-            case TProgramType::ptScript: RunScript(p); break;
-            case TProgramType::ptUnknown: break;
+    // First the shortcuts for the application in front, then those for every
+    // application; in each, the lists in order and the first match.
+    for (const bool forFront : {true, false}) {
+        if (forFront && FrontApplication.empty()) continue;
+        for (const auto &list : FLists) {
+            if (!list) continue;
+            for (int i = 0; i < list->Count(); ++i) {
+                const TShortcut &p = *list->Items(i);
+                if (p.ProgramType == TProgramType::ptUnknown) continue;
+                if (p.Applications.empty() == forFront) continue;
+                if (forFront && !ApplicationMatches(p.Applications, FrontApplication)) continue;
+                if (UpperAscii(Trim(p.HeaderName)) != CommandText) continue;
+                switch (p.ProgramType) {
+                case TProgramType::ptProcess: RunProcess(p); break;
+                case TProgramType::ptText: RunText(p); break;
+                case TProgramType::ptScript: RunScript(p); break;
+                case TProgramType::ptUnknown: break;
+                }
+                return;
             }
-            return;
         }
     }
 }

@@ -42,6 +42,10 @@ public:
     TStartResult ResultCode = kStartNothingDone;
     std::string AppOperation;
     IInkWindow *InkWindow = nullptr; // set by the creator before Start; may be null
+    // The names the application in front goes by (WM_CLASS class and instance, or an app
+    // id); empty when not known. Its own shortcuts are looked up before those for every
+    // application; shortcuts for other applications are passed over.
+    std::vector<std::string> FrontApplication;
     // Offer a word that matched nothing to the desktop (IShell::OpenWord, with the word
     // trimmed but in its own letter case); on by default.
     bool DirectlyExecute = true;

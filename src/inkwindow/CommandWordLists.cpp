@@ -24,12 +24,12 @@ bool IsSessionEndingTarget(const std::string &alternatives, const std::string &p
 }
 
 namespace {
-void AddProfiles(TWordLists &lists, const TShortcutList &profiles)
+void AddProfiles(TWordLists &lists, const TShortcutList &profiles, const std::vector<std::string> &front)
 {
     for (int i = 0; i < profiles.Count(); ++i) {
         const TShortcut *p = profiles.Items(i);
         const std::string word = Trim(p->HeaderName);
-        if (word.empty() || p->RootNode) continue;
+        if (word.empty() || p->RootNode || !p->AppliesTo(front)) continue;
         lists.Commands.push_back(word);
         if (p->ProgramType == TProgramType::ptProcess && IsSessionEndingTarget(p->ProgramName, p->Parameter))
             lists.SessionEnding.push_back(word);
@@ -38,11 +38,12 @@ void AddProfiles(TWordLists &lists, const TShortcutList &profiles)
 
 } // namespace
 
-TWordLists CommandDispatchWordLists(const TShortcutList *userShortcuts, const std::vector<std::string> *applications)
+TWordLists CommandDispatchWordLists(const TShortcutList *userShortcuts, const std::vector<std::string> *applications,
+                                    const std::vector<std::string> &front)
 {
     TWordLists lists;
-    AddProfiles(lists, *BuiltInCommands());
-    if (userShortcuts != nullptr) AddProfiles(lists, *userShortcuts);
+    AddProfiles(lists, *BuiltInCommands(), front);
+    if (userShortcuts != nullptr) AddProfiles(lists, *userShortcuts, front);
     if (applications != nullptr)
         lists.Commands.insert(lists.Commands.end(), applications->begin(), applications->end());
     return lists;

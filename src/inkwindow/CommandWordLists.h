@@ -15,9 +15,11 @@ class TShortcutList;
 
 // The lists for command dispatch: the built-in vocabulary, the words of `userShortcuts`
 // and `applications` (each may be null), with their session-ending words, and the common
-// words.
+// words. Of the user's shortcuts for particular applications only those for the
+// application in front count, named by `front` (see TShortcut::AppliesTo).
 TWordLists CommandDispatchWordLists(const TShortcutList *userShortcuts = nullptr,
-                                    const std::vector<std::string> *applications = nullptr);
+                                    const std::vector<std::string> *applications = nullptr,
+                                    const std::vector<std::string> &front = {});
 // The lists for text input: the common words only.
 TWordLists TextInputWordLists();
 // The built-in words that teaching offers: those that end no session (samples never make

@@ -60,11 +60,18 @@ void TCollectorInkPad::DeleteStrokes() { FCollector.Ink().DeleteStrokes(FCollect
 void TCollectorInkPad::SetUserShortcuts(const TShortcutList *user)
 {
     FUser = user;
-    FCommandLists = CommandDispatchWordLists(FUser, &FApplications);
+    FCommandLists = CommandDispatchWordLists(FUser, &FApplications, FFront);
 }
 
 void TCollectorInkPad::SetApplicationWords(std::vector<std::string> words)
 {
     FApplications = std::move(words);
-    FCommandLists = CommandDispatchWordLists(FUser, &FApplications);
+    FCommandLists = CommandDispatchWordLists(FUser, &FApplications, FFront);
+}
+
+void TCollectorInkPad::SetFrontApplication(const std::vector<std::string> &front)
+{
+    if (front == FFront) return;
+    FFront = front;
+    FCommandLists = CommandDispatchWordLists(FUser, &FApplications, FFront);
 }

@@ -25,6 +25,7 @@ public:
     void SetApplicationWords(std::vector<std::string> words) override;
     std::vector<std::string> LastAlternatives() override { return FLastAlternatives; }
     bool KeepLastInk(const std::string &word) override;
+    void SetFrontApplication(const std::vector<std::string> &front) override;
 
     // The number of strokes collected so far.
     int StrokeCount() { return FCollector.Ink().StrokeCount(); }
@@ -34,6 +35,7 @@ private:
     TInkCollector FCollector;
     const TShortcutList *FUser = nullptr;
     std::vector<std::string> FApplications;
+    std::vector<std::string> FFront;
     TWordLists FCommandLists;
     TInkStrokeList FLastInk; // what RecognizeStrokes read last
     std::vector<std::string> FLastAlternatives;

@@ -14,6 +14,7 @@
 #include "editor/ShortcutEditor.h"
 #include "platform/shell/DesktopEntries.h"
 #include "platform/shell/IShell.h"
+#include "platform/window/IFrontApplication.h"
 #include "settings/MessageBox.h"
 #include "settings/OptionsDialog.h"
 #include "settings/UserDataFolder.h"
@@ -289,6 +290,7 @@ void TInkWindow::RecognizeInk()
         SetStatus(kNoRecognizerText);
         return;
     }
+    NoteFrontApplication();
     const std::string text = FInk->RecognizeStrokes(FTipMode ? TRecognitionMode::Text : TRecognitionMode::Commands);
     FLastReadAsText = FTipMode;
     if (!IsBlankOrDot(text)) {
@@ -299,6 +301,14 @@ void TInkWindow::RecognizeInk()
         FInk->DeleteStrokes();
         writingArea->update();
     }
+}
+
+void TInkWindow::NoteFrontApplication()
+{
+    FFrontApplication.clear();
+    if (FServices.Applications && !FTipMode)
+        FFrontApplication = FServices.Applications->FrontApplication(FWinId.load());
+    FInk->SetFrontApplication(FFrontApplication);
 }
 
 void TInkWindow::ShowCorrections()
@@ -341,6 +351,7 @@ void TInkWindow::StartLaunch(const std::string &text, bool asText)
     auto *thread = new TLaunchThread(text, std::move(lists), FServices.Launch);
     thread->InkWindow = this;
     thread->DirectlyExecute = asText ? false : FOptions.DirectlyExecute;
+    if (!asText) thread->FrontApplication = FFrontApplication;
     QPointer<TInkWindow> self(this);
     thread->OnTerminate = [self, asText](TLaunchThread &done) {
         if (self) self->ShowCommandResult(done, asText);
@@ -708,6 +719,7 @@ TEditorServices TInkWindow::EditorServices()
     s.CommandWords = CommandDispatchWordLists(FProfiles.get());
     s.BuiltInWords = TeachableBuiltInWords();
     s.CheckForUpdates = FServices.CheckForUpdates;
+    s.Applications = FServices.Applications;
     return s;
 }
 

@@ -27,6 +27,7 @@
 #include <string>
 
 class IDesktopWindows;
+class IFrontApplication;
 class IKnownFolders;
 class IShell;
 class QFileSystemWatcher;
@@ -56,6 +57,9 @@ struct TInkWindowServices {
     IShell *Shell = nullptr;       // opens the help file
     IWindowOrder *Order = nullptr; // foreground hand-back
     IErrorSound *Sound = nullptr;
+    // Which application the user is working in, for its own shortcuts, and the open
+    // applications the add dialog offers; none known when null.
+    IFrontApplication *Applications = nullptr;
     // What scripts run from the shortcut editor reach besides the executors.
     IDesktopWindows *Windows = nullptr;
     IKnownFolders *Folders = nullptr;
@@ -209,6 +213,8 @@ private:
     void MinimizeToTray();
     bool TrayUsable() const;
     void StartLaunch(const std::string &text, bool asText);
+    // Asks which application is in front and tells the ink (before a recognition).
+    void NoteFrontApplication();
     void ProfilesFileTouched();
     void WatchProfilesFile();
     // False while one of the dialogs of the window's buttons, menu items and operations
@@ -228,6 +234,7 @@ private:
     std::unique_ptr<TWindowPlacement> FPlacement;
     std::unique_ptr<IInkPad> FInk;
     TProfileSnapshot FProfiles;
+    std::vector<std::string> FFrontApplication; // the names of the application in front at the last recognition
     QFileSystemWatcher *FWatcher = nullptr;
     QTimer *FProfilesSettle = nullptr;
     QFileSystemWatcher *FAppWatcher = nullptr;

@@ -39,4 +39,7 @@ public:
     // Keeps the ink last recognized as a taught sample of `word`, so that the user's hand
     // reads as that word from now on; false when nothing was kept.
     virtual bool KeepLastInk(const std::string &) { return false; }
+    // The names of the application in front (empty: not known): of the user's shortcuts
+    // for particular applications, only its own are command words.
+    virtual void SetFrontApplication(const std::vector<std::string> &) {}
 };

@@ -2,6 +2,7 @@
 
 #include "base/StrUtil.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <sys/random.h>
@@ -45,7 +46,46 @@ std::string TShortcut::InfoString() const
     for (const auto &line : Script) s += line + "\r\n";
     s += eol;
     s += "ScriptType:= " + std::to_string(ScriptType) + " ";
+    if (!Applications.empty()) s += "\r\nApplications:= " + JoinApplicationIds(Applications) + " ";
     return s;
+}
+
+bool TShortcut::AppliesTo(const std::vector<std::string> &front) const
+{
+    return Applications.empty() || ApplicationMatches(Applications, front);
+}
+
+std::vector<std::string> SplitApplicationIds(std::string_view text)
+{
+    std::vector<std::string> ids;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t end = std::min(text.find(';', from), text.size());
+        std::string id = Trim(text.substr(from, end - from));
+        const bool known =
+            std::any_of(ids.begin(), ids.end(), [&](const std::string &i) { return SameTextAscii(i, id); });
+        if (!id.empty() && !known) ids.push_back(std::move(id));
+        from = end + 1;
+    }
+    return ids;
+}
+
+std::string JoinApplicationIds(const std::vector<std::string> &ids)
+{
+    std::string out;
+    for (const std::string &id : ids) {
+        if (!out.empty()) out += ';';
+        out += id;
+    }
+    return out;
+}
+
+bool ApplicationMatches(const std::vector<std::string> &ids, const std::vector<std::string> &front)
+{
+    for (const std::string &id : ids)
+        for (const std::string &name : front)
+            if (!name.empty() && SameTextAscii(id, name)) return true;
+    return false;
 }
 
 TShortcutList::~TShortcutList() { Clear(); }

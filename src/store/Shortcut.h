@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class TProgramType : std::uint8_t {
@@ -36,6 +37,13 @@ public:
     std::string Parameter;
     bool Enabled = false;
     std::int32_t ScriptType = 0;
+    // The applications the shortcut is for (the "Applications" key of its section): ids
+    // matched against the application in front (see ApplicationMatches). Empty: the
+    // shortcut is for every application.
+    std::vector<std::string> Applications;
+
+    // True when the shortcut is for every application or for the one `front` names.
+    bool AppliesTo(const std::vector<std::string> &front) const;
 };
 
 // Ordered collection that owns its shortcuts. Order is insertion order; duplicates of
@@ -80,6 +88,17 @@ public:
 private:
     std::vector<std::unique_ptr<TShortcut>> FItems;
 };
+
+// The ids of an "Applications" value: the pieces between ";", trimmed, empty ones left
+// out, each once (ASCII case ignored).
+std::vector<std::string> SplitApplicationIds(std::string_view text);
+// The ids joined with ";", as the "Applications" value is written.
+std::string JoinApplicationIds(const std::vector<std::string> &ids);
+// True when one of the shortcut's application `ids` names the application `front`: equal,
+// ASCII case ignored, to one of the names it goes by (a window's WM_CLASS class and
+// instance, or a Wayland app id). An application that is not known (no names) matches
+// nothing.
+bool ApplicationMatches(const std::vector<std::string> &ids, const std::vector<std::string> &front);
 
 // A fresh 128-bit random key in registry form: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}",
 // upper-case hexadecimal. Empty when no random source is available.

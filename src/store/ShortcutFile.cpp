@@ -35,6 +35,7 @@ std::unique_ptr<TShortcut> newProfile(const std::string &key, const TIniFile &in
     p->HeaderName = ini.ReadString(key, "HeaderName", "");
     p->RootNode = false;
     p->ProgramType = ProgramTypeFromInt(ini.ReadInteger(key, "ProgramType", 0));
+    p->Applications = SplitApplicationIds(ini.ReadString(key, "Applications", ""));
     return p;
 }
 
@@ -84,6 +85,10 @@ bool TShortcutList::SaveToFile(const std::string &fileName, std::string *error)
             ini.WriteInteger(s, "ScriptType", p->ScriptType);
             for (std::int32_t i = 0; i < n; ++i) ini.WriteString(s, lineKey(i), p->Script[static_cast<std::size_t>(i)]);
         }
+        // Written only when set, so that a file without it stays as it is; readers that
+        // do not know it find the section as before and run the word everywhere.
+        if (p->Applications.empty()) ini.DeleteKey(s, "Applications");
+        else ini.WriteString(s, "Applications", JoinApplicationIds(p->Applications));
     }
     return ini.UpdateFile(error);
 }

@@ -12,6 +12,7 @@
 #include "platform/sound/IErrorSound.h"
 #include "platform/trash/ITrashBin.h"
 #include "platform/window/IDesktopWindows.h"
+#include "platform/window/IFrontApplication.h"
 
 #include <functional>
 #include <map>
@@ -49,6 +50,22 @@ struct TDesktopWindowsDouble : IDesktopWindows {
     std::vector<unsigned long> Activated;
     std::vector<TDesktopWindow> List() override { return Windows; }
     bool Activate(unsigned long window) override;
+};
+
+// Answers the application set in Front (whatever window is own) and the Open list;
+// records the own windows it was asked with.
+struct TFrontApplicationDouble : IFrontApplication {
+    std::vector<std::string> Front;
+    std::vector<TApplicationWindow> Open;
+    std::vector<unsigned long> AskedWith;
+    std::mutex M;
+    std::vector<std::string> FrontApplication(unsigned long own) override
+    {
+        std::lock_guard<std::mutex> lock(M);
+        AskedWith.push_back(own);
+        return Front;
+    }
+    std::vector<TApplicationWindow> OpenApplications() override { return Open; }
 };
 
 struct TSettingsToolsDouble : ISettingsTools {

@@ -3,6 +3,7 @@
 #include "app/ProgramServices.h"
 #include "common/TempDir.h"
 #include "exec/LaunchThread.h"
+#include "platform/window/FrontApplication.h"
 #include "platform/window/WindowOrder.h"
 #include "settings/UserDataFolder.h"
 #include "store/Shortcut.h"
@@ -59,17 +60,20 @@ protected:
         }
     }
 
-    // Starts a window with a focused text field and waits until it is the active one.
-    Window startWindow(const std::string &title)
+    // Starts a window with a focused text field and waits until it is the active one;
+    // with `cls`, that is its WM_CLASS class and `instance` its instance name.
+    Window startWindow(const std::string &title, const std::string &cls = "", const std::string &instance = "")
     {
         Window w;
         w.out = tmp.str() + "/" + title + ".txt";
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb"); // this test program itself runs offscreen
+        if (!instance.empty()) env.insert("RESOURCE_NAME", QString::fromStdString(instance));
         p->setProcessEnvironment(env);
-        p->start(QStringLiteral(QV_BIN_DIR "/qv-keys-target"),
-                 {QString::fromStdString(title), QString::fromStdString(w.out)});
+        QStringList args{QString::fromStdString(title), QString::fromStdString(w.out)};
+        if (!cls.empty()) args << QString::fromStdString(cls);
+        p->start(QStringLiteral(QV_BIN_DIR "/qv-keys-target"), args);
         windows.push_back(std::move(p));
         if (WaitForFile(w.out + ".ready", 10000)) w.id = std::stoul(ReadFileText(w.out + ".ready"));
         EXPECT_NE(w.id, 0u) << title << " did not become the active window";
@@ -215,6 +219,24 @@ TEST_F(KeysE2ETest, WindowOrderHandsTheForegroundToTheNeighbour)
     ASSERT_TRUE(ForceForegroundWindow(b.id));
     EXPECT_EQ(ActivatePreviousWindow({own.id}), c.id);
     EXPECT_EQ(ActiveWindow(), c.id);
+}
+
+TEST_F(KeysE2ETest, TheApplicationInFrontIsTheActiveWindowsOrTheOneBelowOurOwn)
+{
+    const Window below = startWindow("qv-front-below", "QvNotes", "qv-notes-main");
+    const Window own = startWindow("qv-front-own", "QvOwn", "qvown");
+    ASSERT_EQ(ActiveWindow(), own.id);
+    using Names = std::vector<std::string>;
+    // The active window's class and instance (an instance like the class adds nothing).
+    EXPECT_EQ(X11FrontApplication(below.id), Names{"QvOwn"});
+    // Our own window active: the window the keys would be handed to, left inactive.
+    EXPECT_EQ(X11FrontApplication(own.id), (Names{"QvNotes", "qv-notes-main"}));
+    EXPECT_EQ(ActiveWindow(), own.id);
+
+    std::vector<Names> open;
+    for (const TApplicationWindow &app : X11OpenApplications())
+        if (app.Title.rfind("qv-front-", 0) == 0) open.push_back(app.Names);
+    EXPECT_EQ(open, (std::vector<Names>{{"QvNotes", "qv-notes-main"}, {"QvOwn"}}));
 }
 
 TEST_F(KeysE2ETest, ScriptActivatesWindowsByTitleAndTypesIntoThem)

@@ -507,6 +507,75 @@ def case_text_shortcut(s, a11y):
         fail("the field holds %r" % typed())
 
 
+def case_app_shortcuts(s, a11y):
+    """The same word types what the application in front has for it: two windows with
+    different WM_CLASS, a Text shortcut for each and one for every application; the
+    keys reach the window that had the focus."""
+    s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B40}]\nHeaderName=mail\nProgramType=2\n"
+                     "ScriptLineCount=1\nScriptType=0\nScriptLine0=GGG\n"
+                     "[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B41}]\nHeaderName=mail\nProgramType=2\n"
+                     "ScriptLineCount=1\nScriptType=0\nScriptLine0=AAA\nApplications=qv-alpha-notes\n"
+                     "[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B42}]\nHeaderName=mail\nProgramType=2\n"
+                     "ScriptLineCount=1\nScriptType=0\nScriptLine0=BBB\nApplications=other; qvbetanotes\n")
+    s.write_options("[Options]\nDelay=1500\n")  # longer than any pause of the drawing under load
+
+    def target(name, instance, cls):
+        out = os.path.join(s.tmp.name, name + ".txt")
+        env = dict(s.env, RESOURCE_NAME=instance)
+        proc = subprocess.Popen([os.path.join(BIN, "qv-keys-target"), name, out, cls], env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        s.procs.append(proc)
+        if not wait_for(lambda: os.path.exists(out + ".ready"), 15):
+            fail("the window %s did not become active" % name)
+        with open(out + ".ready") as f:
+            return out, int(f.read().strip())
+
+    # Matched by the instance name for the one, by the class (letter case aside) for the other.
+    alpha, alpha_win = target("Alpha", "qv-alpha-notes", "QvAlphaClass")
+    beta, beta_win = target("Beta", "qv-beta-instance", "QvBetaNotes")
+    for win, want in ((alpha_win, "qv-alpha-notes"), (beta_win, "QvBetaNotes")):
+        if want not in xprop(["-id", str(win), "WM_CLASS"]):
+            fail("WM_CLASS of %d: %r" % (win, xprop(["-id", str(win), "WM_CLASS"])))
+    p = s.start()
+    win = wait_shown(p)
+    app = a11y.app(p.pid)
+    if not app:
+        fail("no accessible application")
+
+    def typed(out):
+        try:
+            with open(out) as f:
+                return f.read().split("\n", 1)[1]
+        except (OSError, IndexError):
+            return None
+
+    def write_mail(check_status):
+        draw(win, read_inkml(os.path.join(DATA, "ink", "mail-printed.inkml")))
+        if not check_status:
+            return  # the line may still show the last word's outcome: the typed text tells
+        status = wait_status(a11y, app,
+                             lambda t: t.endswith((" - Ok", " - Failed", " - Not Found")) or t.startswith("Error"))
+        if status != "Command : MAIL - Ok":
+            fail("status line: %r" % status)
+
+    # Beta has the focus (it came last).
+    write_mail(True)
+    if not wait_for(lambda: typed(beta) == "BBB", 10):
+        fail("Beta holds %r, Alpha %r" % (typed(beta), typed(alpha)))
+    subprocess.run(["xdotool", "windowactivate", "--sync", str(alpha_win)], check=True)
+    def active():
+        r = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True)
+        return int(r.stdout) if r.stdout.strip().isdigit() else None
+    if not wait_for(lambda: active() == alpha_win, 5):
+        fail("Alpha did not become active")
+    write_mail(False)
+    if not wait_for(lambda: typed(alpha) == "AAA", 10):
+        fail("Alpha holds %r, Beta %r" % (typed(alpha), typed(beta)))
+    time.sleep(0.3)
+    if typed(beta) != "BBB":
+        fail("Beta got more keys: %r" % typed(beta))
+
+
 def _x11():
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -894,6 +963,7 @@ CASES = {
     "placement": case_placement,
     "no_maximize": case_no_maximize,
     "script_box": case_script_box,
+    "app_shortcuts": case_app_shortcuts,
 }
 
 

@@ -160,6 +160,87 @@ TEST_F(ShortcutDialogTest, AnEditedShortcutKeepsItsOwnWordButTakesNoOther)
     EXPECT_EQ(mail.HeaderName, "mail"); // cancelled: untouched
 }
 
+TEST_F(ShortcutDialogTest, TheSameWordIsRefusedOnlyForTheSameApplications)
+{
+    add("mail", TProgramType::ptProcess);
+    add("save", TProgramType::ptProcess).Applications = {"gedit"};
+    struct Step {
+        const char *word, *apps;
+        bool refused;
+    };
+    const Step steps[] = {
+        {"MAIL", "", true},            // both for every application
+        {"save", "kate; GEDIT", true}, // both for gedit
+        {"save", "", false},           // every application's, beside gedit's own
+    };
+    for (const Step &st : steps) {
+        onDialog([st](TShortcutDialog &d) {
+            d.wordEdit->setText(QString::fromLatin1(st.word));
+            d.applicationsEdit->setText(QString::fromLatin1(st.apps));
+            d.programEdit->setText(QStringLiteral("prog"));
+            d.okButton->click();
+        });
+        if (st.refused) script.Box(QMessageBox::Ok);
+    }
+    auto record = TShortcut::CreateNew("", TProgramType::ptUnknown, "");
+    TShortcutDialog dialog(services);
+    ASSERT_TRUE(dialog.ShowModalAndAdd(*record, list));
+    EXPECT_EQ(script.Texts, (std::vector<std::string>(2, "Another Short with this already exists.\nPlease choose "
+                                                         "another one.")));
+    EXPECT_TRUE(record->Applications.empty());
+
+    // For other applications the word is free; the ids are kept as typed, each once.
+    onDialog([](TShortcutDialog &d) {
+        d.wordEdit->setText(QStringLiteral("mail"));
+        d.applicationsEdit->setText(QStringLiteral(" kate ;Navigator;; KATE"));
+        d.programEdit->setText(QStringLiteral("prog"));
+        d.okButton->click();
+    });
+    auto other = TShortcut::CreateNew("", TProgramType::ptUnknown, "");
+    TShortcutDialog again(services);
+    ASSERT_TRUE(again.ShowModalAndAdd(*other, list));
+    EXPECT_EQ(other->Applications, (std::vector<std::string>{"kate", "Navigator"}));
+    EXPECT_NE(other->InfoString().find("\r\nApplications:= kate;Navigator "), std::string::npos);
+
+    // An edit shows them and keeps them; emptied, the shortcut is for every application.
+    TShortcut &save = *list.Items(1);
+    onDialog([](TShortcutDialog &d) {
+        EXPECT_EQ(d.applicationsEdit->text(), "gedit");
+        d.applicationsEdit->setText(QStringLiteral(" ; "));
+        d.okButton->click();
+    });
+    TShortcutDialog edit(services);
+    ASSERT_TRUE(edit.ShowModalAndEdit(save, list));
+    EXPECT_TRUE(save.Applications.empty());
+}
+
+TEST_F(ShortcutDialogTest, ThePickerOffersTheOpenApplicationsAndAddsTheirIds)
+{
+    TShortcutDialog bare(services);
+    bare.FillApplicationsMenu(); // nothing tells: ids are typed
+    ASSERT_EQ(bare.applicationsMenu->actions().size(), 1);
+    EXPECT_FALSE(bare.applicationsMenu->actions()[0]->isEnabled());
+
+    TFrontApplicationDouble apps;
+    apps.Open = {
+        {"Untitled 1 - gedit", {"Gedit"}}, {"R&D - Mozilla Firefox", {"firefox", "Navigator"}}, {"", {"xterm"}}};
+    services.Applications = &apps;
+    TShortcutDialog dialog(services);
+    dialog.applicationsEdit->setText(QStringLiteral("kate"));
+    dialog.FillApplicationsMenu();
+    const QList<QAction *> items = dialog.applicationsMenu->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), "Untitled 1 - gedit  (Gedit)");
+    EXPECT_EQ(items[1]->text(), "R&&D - Mozilla Firefox  (firefox, Navigator)");
+    EXPECT_EQ(items[2]->text(), "xterm");
+    items[1]->trigger();
+    items[0]->trigger();
+    items[1]->trigger(); // listed already
+    EXPECT_EQ(dialog.applicationsEdit->text(), "kate;firefox;Gedit");
+    dialog.FillApplicationsMenu(); // filled afresh each time it opens
+    EXPECT_EQ(dialog.applicationsMenu->actions().size(), 3);
+}
+
 TEST_F(ShortcutDialogTest, WriteBackPerTypeAndTheTypeSwitchingTable)
 {
     // A Script shortcut in JScript switched to Text keeps its memo and its ScriptType.

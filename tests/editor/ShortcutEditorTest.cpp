@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -179,6 +180,48 @@ TEST_F(ShortcutEditorTest, AMixedListWithItsOperationsAndStatus)
     EXPECT_EQ(column(e.GroupRow(2), 0), std::vector<std::string>{"hello"});
     EXPECT_EQ(column(e.GroupRow(2), 1), std::vector<std::string>{""});
     EXPECT_FALSE(e.GroupRow(0)->child(0)->font(0).bold());
+}
+
+TEST_F(ShortcutEditorTest, TheApplicationsColumnSortsAndFindsByApplication)
+{
+    TShortcutList list;
+    const std::pair<const char *, const char *> items[] = {
+        {"save", "gedit"}, {"open", ""}, {"tab", "Navigator;kate"}, {"quit", "Firefox"}, {"print", ""}};
+    for (const auto &[word, apps] : items) {
+        auto p = TShortcut::CreateNew("prog", TProgramType::ptProcess, "");
+        p->HeaderName = word;
+        p->Applications = SplitApplicationIds(apps);
+        list.Add(std::move(p));
+    }
+    ASSERT_TRUE(list.SaveToFile(ProfilesFilePath()));
+    TShortcutEditor e(services);
+    EXPECT_EQ(e.shortcutTree->headerItem()->text(kApplicationsColumn), "Applications");
+    EXPECT_EQ(column(e.GroupRow(0), kApplicationsColumn),
+              (std::vector<std::string>{"gedit", "", "Navigator;kate", "Firefox", ""}));
+    e.GroupRow(0)->setExpanded(true);
+
+    // A click on its heading orders each group by it (letter case aside, equal ones in list
+    // order), a second the other way round; a click on another heading brings the list's order back.
+    e.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    QHeaderView *header = e.shortcutTree->header();
+    const auto click = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    click(kApplicationsColumn);
+    EXPECT_EQ(column(e.GroupRow(0), 0), (std::vector<std::string>{"open", "print", "quit", "save", "tab"}));
+    EXPECT_EQ(e.ApplicationsOrder(), Qt::AscendingOrder);
+    click(kApplicationsColumn);
+    EXPECT_EQ(column(e.GroupRow(0), 0), (std::vector<std::string>{"tab", "save", "quit", "open", "print"}));
+    EXPECT_TRUE(e.GroupRow(0)->isExpanded());
+    click(0);
+    EXPECT_EQ(column(e.GroupRow(0), 0), (std::vector<std::string>{"save", "open", "tab", "quit", "print"}));
+    EXPECT_FALSE(e.ApplicationsOrder().has_value());
+    EXPECT_EQ(e.Profiles().Items(0)->HeaderName, "save"); // the list itself keeps its order
+
+    EXPECT_EQ(e.FindShortcut("KATE"), 2);
+    EXPECT_EQ(e.FindShortcut("fire"), 3);
 }
 
 TEST_F(ShortcutEditorTest, AddPresetsTheFocusedRowsType)

@@ -49,7 +49,8 @@ protected:
         return ref;
     }
 
-    Outcome run(const std::string &word, std::vector<TProfileSnapshot> lists = {}, bool directly = true)
+    Outcome run(const std::string &word, std::vector<TProfileSnapshot> lists = {}, bool directly = true,
+                std::vector<std::string> front = {})
     {
         if (lists.empty()) lists.push_back(list);
         TLaunchServices services;
@@ -60,6 +61,7 @@ protected:
         auto *t = new TLaunchThread(word, std::move(lists), services);
         t->InkWindow = &form;
         t->DirectlyExecute = directly;
+        t->FrontApplication = std::move(front);
         Outcome o;
         QEventLoop loop;
         t->OnTerminate = [&](TLaunchThread &done) {
@@ -289,6 +291,62 @@ TEST_F(LaunchThreadTest, ListsAreSearchedInOrderInEachPass)
     EXPECT_TRUE(run("mail", {user, list}).Succeeded);
     ASSERT_EQ(shell.Calls.size(), 1u);
     EXPECT_EQ(shell.Calls[0].first, "mine-app");
+}
+
+TEST_F(LaunchThreadTest, ApplicationShortcutsComeBeforeEveryApplicationsAndBuiltInWords)
+{
+    auto user = std::make_shared<TShortcutList>();
+    auto shortcut = [&](const std::string &word, const std::string &apps, const std::string &target) {
+        auto p = TShortcut::CreateNew(target, TProgramType::ptProcess, "");
+        p->HeaderName = word;
+        p->Applications = SplitApplicationIds(apps);
+        user->Add(std::move(p));
+    };
+    shortcut("save", "", "global-save"); // first in the file, yet after the front application's own
+    shortcut("save", "gedit", "gedit-save");
+    shortcut("save", "Navigator; XTerm", "term-save");
+    shortcut("save", "GEDIT", "gedit-save-again"); // the same word for the same application: the first wins
+    shortcut("only", "gedit", "gedit-only");
+    shortcut("calc", "gedit", "gedit-calc");
+    add("calc", TProgramType::ptProcess, "builtin-calc"); // `list` stands for the built-in words
+    for (const char *target :
+         {"global-save", "gedit-save", "term-save", "gedit-save-again", "gedit-only", "gedit-calc", "builtin-calc"})
+        shell.Answers[target] = 42;
+
+    struct Case {
+        std::vector<std::string> front;
+        const char *word;
+        const char *ran; // nullptr: nothing matched
+    };
+    const Case cases[] = {
+        {{}, "save", "global-save"},                     // no application known: every application's
+        {{"gedit", "Gedit"}, "save", "gedit-save"},      // the application's own first
+        {{"org.gnome.GEDIT"}, "save", "global-save"},    // whole ids only
+        {{"Gedit"}, "SAVE", "gedit-save"},               // letter case of word and id ignored
+        {{"navigator", "firefox"}, "save", "term-save"}, // by the instance name
+        {{"xterm", "XTerm"}, "save", "term-save"},       // by the class
+        {{"mousepad"}, "save", "global-save"},           // another application
+        {{"mousepad"}, "only", nullptr},                 // another application's word is no word here
+        {{}, "only", nullptr},
+        {{"gedit"}, "on ly", "gedit-only"},     // the pass without blanks too
+        {{"gedit"}, "calc", "gedit-calc"},      // before the built-in word
+        {{"mousepad"}, "calc", "builtin-calc"}, // built-in words still apply
+    };
+    for (const Case &c : cases) {
+        shell.Calls.clear();
+        shell.Words.clear();
+        const Outcome o = run(c.word, {user, list}, true, c.front);
+        const std::string front = c.front.empty() ? "(none)" : c.front[0];
+        if (c.ran) {
+            EXPECT_TRUE(o.Succeeded) << c.word << " in " << front;
+            ASSERT_EQ(shell.Calls.size(), 1u) << c.word << " in " << front;
+            EXPECT_EQ(shell.Calls[0].first, c.ran) << c.word << " in " << front;
+        } else {
+            EXPECT_EQ(o.ResultCode, kStartNotFound) << c.word << " in " << front;
+            EXPECT_TRUE(shell.Calls.empty()) << c.word << " in " << front;
+            EXPECT_EQ(shell.Words.size(), 1u) << "the unmatched-word rules still apply";
+        }
+    }
 }
 
 TEST_F(LaunchThreadTest, SnapshotOutlivesTheOwnersCopy)

@@ -1,6 +1,7 @@
 #include "inkwindow/CommandWordLists.h"
 
 #include "common/TempDir.h"
+#include "store/Shortcut.h"
 
 #include <gtest/gtest.h>
 
@@ -63,4 +64,28 @@ TEST(CommandWordLists, ShortcutsThatEndTheSessionAreKnownByCommandOrProgram)
     };
     for (const Case &c : cases)
         EXPECT_EQ(IsSessionEndingTarget(c.target, c.parameter), c.ends) << c.target << " " << c.parameter;
+}
+
+TEST(CommandWordLists, ShortcutsForOtherApplicationsAreNoCommandWords)
+{
+    TShortcutList user;
+    const std::pair<const char *, const char *> items[] = {
+        {"everywhere", ""}, {"geditword", "gedit"}, {"termword", "XTerm;Navigator"}};
+    for (const auto &[word, apps] : items) {
+        auto p = TShortcut::CreateNew("prog", TProgramType::ptProcess, "");
+        p->HeaderName = word;
+        p->Applications = SplitApplicationIds(apps);
+        user.Add(std::move(p));
+    }
+    auto has = [](const TWordLists &l, const std::string &w) {
+        return std::find(l.Commands.begin(), l.Commands.end(), w) != l.Commands.end();
+    };
+    const TWordLists none = CommandDispatchWordLists(&user);
+    EXPECT_TRUE(has(none, "everywhere"));
+    EXPECT_FALSE(has(none, "geditword"));
+    EXPECT_FALSE(has(none, "termword"));
+    const TWordLists term = CommandDispatchWordLists(&user, nullptr, {"xterm", "UXTerm"});
+    EXPECT_TRUE(has(term, "everywhere"));
+    EXPECT_FALSE(has(term, "geditword"));
+    EXPECT_TRUE(has(term, "termword"));
 }

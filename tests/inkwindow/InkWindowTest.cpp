@@ -55,14 +55,17 @@ public:
     TRecognitionMode LastMode = TRecognitionMode::Commands;
     std::vector<std::string> Applications; // the last application words handed over
     int ApplicationCalls = 0;
-    std::vector<std::string> Alternatives; // the next readings of every text read
-    std::vector<std::string> Kept;         // words the last ink was kept as
+    std::vector<std::string> Alternatives;     // the next readings of every text read
+    std::vector<std::string> Kept;             // words the last ink was kept as
+    std::vector<std::string> Front;            // the application in front, as last handed over
+    std::vector<std::string> FrontAtRecognize; // ... when the last recognition ran
 
     int RecognizerCount() override { return Recognizers; }
     std::string RecognizeStrokes(TRecognitionMode mode) override
     {
         ++Reads;
         LastMode = mode;
+        FrontAtRecognize = Front;
         if (FailRead) return std::string();
         if (Texts.empty()) return std::string();
         std::string t = Texts.front();
@@ -82,6 +85,7 @@ public:
         Applications = std::move(words);
         ++ApplicationCalls;
     }
+    void SetFrontApplication(const std::vector<std::string> &front) override { Front = front; }
 };
 
 // Every window gets a user of its own: options, placement and shortcuts in a
@@ -831,6 +835,44 @@ TEST(InkWindow, ShortcutFileChangesAreReadOnceTheWritesSettle)
     EXPECT_TRUE(countIs(3));
     writeInPlace(file, profilesText({"a"}));
     EXPECT_TRUE(countIs(1));
+}
+
+// ---- shortcuts per application ----------------------------------------------------
+
+TEST(InkWindow, TheApplicationInFrontChoosesAmongTheShortcutsOfAWord)
+{
+    TFrontApplicationDouble front;
+    Fixture f(true, std::string(), false, [&](Fixture &, TInkWindowServices &s) { s.Applications = &front; });
+    f.Home.write(".config/Quorvane/Profiles.plist",
+                 "[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B50}]\nHeaderName=save\nProgramType=2\n"
+                 "ScriptLineCount=1\nScriptLine0=ANY\n"
+                 "[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B51}]\nHeaderName=save\nProgramType=2\n"
+                 "ScriptLineCount=1\nScriptLine0=GEDIT\nApplications=gedit\n");
+    f.Form->ReloadProfiles();
+    f.Form->show();
+    using Words = std::vector<std::string>;
+    const std::pair<Words, const char *> cases[] = {{{"Gedit", "gedit"}, "GEDIT"}, {{"kate"}, "ANY"}, {{}, "ANY"}};
+    for (const auto &[names, typed] : cases) {
+        front.Front = names;
+        f.Keys.Sent.clear();
+        f.Ink->Texts = {"save"};
+        f.Form->RecognizeInk();
+        EXPECT_EQ(f.Ink->FrontAtRecognize, names) << "recognition knows the application in front";
+        ASSERT_TRUE(f.waitStatus("Command : SAVE - Ok")) << f.status();
+        EXPECT_EQ(f.Keys.Sent, Words{typed});
+        f.Form->statusBar->showMessage(QString());
+    }
+    ASSERT_EQ(front.AskedWith.size(), 3u);
+    EXPECT_EQ(front.AskedWith[0], static_cast<unsigned long>(f.Form->winId())) << "keys go below the own window";
+
+    // Input Panel mode types the word itself: no application is asked for.
+    front.Front = {"gedit"};
+    f.Form->onTextModeClicked();
+    f.Ink->Texts = {"save"};
+    f.Form->RecognizeInk();
+    EXPECT_TRUE(f.waitStatus("Command : save - Ok"));
+    EXPECT_EQ(front.AskedWith.size(), 3u);
+    EXPECT_EQ(f.Ink->FrontAtRecognize, Words{});
 }
 
 // ---- why a word failed ------------------------------------------------------------

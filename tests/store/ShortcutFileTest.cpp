@@ -274,3 +274,88 @@ TEST_F(ShortcutFileTest, TwoThousandShortcutsLoadWhole)
     EXPECT_EQ(back.Items(1999)->Key, list.Items(1999)->Key);
     EXPECT_EQ(back.Items(1999)->ProgramName, "prog1999");
 }
+
+TEST_F(ShortcutFileTest, ApplicationsAreKeptThroughSaveLoadImportAndCloneAndWrittenOnlyWhenSet)
+{
+    TShortcutList list;
+    fillThree(list);
+    list.Items(1)->Applications = {"gedit", "Navigator"};
+    ASSERT_TRUE(list.SaveToFile(file));
+    const std::string saved = ReadFileText(file);
+    // Last in its section, and in no other section.
+    EXPECT_NE(saved.find("ScriptLine2=  Ann{ENTER}\nApplications=gedit;Navigator\n[" + std::string(kScriptKey)),
+              std::string::npos)
+        << saved;
+    EXPECT_EQ(saved.find("Applications="), saved.rfind("Applications="));
+
+    TShortcutList back;
+    back.LoadFromFile(file);
+    ASSERT_EQ(back.Count(), 3);
+    EXPECT_TRUE(back.Items(0)->Applications.empty());
+    EXPECT_EQ(back.Items(1)->Applications, (std::vector<std::string>{"gedit", "Navigator"}));
+    EXPECT_EQ(back.Clone()->Items(1)->Applications, back.Items(1)->Applications);
+    TShortcutList imported;
+    int total = 0, added = 0;
+    std::string failure;
+    ASSERT_TRUE(imported.ImportFromFile(file, total, added, failure));
+    ASSERT_EQ(added, 3);
+    EXPECT_EQ(imported.Items(1)->Applications, back.Items(1)->Applications);
+
+    // Taking the applications away takes the key away; the file is as without them.
+    list.Items(1)->Applications.clear();
+    ASSERT_TRUE(list.SaveToFile(file));
+    TShortcutList plain;
+    fillThree(plain);
+    const std::string plainFile = tmp.str() + "/plain.plist";
+    ASSERT_TRUE(plain.SaveToFile(plainFile));
+    EXPECT_EQ(ReadFileText(file), ReadFileText(plainFile));
+}
+
+TEST_F(ShortcutFileTest, AnOlderFileIsSavedBackByteForByte)
+{
+    // As earlier versions wrote it, with what a hand may have added: a comment, CR LF
+    // line ends, a key of no meaning, a blank line, a section of no known kind.
+    const std::string older = "; my shortcuts\r\n"
+                              "[{11111111-1111-1111-1111-111111111111}]\r\n"
+                              "HeaderName=Gimp\r\n"
+                              "ProgramType=1\r\n"
+                              "Parameter=\r\n"
+                              "ProgramName=gimp\r\n"
+                              "Colour=red\r\n"
+                              "\r\n"
+                              "[{22222222-2222-2222-2222-222222222222}]\r\n"
+                              "HeaderName=sig\r\n"
+                              "ProgramType=2\r\n"
+                              "ScriptLineCount=1\r\n"
+                              "ScriptType=0\r\n"
+                              "ScriptLine0=Kind regards\r\n"
+                              "[{33333333-3333-3333-3333-333333333333}]\r\n"
+                              "HeaderName=odd\r\n"
+                              "ProgramType=0\r\n"
+                              "ScriptLineCount=1\r\n"
+                              "ScriptType=0\r\n"
+                              "ScriptLine0=\r\n";
+    tmp.write("Profiles.plist", older);
+    TShortcutList list;
+    list.LoadFromFile(file);
+    for (int i = 0; i < list.Count(); ++i) EXPECT_TRUE(list.Items(i)->Applications.empty());
+    ASSERT_TRUE(list.SaveToFile(file));
+    EXPECT_EQ(ReadFileText(file), older);
+}
+
+TEST(ApplicationIds, SplittingJoiningAndMatching)
+{
+    EXPECT_EQ(SplitApplicationIds(" gedit ;;Navigator; GEDIT;;  "), (std::vector<std::string>{"gedit", "Navigator"}));
+    EXPECT_TRUE(SplitApplicationIds("").empty());
+    EXPECT_TRUE(SplitApplicationIds(" ; ").empty());
+    EXPECT_EQ(JoinApplicationIds({"gedit", "Navigator"}), "gedit;Navigator");
+    EXPECT_TRUE(ApplicationMatches({"XTerm"}, {"xterm", "UXTerm"}));
+    EXPECT_FALSE(ApplicationMatches({"xterm"}, {"uxterm"}));
+    EXPECT_FALSE(ApplicationMatches({"xterm"}, {}));
+    EXPECT_FALSE(ApplicationMatches({"xterm"}, {""}));
+    TShortcut everywhere, here;
+    here.Applications = {"gedit"};
+    EXPECT_TRUE(everywhere.AppliesTo({}));
+    EXPECT_TRUE(here.AppliesTo({"Gedit"}));
+    EXPECT_FALSE(here.AppliesTo({}));
+}

@@ -96,6 +96,34 @@ TEST_F(QuorvaneRunTest, TheUsersShortcutWinsOverTheBuiltInWord)
     EXPECT_FALSE(std::filesystem::exists(rec + "/WinMail.args"));
 }
 
+TEST_F(QuorvaneRunTest, AppRunsTheWordsAsIfThatApplicationWereInFront)
+{
+    WriteRecordingProgram(tmp, "bin/WinMail", rec, "WinMail");
+    WriteRecordingProgram(tmp, "bin/geditmail", rec, "geditmail");
+    tmp.write("home/.config/Quorvane/Profiles.plist", "[{0B5E4B7A-3C1D-4E2F-9A8B-7C6D5E4F3A2C}]\n"
+                                                      "HeaderName=Mail\n"
+                                                      "ProgramType=1\n"
+                                                      "ProgramName=geditmail\n"
+                                                      "Applications=gedit\n");
+    // Without --app no application is in front: the built-in word.
+    RunResult r = run({"mail"});
+    EXPECT_EQ(r.lines, QStringList{"Command : MAIL - Ok"});
+    EXPECT_TRUE(WaitForFile(rec + "/WinMail.args"));
+    EXPECT_FALSE(std::filesystem::exists(rec + "/geditmail.args"));
+
+    r = run({"--app", "Gedit", "mail"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.lines, QStringList{"Command : MAIL - Ok"});
+    EXPECT_TRUE(WaitForFile(rec + "/geditmail.args"));
+
+    for (const QStringList &bad : {QStringList{"--app"}, QStringList{"--app", " ", "mail"},
+                                   QStringList{"--app=a;b", "mail"}, QStringList{"--app", "x", "--list"}}) {
+        r = run(bad);
+        EXPECT_EQ(r.exitCode, 2) << bad.join(' ').toStdString();
+        EXPECT_TRUE(r.lines.isEmpty()) << bad.join(' ').toStdString();
+    }
+}
+
 TEST_F(QuorvaneRunTest, ScriptShortcutsShowTheirMessagesOnTheConsole)
 {
     tmp.write("home/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");

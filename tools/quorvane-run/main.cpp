@@ -2,8 +2,9 @@
 //                        prints the status line the window would show; why a word
 //                        failed goes to standard error.
 // quorvane-run --list    prints the list of built-in words.
+// quorvane-run --app ID WORD...   the same, as if the application ID had been in front.
 // A word is matched against the user's shortcuts (the shortcut file) first and the
-// built-in words second.
+// built-in words second; with --app, that application's own shortcuts come first of all.
 // With --console first, Script shortcuts print their messages to standard output
 // instead of showing message boxes.
 // SIGTERM, SIGINT and SIGHUP stop a Text shortcut being typed (its keys are let go) and
@@ -36,7 +37,7 @@
 namespace {
 
 const TProgramHelp kHelp{"quorvane-run",
-                         "usage: quorvane-run [--console] [--] WORD...\n"
+                         "usage: quorvane-run [--console] [--app ID] [--] WORD...\n"
                          "       quorvane-run --list\n",
                          "\nRuns each word as if it had been written on the ink window and prints the status\n"
                          "line the window would show (\"Command : MAIL - Ok\"). Why a word failed goes to\n"
@@ -44,7 +45,13 @@ const TProgramHelp kHelp{"quorvane-run",
                          "built-in words; a word that matches nothing is offered to the desktop (unless\n"
                          "DirectlyExecute is off in Options.ini). Operations of the ink window itself\n"
                          "(Internal:Quorvane_Exit...) go to the running window.\n"
+                         "Shortcuts for particular applications (\"Applications=\" in Profiles.plist) apply\n"
+                         "only with --app: the shortcuts for application ID come first, then those for\n"
+                         "every application, then the built-in words.\n"
                          "\n"
+                         "  --app ID     run the words as if application ID were in front: ID is matched,\n"
+                         "               letter case ignored, with the ids a shortcut lists (an X11 window's\n"
+                         "               WM_CLASS class or instance name, a Wayland app id)\n"
                          "  --console    scripts print their messages on standard output, no message boxes\n"
                          "  --list       print the built-in words and what they run\n"
                          "  -h, --help   show this help and end\n"
@@ -56,13 +63,14 @@ const TProgramHelp kHelp{"quorvane-run",
 
 // Exit status of one word: 0 ok, 1 failed, 2 not found.
 int runWord(const std::string &word, const TProfileSnapshot &userList, const TLaunchServices &services,
-            IInkWindow &window, bool directlyExecute)
+            IInkWindow &window, bool directlyExecute, const std::string &app)
 {
     int status = 1;
     QEventLoop loop;
     auto *t = new TLaunchThread(word, {userList, BuiltInCommands()}, services);
     t->InkWindow = &window; // application operations go to the running ink window
     t->DirectlyExecute = directlyExecute;
+    if (!app.empty()) t->FrontApplication = {app};
     t->OnTerminate = [&](TLaunchThread &done) {
         std::printf("%s\n", CommandResultText(done).c_str());
         std::fflush(stdout);
@@ -81,6 +89,7 @@ int runWord(const std::string &word, const TProfileSnapshot &userList, const TLa
 int main(int argc, char **argv)
 {
     bool console = false, list = false, optionsEnd = false;
+    std::string appId;
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         if (optionsEnd) {
@@ -95,12 +104,18 @@ int main(int argc, char **argv)
         case TArgKind::Option:
             if (std::strcmp(argv[i], "--console") == 0) console = true;
             else if (std::strcmp(argv[i], "--list") == 0) list = true;
-            else return UnknownOption(kHelp, argv[i]);
+            else if (std::strcmp(argv[i], "--app") == 0 || std::strncmp(argv[i], "--app=", 6) == 0) {
+                const bool joined = argv[i][5] == '=';
+                if (!joined && i + 1 >= argc) return UsageError(kHelp, "--app needs an application id");
+                appId = Trim(joined ? argv[i] + 6 : argv[++i]);
+                if (appId.empty() || appId.find(';') != std::string::npos)
+                    return UsageError(kHelp, "--app needs one application id");
+            } else return UnknownOption(kHelp, argv[i]);
             break;
         }
     }
     if (list) {
-        if (!words.empty() || console) return UsageError(kHelp, "--list takes nothing else");
+        if (!words.empty() || console || !appId.empty()) return UsageError(kHelp, "--list takes nothing else");
         for (const auto &line : CommandListLines()) std::printf("%s\n", line.c_str());
         return 0;
     }
@@ -134,7 +149,7 @@ int main(int argc, char **argv)
     CatchEndSignals(signalPipe[1]);
     int result = 0;
     for (const std::string &word : words) {
-        const int status = runWord(word, userList, services, window, options.DirectlyExecute);
+        const int status = runWord(word, userList, services, window, options.DirectlyExecute, appId);
         if (const int signal = EndSignalReceived()) EndAsSignalled(signal);
         if (status != 0 && result == 0) result = status;
     }

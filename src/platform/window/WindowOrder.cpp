@@ -102,7 +102,7 @@ std::unique_ptr<TX11Connection> TryConnect()
     }
 }
 
-TWindowId Walk(const std::vector<TWindowId> &own, bool downwards)
+TWindowId Walk(const std::vector<TWindowId> &own, bool downwards, bool activate = true)
 {
     const auto connection = TryConnect();
     if (!connection) return 0;
@@ -122,7 +122,7 @@ TWindowId Walk(const std::vector<TWindowId> &own, bool downwards)
         const Window w = stacking[static_cast<size_t>(i)];
         if (std::find(own.begin(), own.end(), w) != own.end()) continue;
         if (!IsCandidate(dpy, w, currentDesktop)) continue;
-        Activate(dpy, w);
+        if (activate) Activate(dpy, w);
         return w;
     }
     return 0;
@@ -133,6 +133,8 @@ TWindowId Walk(const std::vector<TWindowId> &own, bool downwards)
 TWindowId ActivateNextWindow(const std::vector<TWindowId> &ownWindows) { return Walk(ownWindows, true); }
 
 TWindowId ActivatePreviousWindow(const std::vector<TWindowId> &ownWindows) { return Walk(ownWindows, false); }
+
+TWindowId NextWindowBelow(const std::vector<TWindowId> &ownWindows) { return Walk(ownWindows, true, false); }
 
 bool ForceForegroundWindow(TWindowId window)
 {

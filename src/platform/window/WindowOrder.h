@@ -17,6 +17,8 @@ using TWindowId = unsigned long; // an X window id
 // given) the walk starts at the top. Answers the window activated, 0 when there was none
 // or no display.
 TWindowId ActivateNextWindow(const std::vector<TWindowId> &ownWindows);
+// The window ActivateNextWindow would activate, left as it is; 0 when none.
+TWindowId NextWindowBelow(const std::vector<TWindowId> &ownWindows);
 // The same, walking upwards from the own window (from the bottom when it is not listed).
 TWindowId ActivatePreviousWindow(const std::vector<TWindowId> &ownWindows);
 // Asks the window manager to activate `window` as a pager would, so that focus-stealing

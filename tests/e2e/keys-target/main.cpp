@@ -1,5 +1,7 @@
 // A window with one focused text field, for end-to-end tests of typed keys.
-//   qv-keys-target TITLE OUT_FILE
+//   qv-keys-target TITLE OUT_FILE [CLASS]
+// CLASS is the class of the window's WM_CLASS (the instance name comes from
+// RESOURCE_NAME, as for every Qt program).
 // Once the window is active with the field focused it writes its X window id to
 // OUT_FILE.ready. Whenever the text changes (and has then rested for a moment) it writes
 // OUT_FILE: the CLOCK_MONOTONIC time of the last change in nanoseconds on the first
@@ -34,7 +36,8 @@ qint64 MonotonicNs()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc != 3) return 64;
+    if (argc != 3 && argc != 4) return 64;
+    if (argc == 4) QCoreApplication::setApplicationName(QString::fromLocal8Bit(argv[3]));
     const QString out = QString::fromLocal8Bit(argv[2]);
 
     QPlainTextEdit edit;
