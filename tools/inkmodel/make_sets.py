@@ -149,8 +149,9 @@ def personal(outdir, per_word, others, seed=20261214):
     for st in validation_styles():
         for n in range(1, WRITERS_PER_STYLE + 1):
             name = f"{st.name}.{n}"
-            # How far the hand is from the font, and how much its samples differ.
-            writer = gen.Writer(rng.randrange(1 << 30), level=rng.uniform(0.4, 1.0), spread=rng.uniform(0.15, 0.35))
+            # How far the hand is from the font (from a neat hand to a loose one, the
+            # validation sets' range and a little more), and how much its samples differ.
+            writer = gen.Writer(rng.randrange(1 << 30), level=rng.uniform(0.5, 1.4), spread=rng.uniform(0.15, 0.35))
             spelled = {}
             for w in commands:
                 spelled[w] = writer_case(w, rng)
