@@ -5,6 +5,8 @@
 #include "script/ScriptInterfaces.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class IInternalCommands;
 class IShell;
@@ -22,6 +24,10 @@ struct TEditorServices {
     // text and must not be pulled onto an existing command word).
     TInkRecognizers *Recognizers = nullptr;
     TWordLists InkWords;
+    // The teaching window: the word lists it reads writings with (those the ink window
+    // runs words with), and the built-in words it offers to teach.
+    TWordLists CommandWords;
+    std::vector<std::string> BuiltInWords;
     // Whether an automatic update check is due when the editor opens (IsUpdateCheckDue
     // of the user's store by default).
     std::function<bool()> UpdateCheckDue;

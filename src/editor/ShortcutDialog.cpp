@@ -8,12 +8,14 @@
 #include "diag/TraceChannel.h"
 #include "exec/IInternalCommands.h"
 #include "exec/InternalCommandPicker.h"
+#include "ink/InkSampleStore.h"
 #include "ink/TInkCollector.h"
 #include "ink/TInkRecognizers.h"
 #include "platform/shell/IShell.h"
 #include "script/ScriptMessages.h"
 #include "script/ScriptRunner.h"
 #include "settings/MessageBox.h"
+#include "settings/UserDataFolder.h"
 #include "store/Shortcut.h"
 
 #include <QComboBox>
@@ -86,6 +88,9 @@ TShortcutDialog::TShortcutDialog(const TEditorServices &services, QWidget *paren
 
     // The word: written on the panel or typed.
     writingAreaLabel = new QLabel(QStringLiteral("Write your shortcut here"), this);
+    inkKeptLabel = new QLabel(QStringLiteral("What you write here is kept, so that your hand is read better."), this);
+    inkKeptLabel->setObjectName(QStringLiteral("inkKeptLabel"));
+    inkKeptLabel->setWordWrap(true);
     auto *panelFrame = new QFrame(this);
     panelFrame->setFrameShape(QFrame::StyledPanel);
     auto *panelLayout = new QVBoxLayout(panelFrame);
@@ -188,6 +193,7 @@ TShortcutDialog::TShortcutDialog(const TEditorServices &services, QWidget *paren
     auto *all = new QVBoxLayout(this);
     all->addWidget(writingAreaLabel);
     all->addWidget(panelFrame);
+    all->addWidget(inkKeptLabel);
     all->addLayout(wordGrid);
     all->addWidget(pages, 1);
     all->addLayout(buttons);
@@ -454,7 +460,22 @@ bool TShortcutDialog::ValidateEntries()
 
 void TShortcutDialog::onOkClicked()
 {
-    if (ValidateEntries()) done(mrOk);
+    if (!ValidateEntries()) return;
+    KeepWrittenInks();
+    done(mrOk);
+}
+
+void TShortcutDialog::KeepWrittenInks()
+{
+    const std::string word = Trim(wordEdit->text().toStdString());
+    if (FWrittenInks.empty() || word.empty()) return;
+    try {
+        TInkSampleStore(InkSamplesFolderPath()).Keep(word, FWrittenInks);
+    } catch (const std::exception &e) {
+        // The shortcut matters more than its samples: nothing to ask the user.
+        TraceMessage(std::string("The ink written was not kept as a sample of \"") + word + "\": " + e.what());
+    }
+    FWrittenInks.clear();
 }
 
 void TShortcutDialog::reject()
@@ -620,6 +641,10 @@ void TShortcutDialog::onPenRested()
         if (FRecognizers.Count() == 0) return;
         TInk &ink = FCollector->Ink();
         const TInkStrokes strokes = ink.Strokes();
+        if (strokes.Count() > 0 && !IsInkTap(strokes.Items())) {
+            FWrittenInks.push_back(strokes.Items());
+            if (FWrittenInks.size() > kMaxKeptInks) FWrittenInks.erase(FWrittenInks.begin());
+        }
         const std::string text = strokes.Recognize();
         if (!Trim(text).empty()) wordEdit->setText(QString::fromStdString(text));
         if (!FCollector->CollectingInk()) {

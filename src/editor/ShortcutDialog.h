@@ -12,8 +12,11 @@
 
 #include <QDialog>
 
+#include "ink/InkTypes.h"
+
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -99,6 +102,7 @@ public:
 
     QLabel *writingAreaLabel;
     QWidget *writingArea;
+    QLabel *inkKeptLabel; // says that the panel's ink is kept to learn the user's hand
     QLineEdit *wordEdit;
     QComboBox *typeCombo;
     QComboBox *engineCombo;
@@ -129,6 +133,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The inks written on the panel that are kept on Ok, at most.
+    static constexpr size_t kMaxKeptInks = 5;
+    // Keeps the inks written on the panel as samples of the word confirmed.
+    void KeepWrittenInks();
     void BuildKeyMenu();
     void Message(const char *text, int icon);
     void ScriptError(int line, int pos, const QString &source, const QString &description);
@@ -138,4 +146,7 @@ private:
     TInkRecognizers &FRecognizers;
     std::unique_ptr<TInkCollector> FCollector;
     TShortcutList *FList = nullptr;
+    // The inks written on the panel, kept as samples of the final word on Ok (the last
+    // kMaxKeptInks).
+    std::vector<TInkStrokeList> FWrittenInks;
 };

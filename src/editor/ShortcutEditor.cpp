@@ -1,5 +1,6 @@
 #include "ShortcutEditor.h"
 
+#include "InkTeachingDialog.h"
 #include "ShortcutDialog.h"
 #include "base/AppTitle.h"
 #include "base/InstalledData.h"
@@ -219,6 +220,7 @@ TShortcutEditor::TShortcutEditor(const TEditorServices &services, QWidget *paren
     checkUpdateAction = action("checkUpdateAction", "Check For Updates", QIcon(), &TShortcutEditor::onCheckUpdate);
     aboutAction = action("aboutAction", "About", actionIcon(this, "help-about", QStyle::SP_MessageBoxInformation),
                          &TShortcutEditor::onAbout);
+    teachAction = action("teachAction", "Teach the Pen Your Hand...", QIcon(), &TShortcutEditor::onTeach);
     // Toolbar buttons show only their image, the caption is their hint.
     for (QAction *a : {addShortcutAction, editShortcutAction, deleteShortcutAction, findAction, expandAction,
                        collapseAction, helpAction, aboutAction})
@@ -237,6 +239,8 @@ TShortcutEditor::TShortcutEditor(const TEditorServices &services, QWidget *paren
     menuItem(shortcutMenu, "Add a Shortcut", addShortcutAction);
     menuItem(shortcutMenu, "Edit Selected Shortcut", editShortcutAction);
     menuItem(shortcutMenu, "Delete Selected Shortcut", deleteShortcutAction);
+    shortcutMenu->addSeparator();
+    shortcutMenu->addAction(teachAction);
     helpMenu = menuBar->addMenu(QStringLiteral("Help"));
     helpMenu->addAction(helpAction);
     helpMenu->addSeparator();
@@ -633,6 +637,17 @@ void TShortcutEditor::onAbout()
                                   "start, type or run.")
                        .arg(QString::fromLatin1(kAppTitle), QCoreApplication::applicationVersion()),
                    QMessageBox::Ok, QMessageBox::NoButton, {}, Qt::RichText);
+}
+
+void TShortcutEditor::onTeach()
+{
+    std::vector<std::string> words;
+    for (int i = 0; i < FList->Count(); ++i)
+        if (!FList->Items(i)->RootNode) words.push_back(FList->Items(i)->HeaderName);
+    TInkTeachingDialog teach(FServices, words, FServices.BuiltInWords, DialogParent());
+    const TShortcut *selected = RecordOf(shortcutTree->currentItem());
+    if (selected && !selected->RootNode) teach.SetWord(selected->HeaderName);
+    teach.exec();
 }
 
 void TShortcutEditor::onCheckUpdate()

@@ -110,6 +110,8 @@ public:
     void onHelp();
     void onAbout();
     void onCheckUpdate();
+    // The teaching window for the words of the list, the selected shortcut's word first.
+    void onTeach();
 
     // The list index of the first shortcut whose HeaderName or ProgramName contains
     // `text`, ASCII case ignored; -1 when none does.
@@ -150,6 +152,7 @@ public:
     QAction *helpAction;
     QAction *checkUpdateAction;
     QAction *aboutAction;
+    QAction *teachAction; // the teaching window
 
 public slots:
     void reject() override;

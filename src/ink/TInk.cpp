@@ -11,12 +11,14 @@ constexpr int kEngineWaitMs = 5000;
 
 std::string TInkStrokes::Recognize() const { return Recognize(FLists); }
 
-std::string TInkStrokes::Recognize(const TWordLists &lists) const
+std::string TInkStrokes::Recognize(const TWordLists &lists) const { return Read(lists).Word; }
+
+TInkReading TInkStrokes::Read(const TWordLists &lists) const
 {
     TInkRecognizers &r = FRecognizers != nullptr ? *FRecognizers : DefaultInkRecognizers();
-    if (FStrokes.empty()) return "";
-    if (IsInkTap(FStrokes)) return ".";
-    return r.Recognize(FStrokes, lists, "default", kEngineWaitMs);
+    if (FStrokes.empty()) return {};
+    if (IsInkTap(FStrokes)) return {".", {}};
+    return r.Read(FStrokes, lists, "default", kEngineWaitMs);
 }
 
 TInk::TInk(TInkRecognizers *recognizers) : FRecognizers(recognizers) {}

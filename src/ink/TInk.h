@@ -6,6 +6,7 @@
 // Strokes added after the snapshot was taken stay in the ink.
 #include "ink/InkTypes.h"
 #include "ink/InkWordLists.h"
+#include "ink/TInkRecognizer.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,8 @@ public:
     std::string Recognize() const;
     // The same with other word lists.
     std::string Recognize(const TWordLists &lists) const;
+    // The same with the next readings (TInkRecognizer.h).
+    TInkReading Read(const TWordLists &lists) const;
 
 private:
     friend class TInk;

@@ -1,8 +1,10 @@
 #include "ink/TInkRecognizer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -25,6 +27,7 @@ public:
         for (const auto &w : lists.SessionEnding) FOwn.Add(w, true, true);
         for (const auto &w : lists.Commands) FOwn.Add(w, true, false);
         for (const auto &w : lists.Extra) FOwn.Add(w, false, false);
+        for (const TTaughtMatch &m : analysis.Taught) FOwn.Add(m.Word, false, false);
         if (lists.Common) FCommon = CommonWordIndex();
     }
 
@@ -72,6 +75,43 @@ private:
     std::vector<std::unique_ptr<IInkEvidence>> FEvidence;
 };
 
+// The taught words that become candidates: the nearest few at a finite distance.
+constexpr size_t kMaxTaughtCandidates = 8;
+
+void FindTaught(const TTaughtInk *taught, const TInkStrokeList &strokes, TInkAnalysis &a)
+{
+    if (taught == nullptr) return;
+    for (TTaughtMatch &m : taught->Nearest(strokes)) {
+        if (!std::isfinite(m.Distance) || a.Taught.size() == kMaxTaughtCandidates) break;
+        a.Taught.push_back(std::move(m));
+    }
+}
+
+std::vector<double> EngineWeights(const TInkAnalysis &a, const TRecognizerTuning &t)
+{
+    std::vector<double> weight;
+    for (const std::string &name : a.Engines) {
+        const auto it = t.EngineWeights.find(name);
+        weight.push_back(it == t.EngineWeights.end() ? 1.0 : it->second);
+    }
+    return weight;
+}
+
+double Combined(const std::vector<double> &weight, const TInkCandidate &c)
+{
+    double s = 0;
+    for (size_t e = 0; e < c.Scores.size() && e < weight.size(); ++e) s += weight[e] * c.Scores[e];
+    return s;
+}
+
+const TInkCandidate *FindCandidate(const TInkAnalysis &a, const std::string &word)
+{
+    const std::string key = LowerWord(word);
+    for (const TInkCandidate &c : a.Candidates)
+        if (LowerWord(c.Word) == key) return &c;
+    return nullptr;
+}
+
 // Empty or tap ink needs no engine: true when `a` is already complete.
 bool NothingToRead(const TInkStrokeList &strokes, bool noEngines, TInkAnalysis &a)
 {
@@ -88,6 +128,7 @@ TInkAnalysis TInkRecognizer::Analyze(const TInkStrokeList &strokes, const TWordL
 {
     TInkAnalysis a;
     if (NothingToRead(strokes, FEngines.empty(), a)) return a;
+    FindTaught(FTaught, strokes, a);
     TAnalysisBuilder builder(strokes, lists, a);
     for (IInkRecognizerEngine *e : FEngines) builder.Read(*e);
     return a;
@@ -121,16 +162,8 @@ std::string DecideWord(const TInkAnalysis &a, const TRecognizerTuning &t)
     if (a.Tap) return ".";
     for (size_t e = 0; e < a.Engines.size() && e < a.Raw.size(); ++e)
         if (a.Raw[e].empty() && t.NoWordWhenEmpty.count(a.Engines[e]) != 0) return "";
-    std::vector<double> weight;
-    for (const std::string &name : a.Engines) {
-        const auto it = t.EngineWeights.find(name);
-        weight.push_back(it == t.EngineWeights.end() ? 1.0 : it->second);
-    }
-    auto combined = [&](const TInkCandidate &c) {
-        double s = 0;
-        for (size_t e = 0; e < c.Scores.size(); ++e) s += weight[e] * c.Scores[e];
-        return s;
-    };
+    const std::vector<double> weight = EngineWeights(a, t);
+    auto combined = [&](const TInkCandidate &c) { return Combined(weight, c); };
     // A word every engine read exactly on its own.
     auto unanimous = [&](const std::string &w) {
         for (const std::string &r : a.Raw)
@@ -197,6 +230,57 @@ std::string DecideWord(const TInkAnalysis &a, const TRecognizerTuning &t)
     return best->Word;
 }
 
+std::string DecideWithSamples(const TInkAnalysis &a, const TRecognizerTuning &t)
+{
+    const std::string engines = DecideWord(a, t);
+    if (a.Empty || a.Tap || a.Taught.empty()) return engines;
+    const TTaughtMatch &nearest = a.Taught.front();
+    const TInkCandidate *taught = FindCandidate(a, nearest.Word);
+    if (taught == nullptr || taught->SessionEnding || nearest.Distance > t.TaughtTake) return engines;
+    // Every engine read one other listed word on its own: an untaught word written as the
+    // user writes the taught one (a "call" near "calc") is that word.
+    bool agree = !a.Raw.empty() && !a.Raw.front().empty();
+    for (const std::string &raw : a.Raw)
+        if (LowerWord(raw) != LowerWord(a.Raw.front()) || LowerWord(raw) == LowerWord(taught->Word)) agree = false;
+    const TInkCandidate *read = agree ? FindCandidate(a, a.Raw.front()) : nullptr;
+    if (read != nullptr && read->Listed) return engines;
+    if (nearest.Distance <= t.TaughtOutright) return taught->Word;
+    if (a.Taught.size() > 1 && a.Taught[1].Distance - nearest.Distance < t.TaughtLead) return engines;
+    // An engine made to read ink that is no word as nothing read nothing.
+    for (size_t e = 0; e < a.Raw.size() && e < a.Engines.size(); ++e)
+        if (a.Raw[e].empty() && t.NoWordWhenEmpty.count(a.Engines[e]) != 0) return engines;
+    // How much better the engines' own choice fits than the taught word, per letter.
+    const std::vector<double> weight = EngineWeights(a, t);
+    double best = Combined(weight, *taught) + (taught->Command ? t.CommandBonus : 0.0);
+    for (const TInkCandidate &c : a.Candidates)
+        if (c.Listed && !c.SessionEnding)
+            best = std::max(best, Combined(weight, c) + (c.Command ? t.CommandBonus : 0.0));
+    const double behind = best - Combined(weight, *taught) - (taught->Command ? t.CommandBonus : 0.0);
+    const double letters = static_cast<double>(std::max<size_t>(1, taught->Word.size()));
+    if (behind / letters > t.TaughtEngineLead) return engines;
+    return taught->Word;
+}
+
+std::vector<std::string> NextReadings(const TInkAnalysis &a, const TRecognizerTuning &t, const std::string &word)
+{
+    std::vector<std::string> next;
+    std::set<std::string> seen = {LowerWord(word)};
+    auto offer = [&](const TInkCandidate *c) {
+        if (c == nullptr || c->SessionEnding || next.size() == kMaxAlternatives) return;
+        if (seen.insert(LowerWord(c->Word)).second) next.push_back(c->Word);
+    };
+    for (const TTaughtMatch &m : a.Taught)
+        if (m.Distance <= t.TaughtTake) offer(FindCandidate(a, m.Word));
+    const std::vector<double> weight = EngineWeights(a, t);
+    std::vector<std::pair<double, const TInkCandidate *>> ranked;
+    for (const TInkCandidate &c : a.Candidates)
+        ranked.emplace_back(
+            Combined(weight, c) + (c.Command ? t.CommandBonus : 0.0) - (c.Listed ? 0.0 : t.UnlistedMargin), &c);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &x, const auto &y) { return x.first > y.first; });
+    for (const auto &[score, c] : ranked) offer(c);
+    return next;
+}
+
 TRecognizerTuning TesseractAloneTuning()
 {
     TRecognizerTuning t;
@@ -214,8 +298,18 @@ TRecognizerTuning TesseractAloneTuning()
 
 std::string TInkRecognizer::Recognize(const TInkStrokeList &strokes, const TWordLists &lists) const
 {
+    return Read(strokes, lists).Word;
+}
+
+TInkReading TInkRecognizer::Read(const TInkStrokeList &strokes, const TWordLists &lists) const
+{
     TInkAnalysis a;
-    if (NothingToRead(strokes, FEngines.empty(), a)) return DecideWord(a, Tuning);
+    TInkReading reading;
+    if (NothingToRead(strokes, FEngines.empty(), a)) {
+        reading.Word = DecideWord(a, Tuning);
+        return reading;
+    }
+    FindTaught(FTaught, strokes, a);
     TAnalysisBuilder builder(strokes, lists, a);
     // The first stage: the fast engine alone, when there are others to spare.
     IInkRecognizerEngine *first = nullptr;
@@ -224,10 +318,21 @@ std::string TInkRecognizer::Recognize(const TInkStrokeList &strokes, const TWord
             if (e->Name() == Tuning.FirstEngine) first = e;
     if (first != nullptr) {
         builder.Read(*first);
-        std::string word;
-        if (ReadEarly(a, Tuning, word)) return word;
+        std::string early;
+        if (ReadEarly(a, Tuning, early)) {
+            // Unless a near taught word may be the word instead.
+            const bool samplesDisagree = !a.Taught.empty() && a.Taught.front().Distance <= Tuning.TaughtTake &&
+                                         LowerWord(early) != a.Taught.front().Word;
+            if (!samplesDisagree) {
+                reading.Word = early;
+                reading.Alternatives = NextReadings(a, Tuning, early);
+                return reading;
+            }
+        }
     }
     for (IInkRecognizerEngine *e : FEngines)
         if (e != first) builder.Read(*e);
-    return DecideWord(a, Tuning);
+    reading.Word = DecideWithSamples(a, Tuning);
+    reading.Alternatives = NextReadings(a, Tuning, reading.Word);
+    return reading;
 }

@@ -18,6 +18,7 @@
 // first, and when it alone is sure of the word (ReadEarly), the other engines are not
 // asked. Analyze always asks every engine.
 #include "ink/IInkRecognizerEngine.h"
+#include "ink/InkSampleMatcher.h"
 #include "ink/InkWordLists.h"
 
 #include <map>
@@ -68,6 +69,16 @@ struct TRecognizerTuning {
     // tune_first_stage.py); an empty FirstEngine reads with every engine.
     std::string FirstEngine = "trajectory";
     double SureLead = 7.0;
+    // The user's taught samples (InkSampleMatcher.h). Unless every engine read one other
+    // listed word on its own, the nearest taught word is the word when it lies within
+    // TaughtOutright of the ink; within TaughtTake when it is nearer than every other
+    // taught word by TaughtLead and the engines' best word scores it by no more than
+    // TaughtEngineLead per letter: a user's few taught words must not pull in untaught
+    // words the engines read well. Samples alone never make a session-ending word.
+    double TaughtOutright = 0.35;
+    double TaughtTake = 0.6;
+    double TaughtLead = 0.1;
+    double TaughtEngineLead = 1.5;
 };
 
 // One candidate word and what each engine thinks of it.
@@ -88,7 +99,17 @@ struct TInkAnalysis {
     std::vector<TInkCandidate> Candidates;
     bool Tap = false;   // the ink is a tap
     bool Empty = false; // no ink at all
+    // The taught words nearest to the ink, nearest first (those that are candidates).
+    std::vector<TTaughtMatch> Taught;
 };
+
+// A word read, and what else the ink may say: the next readings, best first (for the
+// user to correct a reading).
+struct TInkReading {
+    std::string Word;
+    std::vector<std::string> Alternatives;
+};
+inline constexpr size_t kMaxAlternatives = 5;
 
 class TInkRecognizer {
 public:
@@ -97,12 +118,16 @@ public:
     // Engines are borrowed; they must be started before Recognize is called.
     void AddEngine(IInkRecognizerEngine *engine) { FEngines.push_back(engine); }
     const std::vector<IInkRecognizerEngine *> &Engines() const { return FEngines; }
+    // The user's taught words (borrowed; none when null).
+    void SetTaught(const TTaughtInk *taught) { FTaught = taught; }
     TRecognizerTuning Tuning;
 
     // The word read from the ink with the given lists: "." for a tap, "" for no ink,
     // nothing recognized or ink that is no word. Throws std::runtime_error when an
     // engine fails.
     std::string Recognize(const TInkStrokeList &strokes, const TWordLists &lists) const;
+    // The same with the next readings.
+    TInkReading Read(const TInkStrokeList &strokes, const TWordLists &lists) const;
 
     // The first step alone, every engine reading (measurements and tuning use it).
     // Throws as Recognize does.
@@ -111,10 +136,18 @@ public:
 private:
     std::string FName;
     std::vector<IInkRecognizerEngine *> FEngines;
+    const TTaughtInk *FTaught = nullptr;
 };
 
 // The second step: the word chosen from an analysis with the given tuning.
 std::string DecideWord(const TInkAnalysis &analysis, const TRecognizerTuning &tuning);
+
+// The decision with the user's taught words (TInkAnalysis::Taught) over DecideWord's.
+std::string DecideWithSamples(const TInkAnalysis &analysis, const TRecognizerTuning &tuning);
+// The next readings after `word`, best first: near taught words, then the candidates by
+// their weighted scores; session-ending words are never offered.
+std::vector<std::string> NextReadings(const TInkAnalysis &analysis, const TRecognizerTuning &tuning,
+                                      const std::string &word);
 
 // The first stage's decision on an analysis of the first engine alone: true with the
 // word ("" for no word) when the other engines need not read (see FirstEngine above).

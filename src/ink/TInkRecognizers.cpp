@@ -84,6 +84,10 @@ auto TInkRecognizers::WithRecognizer(const std::string &recognizer, int waitMs, 
         }
     if (r.Engines().empty()) throw std::runtime_error("Unknown or unavailable recognizer: " + recognizer);
     r.Tuning = TuningFor(engines);
+    if (FTaught) {
+        FTaught->Refresh(FSkipReport);
+        r.SetTaught(FTaught.get());
+    }
     return use(r);
 }
 
@@ -97,6 +101,25 @@ std::string TInkRecognizers::Recognize(const TInkStrokeList &strokes, const TWor
                                        const std::string &recognizer, int waitMs)
 {
     return WithRecognizer(recognizer, waitMs, [&](const TInkRecognizer &r) { return r.Recognize(strokes, lists); });
+}
+
+TInkReading TInkRecognizers::Read(const TInkStrokeList &strokes, const TWordLists &lists, const std::string &recognizer,
+                                  int waitMs)
+{
+    return WithRecognizer(recognizer, waitMs, [&](const TInkRecognizer &r) { return r.Read(strokes, lists); });
+}
+
+void TInkRecognizers::UseSamples(const std::string &folder)
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (folder.empty()) FTaught.reset();
+    else if (!FTaught || FTaught->Folder() != folder) FTaught = std::make_unique<TTaughtInk>(folder);
+}
+
+void TInkRecognizers::SetSampleSkipReport(TInkSampleSkipReport report)
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    FSkipReport = std::move(report);
 }
 
 const TRecognizerTuning &TInkRecognizers::TuningFor(const TInkAnalysis &analysis) const

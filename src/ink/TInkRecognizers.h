@@ -42,6 +42,16 @@ public:
     // run, none became ready in time, the name is unknown or an engine fails.
     std::string Recognize(const TInkStrokeList &strokes, const TWordLists &lists,
                           const std::string &recognizer = "default", int waitMs = 5000);
+    // The same with the next readings (TInkReading).
+    TInkReading Read(const TInkStrokeList &strokes, const TWordLists &lists, const std::string &recognizer = "default",
+                     int waitMs = 5000);
+
+    // Reads with the user's taught samples kept in `folder` (InkSampleStore.h) from now
+    // on; "" for none. Changes to the folder are read before each recognition, so samples
+    // kept meanwhile, by any process, count at once. Cheap when the folder is the same.
+    void UseSamples(const std::string &folder);
+    // Receives a message for each damaged sample file that is skipped.
+    void SetSampleSkipReport(TInkSampleSkipReport report);
 
     // The first step of Recognize alone (see TInkRecognizer.h), for measurements.
     TInkAnalysis Analyze(const TInkStrokeList &strokes, const TWordLists &lists,
@@ -59,6 +69,8 @@ private:
     template <typename TUse>
     auto WithRecognizer(const std::string &recognizer, int waitMs, TUse use);
     std::vector<std::unique_ptr<IInkRecognizerEngine>> FEngines;
+    std::unique_ptr<TTaughtInk> FTaught; // guarded by FMutex, as the report below
+    TInkSampleSkipReport FSkipReport;
     std::vector<bool> FStarted;
     std::mutex FMutex; // guards the state below and serializes reading
     std::condition_variable FDone;

@@ -1,5 +1,7 @@
 #include "inkwindow/CommandWordLists.h"
 
+#include <algorithm>
+
 #include "base/StrUtil.h"
 #include "exec/InternalCommandCatalogue.h"
 #include "inkwindow/BuiltInCommands.h"
@@ -63,6 +65,19 @@ std::vector<std::string> InstalledApplicationWords()
         add(DesktopEntryProgram(e));
         const std::string name = Trim(e.Name);
         if (!name.empty() && name.find_first_of(" \t") == std::string::npos) add(name);
+    }
+    return words;
+}
+
+std::vector<std::string> TeachableBuiltInWords()
+{
+    const TWordLists builtIn = CommandDispatchWordLists();
+    std::vector<std::string> words;
+    for (const std::string &w : builtIn.Commands) {
+        const auto same = [&](const std::string &other) { return LowerWord(other) == LowerWord(w); };
+        if (std::none_of(builtIn.SessionEnding.begin(), builtIn.SessionEnding.end(), same) &&
+            std::none_of(words.begin(), words.end(), same))
+            words.push_back(w);
     }
     return words;
 }

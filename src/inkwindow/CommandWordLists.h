@@ -20,6 +20,9 @@ TWordLists CommandDispatchWordLists(const TShortcutList *userShortcuts = nullptr
                                     const std::vector<std::string> *applications = nullptr);
 // The lists for text input: the common words only.
 TWordLists TextInputWordLists();
+// The built-in words that teaching offers: those that end no session (samples never make
+// a session-ending word), each once, in the vocabulary's order.
+std::vector<std::string> TeachableBuiltInWords();
 
 // True when a shortcut's alternatives ("a|b|c") include a command that ends the session
 // or the machine: a built-in one (Internal:shutdown...) or a program that does, named by

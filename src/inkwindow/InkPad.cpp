@@ -1,6 +1,9 @@
 #include "InkPad.h"
 
+#include "diag/TraceChannel.h"
+#include "ink/InkSampleStore.h"
 #include "ink/TInkRecognizers.h"
+#include "settings/UserDataFolder.h"
 
 #include <exception>
 
@@ -11,6 +14,7 @@ TCollectorInkPad::TCollectorInkPad(QWidget *surface, TInkRecognizers &recognizer
 {
     FCollector.SetWidget(surface);
     FCollector.SetEnabled(true);
+    FRecognizers.SetSampleSkipReport([](const std::string &message) { TraceMessage(message); });
 }
 
 int TCollectorInkPad::RecognizerCount()
@@ -24,11 +28,28 @@ int TCollectorInkPad::RecognizerCount()
 
 std::string TCollectorInkPad::RecognizeStrokes(TRecognitionMode mode)
 {
+    FLastAlternatives.clear();
     try {
         const TInkStrokes strokes = FCollector.Ink().Strokes();
-        return strokes.Recognize(mode == TRecognitionMode::Text ? TextInputWordLists() : FCommandLists);
+        FLastInk = strokes.Items();
+        FRecognizers.UseSamples(InkSamplesFolderPath());
+        TInkReading reading = strokes.Read(mode == TRecognitionMode::Text ? TextInputWordLists() : FCommandLists);
+        FLastAlternatives = std::move(reading.Alternatives);
+        return reading.Word;
     } catch (const std::exception &) {
         return std::string(); // an engine failure reads as no text
+    }
+}
+
+bool TCollectorInkPad::KeepLastInk(const std::string &word)
+{
+    try {
+        TInkSampleStore(InkSamplesFolderPath()).Keep(word, {FLastInk});
+        FLastAlternatives.clear();
+        return true;
+    } catch (const std::exception &e) {
+        TraceMessage(std::string("The ink was not kept as a sample of \"") + word + "\": " + e.what());
+        return false;
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The ink window's writing area on the program's ink platform: a collector bound to the
-// area and the program's recognizer collection. Engine failures are absorbed here into
-// the values the window's steps expect (see IInkPad).
+// area and the program's recognizer collection, reading with the user's taught samples
+// (those of the data folder in use at each recognition). Engine failures are absorbed
+// here into the values the window's steps expect (see IInkPad).
 #include "InkWindowPorts.h"
 
 #include <QWidget> // complete for the collector's widget pointer
@@ -22,6 +23,8 @@ public:
     void DeleteStrokes() override;
     void SetUserShortcuts(const TShortcutList *user) override;
     void SetApplicationWords(std::vector<std::string> words) override;
+    std::vector<std::string> LastAlternatives() override { return FLastAlternatives; }
+    bool KeepLastInk(const std::string &word) override;
 
     // The number of strokes collected so far.
     int StrokeCount() { return FCollector.Ink().StrokeCount(); }
@@ -32,4 +35,6 @@ private:
     const TShortcutList *FUser = nullptr;
     std::vector<std::string> FApplications;
     TWordLists FCommandLists;
+    TInkStrokeList FLastInk; // what RecognizeStrokes read last
+    std::vector<std::string> FLastAlternatives;
 };

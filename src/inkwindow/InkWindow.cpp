@@ -9,6 +9,7 @@
 #include "base/StrUtil.h"
 #include "diag/TraceChannel.h"
 #include "diag/TraceTexts.h"
+#include "editor/InkTeachingDialog.h"
 #include "editor/ShortcutDialog.h"
 #include "editor/ShortcutEditor.h"
 #include "platform/shell/DesktopEntries.h"
@@ -136,6 +137,7 @@ TInkWindow::TInkWindow(const TInkWindowServices &services, QWidget *parent)
     statusBar->setObjectName(QStringLiteral("statusBar"));
     statusBar->setSizeGripEnabled(true);
     statusBar->showMessage(QString::fromLatin1(kReadyText));
+    statusBar->installEventFilter(this);
 
     penRestTimer = new QTimer(this);
     penRestTimer->setObjectName(QStringLiteral("penRestTimer"));
@@ -153,6 +155,7 @@ TInkWindow::TInkWindow(const TInkWindowServices &services, QWidget *parent)
         trayMenu->addAction(QStringLiteral("Add a new Shortcut"), this, [this] { onAddShortcutChosen(); });
     editShortcutsAction =
         trayMenu->addAction(QStringLiteral("Edit Shortcut Commands"), this, [this] { onEditorClicked(); });
+    teachAction = trayMenu->addAction(QStringLiteral("Teach the Pen Your Hand..."), this, [this] { onTeachChosen(); });
     trayMenu->addSeparator();
     optionsAction = trayMenu->addAction(QStringLiteral("Options"), this, [this] { onOptionsClicked(); });
     trayMenu->addSeparator();
@@ -258,6 +261,10 @@ bool TInkWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == writingArea) {
         if (event->type() == QEvent::MouseButtonPress) onPenDown();
         else if (event->type() == QEvent::MouseButtonRelease) onPenUp();
+    } else if (watched == statusBar && event->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        ShowCorrections();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -283,9 +290,10 @@ void TInkWindow::RecognizeInk()
         return;
     }
     const std::string text = FInk->RecognizeStrokes(FTipMode ? TRecognitionMode::Text : TRecognitionMode::Commands);
+    FLastReadAsText = FTipMode;
     if (!IsBlankOrDot(text)) {
         SetStatus("Command : " + text);
-        StartLaunch(text);
+        StartLaunch(text, FTipMode);
     }
     if (!FInk->CollectingInk()) {
         FInk->DeleteStrokes();
@@ -293,10 +301,29 @@ void TInkWindow::RecognizeInk()
     }
 }
 
-void TInkWindow::StartLaunch(const std::string &text)
+void TInkWindow::ShowCorrections()
+{
+    const std::vector<std::string> readings = FInk ? FInk->LastAlternatives() : std::vector<std::string>();
+    if (readings.empty()) return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("correctionsMenu"));
+    menu.setToolTipsVisible(true);
+    for (const std::string &r : readings) {
+        QAction *a = menu.addAction(QString::fromStdString(r));
+        a->setData(QString::fromStdString(r));
+        a->setToolTip(QStringLiteral("Run \"%1\" and learn that you write it this way").arg(a->text()));
+    }
+    const QAction *chosen = menu.exec(statusBar->mapToGlobal(QPoint(0, 0)));
+    if (chosen == nullptr) return;
+    const std::string word = chosen->data().toString().toStdString();
+    FInk->KeepLastInk(word);
+    SetStatus("Command : " + word);
+    StartLaunch(word, FLastReadAsText);
+}
+
+void TInkWindow::StartLaunch(const std::string &text, bool asText)
 {
     std::vector<TProfileSnapshot> lists;
-    const bool asText = FTipMode;
     if (asText) {
         // Input Panel mode: the word is typed as literal text, followed by a space,
         // through a one-shortcut list that binds the word to that text.
@@ -326,7 +353,9 @@ void TInkWindow::ShowCommandResult(TLaunchThread &thread, bool typedAsText)
     // The status line keeps its fixed texts; why a word failed is in its tooltip and goes
     // to the debug viewer.
     const std::string reason = LaunchFailureReason(thread);
-    statusBar->setToolTip(QString::fromStdString(reason));
+    const std::string tip =
+        FInk && !FInk->LastAlternatives().empty() ? reason + (reason.empty() ? "" : "\n") + kCorrectionHint : reason;
+    statusBar->setToolTip(QString::fromStdString(tip));
     if (!thread.Succeeded)
         TraceMessage(reason.empty()
                          ? CommandOutcomeTrace(thread)
@@ -676,8 +705,24 @@ TEditorServices TInkWindow::EditorServices()
     s.Script.Windows = FServices.Windows;
     s.Script.Folders = FServices.Folders;
     s.InkWords = TextInputWordLists(); // a new word is text: nothing pulls it onto a command word
+    s.CommandWords = CommandDispatchWordLists(FProfiles.get());
+    s.BuiltInWords = TeachableBuiltInWords();
     s.CheckForUpdates = FServices.CheckForUpdates;
     return s;
+}
+
+void TInkWindow::onTeachChosen()
+{
+    if (!DialogFree()) return;
+    TModalScope scope(this, true);
+    std::vector<std::string> words;
+    if (FProfiles)
+        for (int i = 0; i < FProfiles->Count(); ++i) words.push_back(FProfiles->Items(i)->HeaderName);
+    const TEditorServices services = EditorServices();
+    TInkTeachingDialog teach(services, words, services.BuiltInWords);
+    FOpenDialog = &teach;
+    TModalScope::Prepare(teach);
+    teach.exec();
 }
 
 void TInkWindow::onAddClicked()

@@ -40,6 +40,8 @@ struct TEditorServices;
 
 inline constexpr const char *kReadyText = "Ready : Ink Your Command";
 inline constexpr const char *kNoRecognizerText = "Error : No handwriting recognizers installed";
+// The status line's tooltip after a word was read with other possible readings.
+inline constexpr const char *kCorrectionHint = "Click here if the word was read wrong: choose what you wrote";
 
 // True when the text, trimmed, is empty or is exactly ".".
 bool IsBlankOrDot(const std::string &text);
@@ -96,6 +98,10 @@ public:
     void onPenRested();
     void RecognizeInk();
     void ShowCommandResult(TLaunchThread &thread, bool typedAsText);
+    // A click or tap on the status line after a word was read: a list of the next
+    // readings; the one chosen runs as if it had been read (typed in Input Panel mode, as
+    // the word was) and the ink is kept as a sample of it.
+    void ShowCorrections();
 
     // Appearance.
     void ApplyOptions();
@@ -132,6 +138,8 @@ public:
     // The update check through a hidden editor's Check For Updates (the menu item "Check
     // for Update" and the operation "Internal:Quorvane_Update").
     void onCheckUpdateChosen();
+    // The teaching window (the menu item "Teach the Pen Your Hand...").
+    void onTeachChosen();
     // The session is ending (log-out, SIGTERM, SIGHUP): close without the question.
     void EndSession();
     bool MayClose();
@@ -165,6 +173,7 @@ public:
     QToolButton *helpButton = nullptr;
     QStatusBar *statusBar = nullptr;
     QMenu *trayMenu = nullptr;
+    QAction *teachAction = nullptr;
     QSystemTrayIcon *trayIcon = nullptr;
     QTimer *penRestTimer = nullptr;
     QAction *showAction = nullptr;
@@ -199,7 +208,7 @@ private:
     void SetStatus(const std::string &text);
     void MinimizeToTray();
     bool TrayUsable() const;
-    void StartLaunch(const std::string &text);
+    void StartLaunch(const std::string &text, bool asText);
     void ProfilesFileTouched();
     void WatchProfilesFile();
     // False while one of the dialogs of the window's buttons, menu items and operations
@@ -226,6 +235,7 @@ private:
     QStringList FAppParents;                  // watched in place of applications folders not yet made
     std::optional<bool> FApplicationWordsFor; // the DirectlyExecute the words were last given for
     std::string FProfilesStamp;
+    bool FLastReadAsText = false; // the mode of the last word read, for its corrections
 
     int FGradientHue = -1;
     QImage FGradientImage;

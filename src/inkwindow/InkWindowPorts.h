@@ -33,4 +33,10 @@ public:
     // The installed applications' words that command recognition prefers as well
     // (empty: none).
     virtual void SetApplicationWords(std::vector<std::string>) {}
+    // The next readings of the ink last recognized, best first (the user may choose one
+    // of them instead); empty when there are none.
+    virtual std::vector<std::string> LastAlternatives() { return {}; }
+    // Keeps the ink last recognized as a taught sample of `word`, so that the user's hand
+    // reads as that word from now on; false when nothing was kept.
+    virtual bool KeepLastInk(const std::string &) { return false; }
 };

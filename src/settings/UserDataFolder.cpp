@@ -24,6 +24,7 @@ std::string documentsFolder()
 
 constexpr const char *kProfilesName = "Quorvane/Profiles.plist";
 constexpr const char *kOptionsName = "Quorvane/Options.ini";
+constexpr const char *kInkSamplesName = "Quorvane/InkSamples";
 
 std::string withSlash(std::string folder)
 {
@@ -31,11 +32,12 @@ std::string withSlash(std::string folder)
     return folder;
 }
 
-// True when the folder's Quorvane folder holds the shortcut file or the options file.
+// True when the folder's Quorvane folder holds the shortcut file, the options file or
+// taught ink samples.
 bool holdsDataFiles(const std::string &folder)
 {
     std::error_code ec;
-    for (const char *name : {kProfilesName, kOptionsName})
+    for (const char *name : {kProfilesName, kOptionsName, kInkSamplesName})
         if (std::filesystem::exists(withSlash(folder) + name, ec)) return true;
     return false;
 }
@@ -63,3 +65,5 @@ std::string UserDataFolder()
 std::string ProfilesFilePath() { return dataFile(kProfilesName); }
 
 std::string OptionsFilePath() { return dataFile(kOptionsName); }
+
+std::string InkSamplesFolderPath() { return withSlash(UserDataFolder()) + kInkSamplesName; }

@@ -4,8 +4,9 @@
 //
 // A documents folder that appears later (xdg-user-dirs writes user-dirs.dirs at a
 // desktop's first login) never hides files already in use: while its Quorvane folder
-// holds neither data file and the configuration folder's Quorvane folder holds one, the
-// configuration folder stays the data folder. Nothing is moved or copied.
+// holds no data file (nor taught ink samples) and the configuration folder's Quorvane
+// folder holds one, the configuration folder stays the data folder. Nothing is moved or
+// copied.
 #include <string>
 
 // The documents folder from xdg-user-dirs (XDG_DOCUMENTS_DIR in
@@ -18,3 +19,6 @@ std::string UserDataFolder();
 std::string ProfilesFilePath();
 // <data folder>/Quorvane/Options.ini; the folder is created when missing.
 std::string OptionsFilePath();
+// <data folder>/Quorvane/InkSamples, the user's taught ink samples (ink/InkSampleStore.h);
+// not created here.
+std::string InkSamplesFolderPath();

@@ -97,6 +97,16 @@ class Session:
         with open(self.profiles_file(), "w") as f:
             f.write(text)
 
+    def update_checked_today(self):
+        """The update check is not due: it would open its window over the dialogs of a
+        new user's first editor."""
+        import datetime
+        import struct
+        days = (datetime.datetime.now() - datetime.datetime(1899, 12, 30)).total_seconds() / 86400.0
+        os.makedirs(os.path.join(self.config, "Quorvane"), exist_ok=True)
+        with open(os.path.join(self.config, "Quorvane", "Registry.ini"), "w") as f:
+            f.write("[Software\\Quorvane]\nUpdatedCheckedOn=hex:%s\n" % struct.pack("<d", days).hex())
+
     def options_file(self):
         return os.path.join(self.config, "Quorvane", "Options.ini")
 
@@ -643,6 +653,74 @@ def case_add_button(s, a11y):
             fail("the program got other arguments")
 
 
+def click_extents(node):
+    box = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1"],
+                   check=True)
+
+
+def draw_into(box, strokes, pace="0.003"):
+    """Writes the strokes into the screen rectangle `box`, scaled down to fit it."""
+    xs = [x for st in strokes for x, _ in st]
+    ys = [y for st in strokes for _, y in st]
+    w, h = max(xs) - min(xs) or 1, max(ys) - min(ys) or 1
+    k = min(1.0, (box.width - 20) / w, (box.height - 20) / h)
+    cmd = ["xdotool"]
+    for pts in strokes:
+        for i, (x, y) in enumerate(pts):
+            sx = box.x + 10 + int((x - min(xs)) * k)
+            sy = box.y + 10 + int((y - min(ys)) * k)
+            if i:
+                cmd += ["sleep", pace]
+            cmd += ["mousemove", str(sx), str(sy)]
+            if not i:
+                cmd += ["mousedown", "1"]
+        cmd += ["mouseup", "1"]
+    subprocess.run(cmd, check=True)
+
+
+def case_teach(s, a11y):
+    """The teaching window, opened from the editor's Shortcut menu, keeps each writing of
+    the word as a sample in the user's data folder: three writings, three samples."""
+    s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B31}]\nHeaderName=mail\nProgramType=1\n"
+                     "ProgramName=qv-e2e-mailer\n")
+    s.write_options("[Options]\nDelay=1500\n")  # longer than any pause of the drawing under load
+    s.update_checked_today()
+    p = s.start()
+    wait_shown(p)
+    app = a11y.app(p.pid)
+    if not app:
+        fail("no accessible application")
+    press(a11y, app, "Open Commands", with_mouse=True)
+    menu = wait_for(lambda: a11y.find(app, Atspi.Role.MENU_ITEM, "Shortcut"), 10)
+    if not menu:
+        fail("the editor did not appear; the program shows %r"
+             % [(n.get_role_name(), n.get_name()) for n in a11y.walk(app)])
+    click_extents(menu)
+    item = wait_for(lambda: a11y.find(app, Atspi.Role.MENU_ITEM, "Teach the Pen Your Hand..."), 10)
+    if not item:
+        fail("no teaching item in the Shortcut menu")
+    click_extents(item)
+    area = wait_for(lambda: a11y.find(app, Atspi.Role.FILLER, "Write the word here")
+                    or a11y.find(app, Atspi.Role.PANEL, "Write the word here"), 10)
+    if not area:
+        fail("the teaching window did not appear")
+    samples = os.path.join(s.config, "Quorvane", "InkSamples", "mail")
+
+    def kept():
+        try:
+            return len([n for n in os.listdir(samples) if n.endswith(".inkml")])
+        except OSError:
+            return 0
+    ink = read_inkml(os.path.join(DATA, "ink", "mail-printed.inkml"))
+    for n in (1, 2, 3):
+        draw_into(Atspi.Component.get_extents(area, Atspi.CoordType.SCREEN), ink)
+        if not wait_for(lambda: kept() == n, 20):
+            fail("after writing %d times, %d samples are kept" % (n, kept()))
+    if not wait_for(lambda: a11y.find(app, Atspi.Role.LABEL, "3 samples: enough to read your hand"), 10):
+        fail("the window does not count three samples")
+
+
 def case_tray(s, a11y):
     """With a tray, Minimize hides the window to it; a second start shows it again, and
     the program still ends cleanly from the tray."""
@@ -812,6 +890,7 @@ CASES = {
     "text_shortcut": case_text_shortcut,
     "text_shortcut_signal": case_text_shortcut_signal,
     "add_button": case_add_button,
+    "teach": case_teach,
     "placement": case_placement,
     "no_maximize": case_no_maximize,
     "script_box": case_script_box,

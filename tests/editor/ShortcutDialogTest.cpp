@@ -10,6 +10,7 @@
 #include "editor/KeySequenceComposer.h"
 #include "exec/InternalCommandPicker.h"
 #include "ink/InkML.h"
+#include "ink/InkSampleStore.h"
 #include "ink/TInkCollector.h"
 #include "ink/TInkRecognizers.h"
 #include "store/Shortcut.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -498,6 +500,40 @@ TEST_F(ShortcutDialogTest, TheInkPanelPutsTheWrittenWordIntoTheField)
     EXPECT_TRUE(WaitUntil([&] { return d.wordEdit->text() != "old"; }, 15000));
     EXPECT_EQ(d.wordEdit->text().toLower(), "mail");
     EXPECT_EQ(d.InkCollector().Ink().StrokeCount(), 0); // cleared
+}
+
+TEST_F(ShortcutDialogTest, TheInkWrittenOnThePanelIsKeptAsSamplesOfTheWordConfirmed)
+{
+    static TInkRecognizers recognizers;
+    ASSERT_GT(recognizers.Count(), 0);
+    services.Recognizers = &recognizers;
+    const std::string samples = home.str() + "/.config/Quorvane/InkSamples";
+    const TInkStrokeList ink = ReadInkMLFile(QV_TEST_DATA_DIR "/ink/mail-printed.inkml");
+    auto write = [&](TShortcutDialog &d) {
+        for (const auto &s : ink) d.InkCollector().Ink().AddStroke(s);
+        d.onPenRested();
+    };
+    EXPECT_NE(TShortcutDialog(services).inkKeptLabel->text().indexOf(QStringLiteral("kept")), -1);
+
+    // Cancelled: nothing is kept.
+    onDialog([&](TShortcutDialog &d) {
+        write(d);
+        d.cancelButton->click();
+    });
+    auto record = TShortcut::CreateNew("", TProgramType::ptUnknown, "");
+    EXPECT_FALSE(TShortcutDialog(services).ShowModalAndAdd(*record, list));
+    EXPECT_TRUE(TInkSampleStore(samples).Words().empty());
+
+    // Confirmed: each writing is kept under the word as it stands at Ok, typed over or not.
+    onDialog([&](TShortcutDialog &d) {
+        write(d);
+        write(d);
+        d.wordEdit->setText(QStringLiteral("Post"));
+        d.programEdit->setText(QStringLiteral("thunderbird"));
+        d.okButton->click();
+    });
+    EXPECT_TRUE(TShortcutDialog(services).ShowModalAndAdd(*record, list));
+    EXPECT_EQ(TInkSampleStore(samples).Words(), (std::vector<std::pair<std::string, int>>{{"post", 2}}));
 }
 
 TEST_F(ShortcutDialogTest, WithoutRecognizersThePanelDoesNothing)

@@ -150,7 +150,8 @@ TEST_F(ShortcutEditorTest, TreeStatusAndControlsOfAnEmptyList)
     EXPECT_EQ(captions(e.fileMenu->actions()),
               (std::vector<std::string>{"Export Settings", "Import Settings", "-", "Options", "-", "Exit"}));
     EXPECT_EQ(captions(e.shortcutMenu->actions()),
-              (std::vector<std::string>{"Add a Shortcut", "Edit Selected Shortcut", "Delete Selected Shortcut"}));
+              (std::vector<std::string>{"Add a Shortcut", "Edit Selected Shortcut", "Delete Selected Shortcut", "-",
+                                        "Teach the Pen Your Hand..."}));
     EXPECT_EQ(captions(e.helpMenu->actions()),
               (std::vector<std::string>{"Help", "-", "Check For Updates", "-", "About"}));
     EXPECT_EQ(captions(e.contextMenu->actions()),

@@ -1,8 +1,11 @@
 // The shipped engines on real ink: samples of the development set and generated ink.
 #include "ink/InkML.h"
+#include "ink/InkSampleStore.h"
 #include "ink/TInk.h"
 #include "ink/TInkRecognizers.h"
 #include "inkwindow/CommandWordLists.h"
+
+#include "common/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,33 @@ TEST(InkRecognitionTest, SamplesAreReadAsTheirWords)
         ++n;
     }
     EXPECT_GE(n, 9);
+}
+
+TEST(InkRecognitionTest, AWordMisreadUntaughtIsReadAfterThreeSamplesOfTheSameHand)
+{
+    // One writer's hand (tools/inkmodel/make_taught_fixture.py): "calc", "call" and
+    // "shutdown", six times each.
+    TInkRecognizers &r = Recognizers();
+    ASSERT_EQ(r.Count(), 2);
+    const TWordLists dispatch = CommandDispatchWordLists();
+    auto ink = [](const std::string &word, int n) {
+        return ReadInkMLFile(kDir + "/taught/" + word + "-" + std::to_string(n) + ".inkml");
+    };
+    auto read = [&](const std::string &word, int n) { return LowerWord(r.Recognize(ink(word, n), dispatch)); };
+    for (int n = 4; n <= 6; ++n) EXPECT_NE(read("calc", n), "calc") << "untaught calc-" << n;
+
+    TempDir dir;
+    TInkSampleStore store(dir.str());
+    store.Keep("calc", {ink("calc", 1), ink("calc", 2), ink("calc", 3)});
+    store.Keep("Shutdown", {ink("shutdown", 1), ink("shutdown", 2), ink("shutdown", 3)});
+    r.UseSamples(dir.str());
+    for (int n = 4; n <= 6; ++n) EXPECT_EQ(read("calc", n), "calc") << "calc-" << n;
+    // The same hand's "call", never taught and as near to "calc" as words come, stays
+    // "call" (one of them lies nearer to a sample of "calc" than some "calc" do).
+    for (int n = 1; n <= 6; ++n) EXPECT_EQ(read("call", n), "call") << "call-" << n;
+    // Samples alone never make a session-ending word, not even of the very ink taught.
+    for (int n = 1; n <= 6; ++n) EXPECT_NE(read("shutdown", n), "shutdown") << "shutdown-" << n;
+    r.UseSamples("");
 }
 
 TEST(InkRecognitionTest, RobotAndReportNeverBecomeReboot)

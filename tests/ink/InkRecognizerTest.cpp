@@ -1,5 +1,7 @@
 // The recognizer's choice among engine readings and listed words, with stand-in engines
 // whose readings and scores the tests set.
+#include "ink/InkSampleMatcher.h"
+#include "ink/InkSampleStore.h"
 #include "ink/TInk.h"
 #include "ink/TInkRecognizer.h"
 #include "ink/TInkRecognizers.h"
@@ -404,3 +406,104 @@ TEST(InkRecognizerTest, NoEngineDataMeansCountZeroAndRecognitionFails)
 }
 
 } // namespace
+
+namespace {
+
+// An analysis of two engines whose own readings and scores the case gives, with taught
+// words at the distances given.
+TInkAnalysis TaughtAnalysis(const std::vector<std::string> &raw, const std::vector<TTaughtMatch> &taught,
+                            const std::vector<TInkCandidate> &candidates)
+{
+    TInkAnalysis a;
+    a.Engines = {"tesseract", "trajectory"};
+    a.Raw = raw;
+    a.OwnScores = {-1.0, -1.0};
+    a.Taught = taught;
+    a.Candidates = candidates;
+    return a;
+}
+
+} // namespace
+
+TEST(InkRecognizerTest, ANearTaughtWordWinsUnlessTheEnginesClearlyReadAnother)
+{
+    TRecognizerTuning t = NeutralTuning();
+    t.NoWordWhenEmpty = {"trajectory"};
+    // "mail" is taught; the engines prefer "milk", but by less than TaughtEngineLead a
+    // letter of "mail" (farOff: by far more).
+    const TInkCandidate mail{"mail", true, true, false, {-3.0, -3.0}};
+    const TInkCandidate milk{"milk", true, false, false, {-1.0, -1.0}};
+    const TInkCandidate mall{"mall", true, false, false, {-20.0, -20.0}};
+    const TInkCandidate farOff{"mail", true, true, false, {-30.0, -30.0}};
+    const TInkCandidate bye{"bye", true, true, true, {-9.0, -9.0}};
+    struct Case {
+        const char *Why;
+        std::vector<std::string> Raw;
+        std::vector<TTaughtMatch> Taught;
+        std::vector<TInkCandidate> Candidates;
+        std::string Expected;
+    } cases[] = {
+        {"nothing taught: the engines decide", {"milk", "milc"}, {}, {mail, milk}, "milk"},
+        {"near and ahead of every other taught word",
+         {"milk", "mall"},
+         {{"mail", 0.5}, {"mall", 0.65}},
+         {mail, milk, mall},
+         "mail"},
+        {"as near as another taught word: no lead",
+         {"milk", "mall"},
+         {{"mail", 0.5}, {"mall", 0.55}},
+         {mail, milk, mall},
+         "milk"},
+        {"too far from its samples", {"milk", "mall"}, {{"mail", 0.65}}, {mail, milk}, "milk"},
+        {"every engine read another word on its own", {"milk", "MILK"}, {{"mail", 0.5}}, {mail, milk}, "milk"},
+        {"the engines read another word far better", {"milk", "mall"}, {{"mail", 0.5}}, {farOff, milk}, "milk"},
+        {"the scribble engine read nothing", {"milk", ""}, {{"mail", 0.5}}, {mail, milk}, ""},
+        {"close enough to be taken outright", {"milk", "mall"}, {{"mail", 0.3}}, {farOff, milk}, "mail"},
+        {"close, but every engine read one other listed word", {"milk", "MILK"}, {{"mail", 0.3}}, {mail, milk}, "milk"},
+        {"close, and the engines agree on no listed word",
+         {"mial", "mial"},
+         {{"mail", 0.3}},
+         {farOff, milk, {"mial", false, false, false, {-1.0, -1.0}}},
+         "mail"},
+        {"samples alone never make a session-ending word",
+         {"boy", "boy"},
+         {{"bye", 0.01}},
+         {bye, {"boy", true, false, false, {-2.0, -2.0}}},
+         "boy"},
+    };
+    for (const Case &c : cases) {
+        const TInkAnalysis a = TaughtAnalysis(c.Raw, c.Taught, c.Candidates);
+        EXPECT_EQ(DecideWithSamples(a, t), c.Expected) << c.Why;
+    }
+}
+
+TEST(InkRecognizerTest, TaughtInkIsReadAsItsWordAndOffersTheNextReadings)
+{
+    TempDir dir;
+    TInkSampleStore(dir.str()).Keep("mail", {Word()});
+    TInkSampleStore(dir.str()).Keep("Shutdown", {Word()});
+    TTaughtInk taught(dir.str());
+    taught.Refresh();
+
+    TWordLists lists = CommandDispatchWordLists();
+    lists.Common = false;
+    lists.Extra = {"milk"};
+    TFakeEngine a, b;
+    a.Reading.Raw = "milk";
+    b.Reading.Raw = "malk";
+    a.Reading.Scores = b.Reading.Scores = {{"milk", -1.0}, {"mail", -4.0}, {"shutdown", -2.0}};
+    TInkRecognizer r("default");
+    r.Tuning = NeutralTuning();
+    r.AddEngine(&a);
+    r.AddEngine(&b);
+    EXPECT_EQ(r.Recognize(Word(), lists), "milk"); // untaught: as the engines read it
+
+    r.SetTaught(&taught);
+    const TInkReading reading = r.Read(Word(), lists);
+    // Both samples are the very ink; "shutdown" is nearest too, but samples never make it.
+    EXPECT_EQ(reading.Word, "mail");
+    ASSERT_FALSE(reading.Alternatives.empty());
+    EXPECT_EQ(reading.Alternatives.front(), "milk");
+    for (const std::string &w : reading.Alternatives) EXPECT_NE(LowerWord(w), "shutdown");
+    EXPECT_LE(reading.Alternatives.size(), kMaxAlternatives);
+}

@@ -55,6 +55,8 @@ public:
     TRecognitionMode LastMode = TRecognitionMode::Commands;
     std::vector<std::string> Applications; // the last application words handed over
     int ApplicationCalls = 0;
+    std::vector<std::string> Alternatives; // the next readings of every text read
+    std::vector<std::string> Kept;         // words the last ink was kept as
 
     int RecognizerCount() override { return Recognizers; }
     std::string RecognizeStrokes(TRecognitionMode mode) override
@@ -69,6 +71,12 @@ public:
     }
     bool CollectingInk() override { return Collecting; }
     void DeleteStrokes() override { ++Deletes; }
+    std::vector<std::string> LastAlternatives() override { return Alternatives; }
+    bool KeepLastInk(const std::string &word) override
+    {
+        Kept.push_back(word);
+        return true;
+    }
     void SetApplicationWords(std::vector<std::string> words) override
     {
         Applications = std::move(words);
@@ -164,8 +172,8 @@ TEST(InkWindow, StartsReadyWithItsControls)
     std::vector<std::string> menu;
     for (QAction *a : f.Form->trayMenu->actions()) menu.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     EXPECT_EQ(menu, (std::vector<std::string>{"Show Quorvane", "Show in Desktop Center", "-", "Add a new Shortcut",
-                                              "Edit Shortcut Commands", "-", "Options", "-", "Check for Update",
-                                              "About", "-", "Exit"}));
+                                              "Edit Shortcut Commands", "Teach the Pen Your Hand...", "-", "Options",
+                                              "-", "Check for Update", "About", "-", "Exit"}));
     EXPECT_EQ(f.Form->GradientHue(), 37);
 }
 
@@ -847,6 +855,58 @@ TEST(InkWindow, TheStatusLinesTooltipSaysWhyTheLastWordFailed)
     f.Form->RecognizeInk();
     EXPECT_TRUE(f.waitStatus("Command : FINE - Ok"));
     EXPECT_EQ(f.Form->statusBar->toolTip(), "") << "no stale reason next to a success";
+}
+
+TEST(InkWindow, ATapOnTheStatusLineOffersTheNextReadingsAndRunsAndKeepsTheOneChosen)
+{
+    Fixture f;
+    f.Shell.Answers = {{"outlook", kStartStarted}};
+    // Chooses the reading `word` from the list the status line opens, and says what the
+    // list offered.
+    auto choose = [&](const QString &word) {
+        QStringList offered;
+        QTimer::singleShot(100, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction *a : menu->actions()) {
+                offered << a->text();
+                if (a->text() == word) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            }
+            if (!offered.contains(word)) menu->close();
+        });
+        QTest::mouseClick(f.Form->statusBar, Qt::LeftButton, {}, QPoint(20, 5));
+        return offered;
+    };
+
+    f.Ink->Texts = {"mial"};
+    f.Ink->Alternatives = {"mail", "mall"};
+    f.Form->RecognizeInk();
+    EXPECT_TRUE(f.waitStatus("Command : mial - Not Found")) << f.status();
+    EXPECT_TRUE(f.Form->statusBar->toolTip().endsWith(kCorrectionHint)) << f.Form->statusBar->toolTip().toStdString();
+    const size_t calls = f.Shell.Calls.size();
+    EXPECT_EQ(choose("mail"), (QStringList{"mail", "mall"}));
+    EXPECT_EQ(f.Ink->Kept, (std::vector<std::string>{"mail"}));
+    EXPECT_TRUE(f.waitStatus("Command : MAIL - Ok")) << f.status();
+    EXPECT_EQ(f.Shell.Calls.size(), calls + 1);
+
+    // Closing the list chooses nothing; with no other reading there is no list at all.
+    EXPECT_EQ(choose("nothing of the list"), (QStringList{"mail", "mall"}));
+    EXPECT_EQ(f.Ink->Kept.size(), 1u);
+    f.Ink->Alternatives.clear();
+    EXPECT_TRUE(choose("mail").isEmpty());
+
+    // In Input Panel mode the word chosen is typed, as the word read would have been,
+    // although the mode ended with that word.
+    f.Form->textModeButton->click();
+    f.Ink->Texts = {"hallo"};
+    f.Ink->Alternatives = {"hello"};
+    f.Form->RecognizeInk();
+    EXPECT_TRUE(f.waitStatus("Command : hallo - Ok"));
+    EXPECT_FALSE(f.Form->TipMode());
+    choose("hello");
+    EXPECT_TRUE(f.waitStatus("Command : hello - Ok")) << f.status();
+    EXPECT_EQ(f.Keys.Sent, (std::vector<std::string>{"hallo ", "hello "}));
+    EXPECT_EQ(f.Ink->Kept.back(), "hello");
 }
 
 // ---- installed applications as command words --------------------------------------

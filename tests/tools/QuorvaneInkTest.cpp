@@ -16,9 +16,17 @@ struct InkRun {
     QString out, err;
 };
 
-InkRun RunInk(const QStringList &args)
+// Runs quorvane-ink as a user whose home is `home` (a user of the test's own, with no
+// taught samples, when empty).
+InkRun RunInk(const QStringList &args, const std::string &home = std::string())
 {
+    static TempDir fresh;
+    const QString h = QString::fromStdString(home.empty() ? fresh.str() : home);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), h);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), h + QStringLiteral("/.config"));
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(QV_BIN_DIR "/quorvane-ink"), args);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
@@ -46,6 +54,38 @@ TEST(QuorvaneInkTest, RecognizePrintsEachFileAndGoesOnAfterAMalformedOne)
     EXPECT_EQ(RunInk({"recognize", "--words", words, "--engine", "default", kInk + "s0180.inkml"}).out,
               kInk + "s0180.inkml\tnano\n");
     EXPECT_EQ(RunInk({"recognize", "--engine", "nosuch", kInk + "s0180.inkml"}).exitCode, 1);
+}
+
+TEST(QuorvaneInkTest, LearnForgetAndSamplesKeepTheUsersInkAndRecognizeReadsWithIt)
+{
+    TempDir home;
+    const std::string h = home.str();
+    auto taught = [](const char *name) { return kInk + "taught/" + QString::fromLatin1(name) + ".inkml"; };
+    EXPECT_EQ(RunInk({"samples"}, h).out, "");
+    EXPECT_NE(RunInk({"recognize", taught("calc-4")}, h).out, taught("calc-4") + "\tcalc\n");
+
+    const InkRun learn = RunInk({"learn", "calc", taught("calc-1"), taught("calc-2"), taught("calc-3")}, h);
+    EXPECT_EQ(learn.exitCode, 0) << learn.err.toStdString();
+    EXPECT_EQ(learn.out.count(QStringLiteral("kept ")), 3) << learn.out.toStdString();
+    const QString folder = QString::fromStdString(h + "/.config/Quorvane/InkSamples/calc/");
+    EXPECT_TRUE(learn.out.contains(folder)) << learn.out.toStdString();
+    EXPECT_EQ(RunInk({"samples"}, h).out, "calc\t3\n");
+    EXPECT_EQ(RunInk({"recognize", taught("calc-4")}, h).out, taught("calc-4") + "\tcalc\n");
+
+    // A file that is not ink keeps nothing, not even the good files beside it.
+    const QString notInk = QString::fromStdString(home.write("notes.inkml", "shopping: milk, bread\n"));
+    const InkRun bad = RunInk({"learn", "CALC", taught("calc-5"), notInk}, h);
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.contains(notInk)) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains("nothing was kept")) << bad.err.toStdString();
+    EXPECT_EQ(RunInk({"learn", "two words", taught("calc-5")}, h).exitCode, 1);
+    EXPECT_EQ(RunInk({"learn", "calc"}, h).exitCode, 2);
+    EXPECT_EQ(RunInk({"samples"}, h).out, "calc\t3\n");
+
+    const InkRun forget = RunInk({"forget", "CALC"}, h);
+    EXPECT_EQ(forget.exitCode, 0);
+    EXPECT_EQ(forget.out, "forgot 3 samples of \"CALC\"\n");
+    EXPECT_EQ(RunInk({"samples"}, h).out, "");
 }
 
 TEST(QuorvaneInkTest, EnginesAndRender)

@@ -16,14 +16,21 @@
 //       in the order the engines read; scores read back as the very doubles compared.
 //       For replaying and tuning the decision (tools/inkmodel/replay.py, tune.py). Every
 //       engine of the recognizer reads (--engine NAME as for recognize; "default": all)
+//   quorvane-ink learn WORD FILE.inkml...   keeps the inks as samples of WORD in the user's
+//       data folder (all or none: a file that is not ink keeps nothing, exit 1)
+//   quorvane-ink forget WORD    removes WORD's samples
+//   quorvane-ink samples        lists the taught words: "WORD<TAB>COUNT"
+//   recognize and analyze read with the user's taught samples.
 //   quorvane-ink engines        lists the recognizers that can run here, the default first
 //   quorvane-ink render FILE.inkml OUT.png
 #include "base/CommandLine.h"
 #include "ink/InkML.h"
 #include "ink/InkProcess.h"
 #include "ink/InkRender.h"
+#include "ink/InkSampleStore.h"
 #include "ink/TInkRecognizers.h"
 #include "inkwindow/CommandWordLists.h"
+#include "settings/UserDataFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,6 +43,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +62,9 @@ const TProgramHelp kHelp{
     "usage: quorvane-ink recognize [--engine NAME] [--words FILE] [--commands FILE] [--text] [--timing]\n"
     "                              [--] FILE.inkml...\n"
     "       quorvane-ink analyze [--engine NAME] [--text] [--] FILE.inkml...\n"
+    "       quorvane-ink learn WORD FILE.inkml...\n"
+    "       quorvane-ink forget WORD\n"
+    "       quorvane-ink samples\n"
     "       quorvane-ink engines\n"
     "       quorvane-ink render [--] FILE.inkml OUT.png\n",
     "\nThe ink window's handwriting recognition from the command line.\n"
@@ -66,6 +77,9 @@ const TProgramHelp kHelp{
     "    --text         common words only, as for text input\n"
     "    --timing       \"FILE<TAB>WALL_MS<TAB>CPU_MS\" per word on standard error\n"
     "  analyze      one line of JSON per ink file: each engine's reading and scores\n"
+    "  learn        keep the ink files as samples of WORD, to read your hand better\n"
+    "  forget       remove the samples of WORD\n"
+    "  samples      list the taught words and their numbers of samples\n"
     "  engines      list the recognizers that can run here, the default first\n"
     "  render       draw the ink of FILE.inkml into OUT.png\n"
     "  -h, --help   show this help and end\n"
@@ -75,9 +89,20 @@ const TProgramHelp kHelp{
     "Exit status: 0 success, 1 a file could not be read or drawn, 2 a usage error or no\n"
     "recognizer.\n"};
 
-int Usage(const std::string &problem = "a command is needed: recognize, analyze, engines or render")
+int Usage(const std::string &problem = "a command is needed: recognize, analyze, learn, forget, samples, engines "
+                                       "or render")
 {
     return UsageError(kHelp, problem);
+}
+
+// The program's recognizers reading with the user's taught samples; damaged samples are
+// reported on standard error.
+TInkRecognizers &UserRecognizers()
+{
+    TInkRecognizers &r = DefaultInkRecognizers();
+    r.UseSamples(InkSamplesFolderPath());
+    r.SetSampleSkipReport([](const std::string &message) { std::cerr << "quorvane-ink: " << message << "\n"; });
+    return r;
 }
 
 int Recognize(const std::vector<std::string> &args)
@@ -126,7 +151,7 @@ int Recognize(const std::vector<std::string> &args)
         }
     }
 
-    TInkRecognizers &recognizers = DefaultInkRecognizers();
+    TInkRecognizers &recognizers = UserRecognizers();
     if (recognizers.Count() == 0) {
         std::cerr << "quorvane-ink: No handwriting recognizers installed\n";
         return 2;
@@ -205,7 +230,7 @@ int Analyze(const std::vector<std::string> &args)
     }
     if (files.empty()) return Usage("no ink file to analyze");
     const TWordLists lists = text ? TextInputWordLists() : CommandDispatchWordLists(nullptr);
-    TInkRecognizers &recognizers = DefaultInkRecognizers();
+    TInkRecognizers &recognizers = UserRecognizers();
     if (recognizers.Count() == 0 || !recognizers.WaitReady(60000)) {
         std::cerr << "quorvane-ink: No handwriting recognizers installed\n";
         return 2;
@@ -220,6 +245,10 @@ int Analyze(const std::vector<std::string> &args)
                         ",\"raw\":" + JsonString(a.Raw[e]) + ",\"own\":" + JsonNumber(a.OwnScores[e]) +
                         ",\"cpu_ms\":" + std::to_string(a.ReadCpuMs[e]) + "}";
             }
+            line += "],\"taught\":[";
+            for (size_t i = 0; i < a.Taught.size(); ++i)
+                line += std::string(i ? "," : "") + "{\"word\":" + JsonString(a.Taught[i].Word) +
+                        ",\"distance\":" + JsonNumber(a.Taught[i].Distance) + "}";
             line += "],\"candidates\":[";
             for (size_t i = 0; i < a.Candidates.size(); ++i) {
                 const TInkCandidate &c = a.Candidates[i];
@@ -238,6 +267,74 @@ int Analyze(const std::vector<std::string> &args)
         }
     }
     return status;
+}
+
+// The operands of a verb that takes no options but help and version ("--" before names
+// beginning with "-"). An exit status when the verb ends here (help, version, an unknown
+// option), nothing to go on.
+std::optional<int> Operands(const std::vector<std::string> &args, std::vector<std::string> &operands)
+{
+    bool options = true;
+    for (const std::string &a : args) {
+        const TArgKind kind = options ? ClassifyArg(a.c_str()) : TArgKind::Operand;
+        if (kind == TArgKind::Help) return PrintHelp(kHelp);
+        if (kind == TArgKind::Version) return PrintVersion(kHelp);
+        if (kind == TArgKind::EndOfOptions) options = false;
+        else if (kind == TArgKind::Operand) operands.push_back(a);
+        else return UnknownOption(kHelp, a);
+    }
+    return std::nullopt;
+}
+
+int Learn(const std::vector<std::string> &args)
+{
+    std::vector<std::string> ops;
+    if (const auto end = Operands(args, ops)) return *end;
+    if (ops.size() < 2) return Usage("learn takes a WORD and one or more ink files");
+    std::vector<TInkStrokeList> inks;
+    for (size_t i = 1; i < ops.size(); ++i) {
+        try {
+            inks.push_back(TInkSampleStore::ReadSampleFile(ops[i]));
+        } catch (const std::exception &e) {
+            std::cerr << "quorvane-ink: " << e.what() << "\nquorvane-ink: nothing was kept\n";
+            return 1;
+        }
+    }
+    try {
+        TInkSampleStore store(InkSamplesFolderPath());
+        const std::vector<std::string> kept = store.Keep(ops[0], inks);
+        for (size_t i = 0; i < kept.size(); ++i)
+            std::cout << "kept " << ops[i + 1] << " as a sample of \"" << ops[0] << "\": " << kept[i] << '\n';
+    } catch (const EInkSampleError &e) {
+        std::cerr << "quorvane-ink: " << e.what() << "\nquorvane-ink: nothing was kept\n";
+        return 1;
+    }
+    return 0;
+}
+
+int Forget(const std::vector<std::string> &args)
+{
+    std::vector<std::string> ops;
+    if (const auto end = Operands(args, ops)) return *end;
+    if (ops.size() != 1) return Usage("forget takes one WORD");
+    try {
+        const int n = TInkSampleStore(InkSamplesFolderPath()).Forget(ops[0]);
+        std::cout << "forgot " << n << (n == 1 ? " sample" : " samples") << " of \"" << ops[0] << "\"\n";
+    } catch (const EInkSampleError &e) {
+        std::cerr << "quorvane-ink: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int Samples(const std::vector<std::string> &args)
+{
+    std::vector<std::string> ops;
+    if (const auto end = Operands(args, ops)) return *end;
+    if (!ops.empty()) return Usage("samples takes no arguments");
+    for (const auto &[word, count] : TInkSampleStore(InkSamplesFolderPath()).Words())
+        std::cout << word << '\t' << count << '\n';
+    return 0;
 }
 
 int Engines()
@@ -285,5 +382,8 @@ int main(int argc, char **argv)
     if (cmd == "engines") return args.empty() ? Engines() : Usage("engines takes no arguments");
     if (cmd == "analyze") return Analyze(args);
     if (cmd == "render") return Render(args);
+    if (cmd == "learn") return Learn(args);
+    if (cmd == "forget") return Forget(args);
+    if (cmd == "samples") return Samples(args);
     return Usage("unknown command " + cmd);
 }
