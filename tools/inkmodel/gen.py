@@ -11,6 +11,10 @@ word, stroke direction, pen lifts inside a stroke, tremor, pen speed and timing.
 make_ink(..., hand=True) (train.py --vary-hand) draws the word with a hand's habits
 instead of the font's: stroke order and direction, joins through the pen's path, slant and
 size drifting along the word, and uneven pen speed and sampling (hand_layout, pen_sample).
+
+make_ink(..., hand=True, writer=Writer(seed, level)) writes as one person writes every time
+(make_sets.py personal): the writer's slant, size, letter shapes and widths, stroke order,
+joins and pen stay theirs from word to word (Writer).
 """
 import math
 import os
@@ -137,22 +141,23 @@ def _reshape_glyph(strokes, rng, level):
     return out
 
 
-def _place_letters(word, style, rng, level, reshape):
+def _place_letters(word, style, rng, level, reshape, writer=None):
     """Each letter's strokes placed along the word in style units (capital height ~1,
     baseline at y = 0), with per-letter size, height and rotation jitter blended along
     the word (and with `reshape`, each letter's own shape change): one list of strokes
-    per letter of the word."""
+    per letter of the word. A `writer` keeps the spacing, each letter's width and, with
+    `reshape`, each letter's shape."""
     letters = []
     x = 0.0
     n = len(word)
     # Per-letter jitter at the letters' positions, blended along the word.
     knots = [(rng.uniform(-0.09, 0.09) * level, rng.uniform(-0.06, 0.06) * level,
               rng.uniform(-0.08, 0.08) * level) for _ in range(n + 1)]
-    spacing = rng.uniform(-0.06, 0.12) * level
+    spacing = _trait(writer, "spacing", rng, lambda r: r.uniform(-0.06, 0.12) * level)
     for i, ch in enumerate(word):
         adv, strokes = style.glyphs[ch]
         if reshape:
-            strokes = _reshape_glyph(strokes, rng, level)
+            strokes = _reshape_glyph(strokes, writer.letter_rng("shape", ch) if writer else rng, level)
         sc0, dy0, rot0 = knots[i]
         sc1, dy1, rot1 = knots[i + 1]
         placed = []
@@ -169,7 +174,7 @@ def _place_letters(word, style, rng, level, reshape):
                 pts.append((x + adv / 2 + qx * sc, qy * sc - 0.5 + dy))
             placed.append(pts)
         letters.append(placed)
-        x += adv * (1.0 + rng.uniform(-0.05, 0.08) * level) + spacing * 0.3
+        x += adv * (1.0 + _trait(writer, "width:" + ch, rng, lambda r: r.uniform(-0.05, 0.08) * level)) + spacing * 0.3
     return letters
 
 
@@ -208,10 +213,11 @@ def layout(word, style, rng, level, reshape=False):
     return out
 
 
-def vary(strokes, rng, level):
-    """Global shape variation of the whole word."""
-    slant = math.tan(math.radians(rng.uniform(-12, 25) if rng.random() < 0.85 else rng.uniform(-25, -12))) * (0.4 + 0.6 * level)
-    aspect = math.exp(rng.uniform(-0.25, 0.25) * (0.5 + 0.5 * level))
+def vary(strokes, rng, level, writer=None):
+    """Global shape variation of the whole word (a `writer` keeps the slant and aspect)."""
+    slant = _trait(writer, "slant", rng, lambda r: math.tan(math.radians(
+        r.uniform(-12, 25) if r.random() < 0.85 else r.uniform(-25, -12))) * (0.4 + 0.6 * level))
+    aspect = _trait(writer, "aspect", rng, lambda r: math.exp(r.uniform(-0.25, 0.25) * (0.5 + 0.5 * level)))
     rot = math.radians(rng.uniform(-6, 6)) * level
     drift = _Smooth(rng, 0.06 * level, 0.1, 0.5, 2)
     warp_x = _Smooth(rng, 0.05 * level, 0.8, 3.0)
@@ -240,13 +246,13 @@ def _densify(stroke, step):
     return out
 
 
-def _place_on_window(strokes, rng, canvas):
-    """A capital height in pixels (the word shrunk to fit) and where the word goes on a
-    window's writing area: (scale, x offset, y offset)."""
+def _place_on_window(strokes, rng, canvas, writer=None):
+    """A capital height in pixels (the word shrunk to fit; a `writer`'s own size) and
+    where the word goes on a window's writing area: (scale, x offset, y offset)."""
     xs = [p[0] for s in strokes for p in s]
     ys = [p[1] for s in strokes for p in s]
     w, h = max(xs) - min(xs), max(ys) - min(ys)
-    cap_px = rng.uniform(22, 70)
+    cap_px = _trait(writer, "size", rng, lambda r: r.uniform(22, 70))
     scale = min(cap_px, (canvas[0] - 20) / max(w, 1e-3), (canvas[1] - 10) / max(h, 1e-3))
     ox = rng.uniform(8, max(9, canvas[0] - 8 - w * scale)) - min(xs) * scale
     oy = rng.uniform(5, max(6, canvas[1] - 5 - h * scale)) - min(ys) * scale
@@ -325,6 +331,70 @@ def vary_strokes(ink, rng):
     if rng.random() < 0.3:
         out = thin(out, rng.choice((2, 3)))
     return out
+
+
+# ---- One writer's constant habits -----------------------------------------------------
+#
+# Every call of make_ink draws a new hand. A person's samples of a word resemble each other
+# more than another person's do: the slant, the size, how wide each letter is and how it is
+# shaped, the order and direction of its strokes, the joins, the pen's pace stay theirs.
+# A Writer keeps those for make_ink(..., hand=True, writer=...); without a writer the
+# functions draw exactly the random numbers they drew before, so train.py's words for a
+# given seed are unchanged.
+
+class Writer:
+    """One person's constant habits.
+
+    A trait (a number: slant, size, a letter's width, the pen's speed...) is drawn once
+    per writer from a generator seeded by the writer's seed and the trait's name, so it
+    does not depend on which words the writer wrote before; each sample's value is then
+    pulled towards it, value = trait + spread * (fresh - trait), where `fresh` is drawn
+    from the same distribution as for an unknown hand: with `spread` 0 every sample has
+    the writer's value, with 1 each sample is a new hand's. A habit (a choice: dots and
+    bars last or not, the digitizer's rate) is the writer's every time, and so are each
+    letter's shape change and its strokes' order and direction (letter_rng). What stays
+    each sample's own: the letters' jitter along the word, the slant's and size's drift,
+    the warp, the rotation, where the word lies on the writing area, the pen's lifts,
+    hooks and tremor. `level` is how far the writer's hand is from the font (make_ink's
+    level)."""
+
+    def __init__(self, seed, level, spread=0.25):
+        self.seed = seed
+        self.level = level
+        self.spread = spread
+        self._drawn = {}
+
+    def _rng(self, name):
+        # Seeded with a string: the same numbers on every machine and Python run.
+        return random.Random(f"{self.seed}:{name}")
+
+    def _own(self, name, draw):
+        if name not in self._drawn:
+            self._drawn[name] = draw(self._rng(name))
+        return self._drawn[name]
+
+    def trait(self, name, rng, draw):
+        """The writer's value of a number, varied for one sample with `rng`."""
+        own = self._own(name, draw)
+        return own + self.spread * (draw(rng) - own)
+
+    def habit(self, name, draw):
+        """The writer's choice, the same for every sample."""
+        return self._own(name, draw)
+
+    def letter_rng(self, what, ch):
+        """A generator that gives the same numbers for each writing of the letter ch."""
+        return self._rng(f"{what}:{ch}")
+
+
+def _trait(writer, name, rng, draw):
+    """draw(rng), or with a writer the writer's value of it for this sample."""
+    return draw(rng) if writer is None else writer.trait(name, rng, draw)
+
+
+def _habit(writer, name, rng, draw):
+    """draw(rng), or with a writer the writer's own choice."""
+    return draw(rng) if writer is None else writer.habit(name, draw)
 
 
 # ---- A hand's habits ------------------------------------------------------------------
@@ -422,7 +492,7 @@ def _split_letter(ch, strokes, joined, rng):
     return body, marks, delayed
 
 
-def _drift(letters, rng, level):
+def _drift(letters, rng, level, writer=None):
     """Slant, size and baseline changing slowly along the word: the slant wanders by up to
     about 8 degrees, the letters' height by up to about 12%, the baseline by a twentieth of
     a capital, and some writers' letters shrink towards the end of the word (by up to a
@@ -437,7 +507,7 @@ def _drift(letters, rng, level):
     slant = _Smooth(rng, 0.07 * level, 1.0, 4.0, 2)
     height = _Smooth(rng, 0.06 * level, 1.0, 5.0, 2)
     base = _Smooth(rng, 0.025 * level, 1.0, 6.0, 2)
-    shrink = max(0.0, rng.uniform(-0.1, 0.25)) * min(1.0, level)
+    shrink = _trait(writer, "shrink", rng, lambda r: max(0.0, r.uniform(-0.1, 0.25)) * min(1.0, level))
     # u runs from 0 at the word's left edge to 1 at its right one.
     u = (pts[:, 0] - x0) / width
     y = pts[:, 1] * (1.0 - shrink * u) * (1.0 + height.many(u)) + base.many(u)
@@ -488,26 +558,29 @@ def _merge_bars(late):
     return out
 
 
-def hand_layout(word, style, rng, level, reshape=False):
+def hand_layout(word, style, rng, level, reshape=False, writer=None):
     """The word's strokes in style units as a person writes them: strokes in the order and
     direction of a hand (_split_letter), the dots and bars after their letter or after the
     whole word, slant and size drifting along the word (_drift), and the pen staying down
     from one letter to the next (or from one part of a letter to the next) when they are
     near, through a short curved path: joined styles nearly always, print for some
-    writers."""
-    letters = _place_letters(word, style, rng, level, reshape)
-    letters = [_split_letter(ch, strokes, style.joined, rng) for ch, strokes in zip(word, letters)]
-    letters = _drift(letters, rng, level)
+    writers. A `writer` writes each letter in its own order and directions every time and
+    keeps how often and how far it joins and whether it leaves dots and bars for last."""
+    letters = _place_letters(word, style, rng, level, reshape, writer)
+    letters = [_split_letter(ch, strokes, style.joined, writer.letter_rng("order", ch) if writer else rng)
+               for ch, strokes in zip(word, letters)]
+    letters = _drift(letters, rng, level, writer)
     if style.joined:
-        join_p, join_gap = rng.uniform(0.8, 1.0), rng.uniform(0.45, 0.8)
-        inner_p, inner_gap = rng.uniform(0.6, 1.0), 0.35
+        join_p = _trait(writer, "join", rng, lambda r: r.uniform(0.8, 1.0))
+        join_gap = _trait(writer, "join_gap", rng, lambda r: r.uniform(0.45, 0.8))
+        inner_p, inner_gap = _trait(writer, "inner_join", rng, lambda r: r.uniform(0.6, 1.0)), 0.35
         late_p = 0.75
     else:
-        join_p = 0.0 if rng.random() < 0.5 else rng.uniform(0.3, 0.9)
-        join_gap = rng.uniform(0.25, 0.5)
+        join_p = _trait(writer, "join", rng, lambda r: 0.0 if r.random() < 0.5 else r.uniform(0.3, 0.9))
+        join_gap = _trait(writer, "join_gap", rng, lambda r: r.uniform(0.25, 0.5))
         inner_p, inner_gap = join_p * 0.7, 0.3
         late_p = 0.35
-    marks_late = rng.random() < late_p
+    marks_late = _habit(writer, "marks_late", rng, lambda r: r.random() < late_p)
     out, late = [], []
     for i, (body, marks, delayed) in enumerate(letters):
         for k, s in enumerate(body):
@@ -522,13 +595,13 @@ def hand_layout(word, style, rng, level, reshape=False):
         else:
             out.extend(list(s) for s in marks + delayed)
     late = _merge_bars(late)
-    if rng.random() < 0.2:
+    if _habit(writer, "late_backwards", rng, lambda r: r.random() < 0.2):
         late.reverse()  # going back along the word from its end
     out.extend(list(s) for _, _, s in late)
     return out
 
 
-def pen_sample(strokes, rng, level, canvas=(400, 120)):
+def pen_sample(strokes, rng, level, canvas=(400, 120), writer=None):
     """Places the word on a window's writing area (as to_window does) and samples it as a
     digitizer samples a moving pen: at a fixed rate (60-200 Hz) in time, the pen slowing
     at the ends of a stroke and in bends (its speed falling with the cube root of the
@@ -539,23 +612,25 @@ def pen_sample(strokes, rng, level, canvas=(400, 120)):
     path is cut short between sparse points, the jitter and the hooks.
 
     All strokes are followed at once (numpy over the whole word): a word has about twenty
-    strokes, and stroke by stroke the cost would be numpy's per-call overhead."""
+    strokes, and stroke by stroke the cost would be numpy's per-call overhead. A `writer`
+    keeps the size, the pen's pace and jitter and the digitizer's rate."""
     import numpy as np
-    scale, ox, oy = _place_on_window(strokes, rng, canvas)
+    scale, ox, oy = _place_on_window(strokes, rng, canvas, writer)
     paths = [np.asarray(s, dtype=float).reshape(-1, 2) * scale + (ox, oy) for s in strokes]
     # Speeds and distances are in heights of the word's ink (the unit of the features),
     # not of a capital: a word of small letters is written at its own size's pace.
     ys = np.concatenate([pth[:, 1] for pth in paths])
     unit = max(float(ys.max() - ys.min()), 0.3 * scale)
-    rate = rng.choice((60, 75, 100, 100, 120, 133, 200))
+    rate = _habit(writer, "rate", rng, lambda r: r.choice((60, 75, 100, 100, 120, 133, 200)))
     period = 1000.0 / rate
-    vmax = rng.uniform(4.0, 10.0) * unit / 1000.0   # pixels per ms: 4-10 heights a second
-    ramp = rng.uniform(0.03, 0.12) * unit           # pixels to reach speed and to stop
-    bend = rng.uniform(0.2, 0.6) * unit             # radius below which the pen slows
-    tremor = rng.uniform(0.0, 0.4) * level
-    wobble = rng.uniform(0.0, 0.008) * unit * level
+    # pixels per ms: 4-10 heights a second
+    vmax = _trait(writer, "speed", rng, lambda r: r.uniform(4.0, 10.0)) * unit / 1000.0
+    ramp = _trait(writer, "ramp", rng, lambda r: r.uniform(0.03, 0.12)) * unit  # pixels to reach speed and to stop
+    bend = _trait(writer, "bend", rng, lambda r: r.uniform(0.2, 0.6)) * unit  # radius below which the pen slows
+    tremor = _trait(writer, "tremor", rng, lambda r: r.uniform(0.0, 0.4)) * level
+    wobble = _trait(writer, "wobble", rng, lambda r: r.uniform(0.0, 0.008)) * unit * level
     hook_p = 0.15 * level
-    integer = rng.random() < 0.7
+    integer = _habit(writer, "integer", rng, lambda r: r.random() < 0.7)
     nrng = np.random.default_rng(rng.getrandbits(32))
     step = max(0.3, unit * 0.015)  # the path is followed in steps of a 66th of the height
     for i, pth in enumerate(paths):
@@ -634,14 +709,21 @@ def pen_sample(strokes, rng, level, canvas=(400, 120)):
     return ink
 
 
-def make_ink(word, style, rng, level=None, reshape=False, hand=False):
+def make_ink(word, style, rng, level=None, reshape=False, hand=False, writer=None):
     """The word's ink in window pixels. With `hand`, drawn with a hand's habits (stroke
     order and direction, joins, drift along the word, pen speed and sampling; see
-    hand_layout and pen_sample) instead of the font's regular ones."""
+    hand_layout and pen_sample) instead of the font's regular ones; with a `writer` too
+    (only with `hand`), those of one person (Writer), at the writer's level unless given."""
+    if writer is not None:
+        if not hand:
+            raise ValueError("a writer writes with a hand's habits: make_ink(..., hand=True, writer=...)")
+        if level is None:
+            level = writer.level
     if level is None:
         r = rng.random()
         level = rng.uniform(0.2, 0.5) if r < 0.3 else rng.uniform(0.5, 1.0) if r < 0.8 else rng.uniform(1.0, 1.5)
     if hand:
-        strokes = lift_pen(vary(hand_layout(word, style, rng, level, reshape), rng, level), rng, level)
-        return pen_sample(strokes, rng, level)
+        strokes = hand_layout(word, style, rng, level, reshape, writer)
+        strokes = lift_pen(vary(strokes, rng, level, writer), rng, level)
+        return pen_sample(strokes, rng, level, writer=writer)
     return to_window(lift_pen(vary(layout(word, style, rng, level, reshape), rng, level), rng, level), rng, level)

@@ -14,6 +14,15 @@ A set made with another --seed than the default is a second sample of the same s
 kinds: tune on the default set, then measure the chosen tuning on the other one.
   make_sets.py words DIR STYLE SEED WORD...
       given words in one letter style (test fixtures)
+  make_sets.py personal DIR [--per-word N] [--others N] [--seed S]
+      writers who each write with a hand's habits in one letter style kept out of training,
+      two writers a style, each with habits of their own (gen.Writer: slant, size, letter
+      shapes and widths, stroke order, joins, pen): every command word but the
+      session-ending ones N times (default 8), in the case the writer writes it in
+      (lower mostly), then N other words (default 60, lower case mostly). labels.tsv has a
+      `writer` column too; a writer's samples of a word are in the order written, in
+      rounds (each command word once, then again), so the first k of each word are the
+      ones to teach (bench/ink_accuracy.py --personal). distort is the writer's level.
 
 Sets are made afresh from fixed seeds, so they are the same on every machine that has the
 same fonts.
@@ -48,16 +57,17 @@ def inkml(traces):
     return "\n".join(lines) + "\n"
 
 
-def write_set(outdir, samples):
-    """samples: (word, style, seed, level, traces)"""
+def write_set(outdir, samples, writers=None):
+    """samples: (word, style, seed, level, traces); writers: each sample's writer, for a
+    `writer` column after the others."""
     os.makedirs(outdir, exist_ok=True)
     with open(os.path.join(outdir, "labels.tsv"), "w", encoding="utf-8") as lab:
-        lab.write("file\tword\tfont\tseed\tdistort\n")
+        lab.write("file\tword\tfont\tseed\tdistort" + ("\twriter" if writers else "") + "\n")
         for i, (word, style, seed, level, traces) in enumerate(samples, 1):
             name = f"x{i:04d}.inkml"
             with open(os.path.join(outdir, name), "w", encoding="utf-8") as f:
                 f.write(inkml(traces))
-            lab.write(f"{name}\t{word}\t{style}\t{seed}\t{level:.2f}\n")
+            lab.write(f"{name}\t{word}\t{style}\t{seed}\t{level:.2f}" + (f"\t{writers[i - 1]}" if writers else "") + "\n")
 
 
 def cased(word, rng):
@@ -71,12 +81,17 @@ def cased(word, rng):
     return word.upper()
 
 
+def other_words(cmd):
+    """The words that are no command word that the validation sets draw from."""
+    pool = [w for w in gen.dictionary_words() if w not in cmd and 3 <= len(w) <= 10]
+    return pool + [w for w in gen.SHORTCUT_WORDS if w not in cmd]
+
+
 def validation(outdir, per_command, others, seed=20261213):
     styles = inkstyles.all_styles(only_validation=True)
     rng = random.Random(seed)
     cmd = {w.lower() for w in gen.COMMAND_WORDS}
-    pool = [w for w in gen.dictionary_words() if w not in cmd and 3 <= len(w) <= 10]
-    pool += [w for w in gen.SHORTCUT_WORDS if w not in cmd]
+    pool = other_words(cmd)
     words = [w for w in gen.COMMAND_WORDS for _ in range(per_command)] + rng.sample(pool, others)
     samples = []
     for w in words:
@@ -89,6 +104,70 @@ def validation(outdir, per_command, others, seed=20261213):
         level = rng.uniform(0.3, 1.2)
         samples.append((word, st.name, seed, level, gen.make_ink(word, st, random.Random(seed), level)))
     write_set(outdir, samples)
+
+
+# ---- one writer's words ----------------------------------------------------------------
+
+def _bench():
+    """bench/ink_accuracy.py, whose command words the personal sets teach."""
+    sys.dont_write_bytecode = True  # nothing written into bench/
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "bench"))
+    import ink_accuracy
+    return ink_accuracy
+
+
+def validation_styles():
+    """The letter styles kept out of training, by name (only those are traced)."""
+    styles = [inkstyles.hershey_style(n.split(":", 1)[1]) for n in inkstyles.VALIDATION_STYLES
+              if n.startswith("hershey:")]
+    for name, pattern, joined in inkstyles.OUTLINE_FONTS:
+        if name in inkstyles.VALIDATION_STYLES:
+            st = inkstyles.outline_style(name, pattern, joined)
+            if st is None:
+                sys.exit(f"make_sets.py: the font of {name} is not installed (tools/inkmodel/fetch-fonts.sh)")
+            styles.append(st)
+    return sorted(styles, key=lambda st: st.name)
+
+
+def writer_case(word, rng):
+    """How a writer writes a word: lower case mostly, now and then Title, rarely UPPER."""
+    if any(c.isdigit() for c in word):
+        return word.lower()
+    r = rng.random()
+    return word.lower() if r < 0.8 else word[:1].upper() + word[1:].lower() if r < 0.95 else word.upper()
+
+
+WRITERS_PER_STYLE = 2
+
+
+def personal(outdir, per_word, others, seed=20261214):
+    bench = _bench()
+    commands = sorted(bench.command_words() - bench.session_ending_words())
+    pool = other_words(bench.command_words() | {w.lower() for w in gen.COMMAND_WORDS})
+    rng = random.Random(seed)
+    samples, writers = [], []
+    for st in validation_styles():
+        for n in range(1, WRITERS_PER_STYLE + 1):
+            name = f"{st.name}.{n}"
+            # How far the hand is from the font (from a neat hand to a loose one, the
+            # validation sets' range and a little more), and how much its samples differ.
+            writer = gen.Writer(rng.randrange(1 << 30), level=rng.uniform(0.5, 1.4), spread=rng.uniform(0.15, 0.35))
+            spelled = {}
+            for w in commands:
+                spelled[w] = writer_case(w, rng)
+                if not st.has(spelled[w]):
+                    spelled[w] = w
+            words = [spelled[w] for _ in range(per_word) for w in commands if st.has(spelled[w])]
+            words += [writer_case(w, rng) for w in rng.sample([w for w in pool if st.has(w)], others)]
+            for word in words:
+                if not st.has(word):
+                    word = word.lower()
+                s = rng.randrange(1 << 30)
+                ink = gen.make_ink(word, st, random.Random(s), reshape=True, hand=True, writer=writer)
+                samples.append((word, st.name, s, writer.level, ink))
+                writers.append(name)
+            print(f"{name}: {len(words)} words", file=sys.stderr)
+    write_set(outdir, samples, writers)
 
 
 # ---- ink that is no word -------------------------------------------------------------
@@ -252,11 +331,18 @@ def main():
     w.add_argument("style")
     w.add_argument("seed", type=int)
     w.add_argument("words", nargs="+")
+    p = sub.add_parser("personal")
+    p.add_argument("dir")
+    p.add_argument("--per-word", type=int, default=8)
+    p.add_argument("--others", type=int, default=60)
+    p.add_argument("--seed", type=int, default=20261214)
     a = ap.parse_args()
     if a.cmd == "validation":
         validation(a.dir, a.per_command, a.others, a.seed)
     elif a.cmd == "nonword":
         nonword(a.dir, a.count, a.seed)
+    elif a.cmd == "personal":
+        personal(a.dir, a.per_word, a.others, a.seed)
     else:
         words(a.dir, a.style, a.seed, a.words)
 
