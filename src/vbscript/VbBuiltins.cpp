@@ -190,6 +190,13 @@ Value fAsc(TVbInterpreter &, Args &a)
     if (s.isEmpty()) Raise(5);
     return Value::Number(s[0].unicode());
 }
+// AscW answers an Integer: the UTF-16 unit as a signed 16-bit number (AscW(ChrW(65535)) is -1).
+Value fAscW(TVbInterpreter &, Args &a)
+{
+    const QString s = str(a, 0);
+    if (s.isEmpty()) Raise(5);
+    return Value::Int(static_cast<std::int16_t>(s[0].unicode()));
+}
 Value fChr(TVbInterpreter &, Args &a)
 {
     const std::int32_t c = ToLong(a[0]);
@@ -229,6 +236,7 @@ const TVbArray &arrayArg(const Value &v)
 }
 Value fJoin(TVbInterpreter &, Args &a)
 {
+    if (a[0].type == VT::Null) Raise(kErrInvalidNull);
     const TVbArray &arr = arrayArg(a[0]);
     if (arr.upper.size() > 1) Raise(5);
     const QString sep = a.size() > 1 ? str(a, 1) : QStringLiteral(" ");
@@ -257,6 +265,7 @@ Value fUBound(TVbInterpreter &, Args &a) { return bound(a, true); }
 Value fLBound(TVbInterpreter &, Args &a) { return bound(a, false); }
 Value fFilter(TVbInterpreter &, Args &a)
 {
+    if (a[0].type == VT::Null) Raise(kErrInvalidNull);
     const TVbArray &arr = arrayArg(a[0]);
     const QString match = str(a, 1);
     const bool include = a.size() > 2 ? ToBool(a[2]) : true;
@@ -275,6 +284,7 @@ Value fCInt(TVbInterpreter &, Args &a) { return Value::Int(ToInteger(a[0])); }
 Value fCLng(TVbInterpreter &, Args &a) { return Value::Lng(ToLong(a[0])); }
 Value fCByte(TVbInterpreter &, Args &a)
 {
+    if (a[0].type == VT::Boolean) return Value::ByteV(a[0].b ? 255 : 0); // True's bits
     const std::int32_t v = ToLong(a[0]);
     if (v < 0 || v > 255) Raise(kErrOverflow);
     return Value::ByteV(v);
@@ -372,6 +382,7 @@ Value fRound(TVbInterpreter &, Args &a)
     const double d = ToDouble(a[0]);
     const std::int32_t places = has(a, 1) ? ToLong(a[1]) : 0;
     if (places < 0 || places > 22) Raise(kErrInvalidCall);
+    if (a[0].type == VT::Boolean) return a[0]; // Round(True, 1) stays True
     const double scale = std::pow(10.0, places);
     const double r = std::nearbyint(d * scale) / scale;
     return places == 0 ? numberLike(a[0].type == VT::Double || a[0].type == VT::String ? Value::Dbl(0) : a[0], r)
@@ -956,7 +967,7 @@ const Builtin kBuiltins[] = {
     {"strreverse", 1, 1, fStrReverse},
     {"strcomp", 2, 3, fStrComp},
     {"asc", 1, 1, fAsc},
-    {"ascw", 1, 1, fAsc},
+    {"ascw", 1, 1, fAscW},
     {"chr", 1, 1, fChr},
     {"chrw", 1, 1, fChr},
     {"split", 1, 4, fSplit},
@@ -1131,11 +1142,11 @@ bool FindConstant(const QString &lower, Value &out)
         i("vbbyte", 17);
         i("vbarray", 8192);
         t.emplace(QStringLiteral("vbobjecterror"), Value::Lng(static_cast<std::int32_t>(0x80040000u)));
-        i("vbmsgboxhelpbutton", 16384);
-        i("vbmsgboxsetforeground", 65536);
-        i("vbmsgboxright", 524288);
-        i("vbmsgboxrtlreading", 1048576);
         auto l = [&](const char *n, std::int32_t v) { t.emplace(QString::fromLatin1(n), Value::Lng(v)); };
+        l("vbmsgboxhelpbutton", 16384); // Longs, whatever their value
+        l("vbmsgboxsetforeground", 65536);
+        l("vbmsgboxright", 524288);
+        l("vbmsgboxrtlreading", 1048576);
         l("vbblack", 0);
         l("vbred", 0xFF);
         l("vbgreen", 0xFF00);

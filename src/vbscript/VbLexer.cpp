@@ -160,14 +160,10 @@ std::vector<Token> Tokenize(const QString &src)
             if (j - digits > (hex ? 8 : 11)) fail(1002, line, static_cast<int>(start - lineStart));
             const qulonglong raw = src.mid(digits, j - digits).toULongLong(nullptr, hex ? 16 : 8);
             if (raw > 0xFFFFFFFFull) fail(1002, line, static_cast<int>(start - lineStart));
-            bool longSuffix = false;
-            if (j < n && src[j] == QLatin1Char('&')) {
-                ++j;
-                longSuffix = true;
-            }
-            Value v;
-            if (!longSuffix && raw <= 0xFFFF) v = Value::Int(static_cast<std::int16_t>(raw));
-            else v = Value::Lng(static_cast<std::int32_t>(static_cast<std::uint32_t>(raw)));
+            if (j < n && src[j] == QLatin1Char('&')) ++j; // the Long suffix: the value decides alone
+            // The digits are a 32-bit number; its subtype is the smallest that holds its
+            // value: &H8000 is the Long 32768, &HFFFFFFFF the Integer -1.
+            const Value v = Value::Number(static_cast<std::int32_t>(static_cast<std::uint32_t>(raw)));
             i = j;
             push(Tok::Number, start).value = v;
             continue;

@@ -288,6 +288,9 @@ bool ToBool(const Value &v)
     case VT::String: {
         if (v.s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
         if (v.s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+        // The form Write# uses for Booleans.
+        if (v.s.compare(QLatin1String("#true#"), Qt::CaseInsensitive) == 0) return true;
+        if (v.s.compare(QLatin1String("#false#"), Qt::CaseInsensitive) == 0) return false;
         double d;
         if (ParseNumber(v.s, d)) return d != 0;
         Raise(kErrTypeMismatch);
