@@ -36,6 +36,7 @@ void checkLength(std::int32_t n)
 Value fLen(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
+    if (a[0].type == VT::String && a[0].oddBytes) return Value::Lng(static_cast<std::int32_t>(a[0].s.size() - 1));
     return Value::Lng(static_cast<std::int32_t>(str(a, 0).size()));
 }
 Value fLeft(TVbInterpreter &, Args &a)
@@ -646,7 +647,7 @@ Value fFormatDateTime(TVbInterpreter &, Args &a)
     default: Raise(5);
     }
 }
-// Formats with the regional conventions of en-US: digits after the point (-1 default 2),
+// Formats with the locale's separators: digits after the point (-1 default 2),
 // a leading zero (tristate), parentheses for negatives, digit grouping.
 QString formatNumberText(double d, const Args &a, size_t first)
 {
@@ -663,12 +664,13 @@ QString formatNumberText(double d, const Args &a, size_t first)
     const bool parens = tristate(first + 2, false);
     const bool group = tristate(first + 3, true);
     if (!std::isfinite(d)) Raise(kErrOverflow);
+    const TVbLocaleFormat &lf = LocaleFormat();
     QString s = QString::number(std::fabs(d), 'f', digits);
     const qsizetype dot = s.indexOf(QLatin1Char('.'));
     QString whole = dot < 0 ? s : s.left(dot);
-    const QString frac = dot < 0 ? QString() : s.mid(dot);
+    const QString frac = dot < 0 ? QString() : lf.decimal + s.mid(dot + 1);
     if (group)
-        for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, lf.group);
     if (!leading && whole == QLatin1String("0") && !frac.isEmpty()) whole.clear();
     const bool negative = d < 0 && s.contains(QRegularExpression(QStringLiteral("[1-9]")));
     const QString body = whole + frac;
@@ -684,9 +686,17 @@ Value fFormatCurrency(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
     const QString t = formatNumberText(ToDouble(a[0]), a, 1);
-    if (t.startsWith(QLatin1Char('('))) return Value::Str(QStringLiteral("($") + t.mid(1));
-    if (t.startsWith(QLatin1Char('-'))) return Value::Str(QStringLiteral("-$") + t.mid(1));
-    return Value::Str(QLatin1Char('$') + t);
+    const TVbLocaleFormat &lf = LocaleFormat();
+    const QString symbol = QString::fromUtf8(lf.currency);
+    if (lf.currencyAfter) {
+        // "1.234,57 €", "-1.234,57 €", "(1.234,57 €)"
+        if (t.startsWith(QLatin1Char('(')))
+            return Value::Str(t.chopped(1) + QLatin1Char(' ') + symbol + QLatin1Char(')'));
+        return Value::Str(t + QLatin1Char(' ') + symbol);
+    }
+    if (t.startsWith(QLatin1Char('('))) return Value::Str(QLatin1Char('(') + symbol + t.mid(1));
+    if (t.startsWith(QLatin1Char('-'))) return Value::Str(QLatin1Char('-') + symbol + t.mid(1));
+    return Value::Str(symbol + t);
 }
 Value fFormatPercent(TVbInterpreter &, Args &a)
 {
@@ -797,57 +807,71 @@ Value fRGB(TVbInterpreter &, Args &a)
     return Value::Lng(c[0] + c[1] * 256 + c[2] * 65536);
 }
 
-// ---- byte functions on the UTF-16 text ----
-QByteArray bytesOf(const QString &s) { return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2); }
-QString fromBytes(const QByteArray &b)
+// ---- byte functions: a string as its bytes, two for each UTF-16 unit ----
+QByteArray bytesArg(const Args &a, size_t i)
 {
-    QByteArray even = b;
-    if (even.size() % 2) even.append('\0');
-    return QString(reinterpret_cast<const QChar *>(even.constData()), even.size() / 2);
+    return a[i].type == VT::String ? StringBytes(a[i]) : StringBytes(Value::Str(ToStr(a[i])));
 }
 Value fLenB(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
-    return Value::Lng(static_cast<std::int32_t>(str(a, 0).size() * 2));
+    return Value::Lng(static_cast<std::int32_t>(bytesArg(a, 0).size()));
 }
 Value fMidB(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
     const std::int32_t start = ToLong(a[1]);
     if (start < 1) Raise(kErrInvalidCall);
-    const QByteArray b = bytesOf(str(a, 0));
+    const QByteArray b = bytesArg(a, 0);
     if (has(a, 2)) {
         const std::int32_t n = ToLong(a[2]);
         checkLength(n);
-        return Value::Str(fromBytes(b.mid(start - 1, n)));
+        return ByteString(b.mid(start - 1, n));
     }
-    return Value::Str(fromBytes(b.mid(start - 1)));
+    return ByteString(b.mid(start - 1));
 }
 Value fLeftB(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
     const std::int32_t n = ToLong(a[1]);
     checkLength(n);
-    return Value::Str(fromBytes(bytesOf(str(a, 0)).left(n)));
+    return ByteString(bytesArg(a, 0).left(n));
 }
 Value fRightB(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
     const std::int32_t n = ToLong(a[1]);
     checkLength(n);
-    return Value::Str(fromBytes(bytesOf(str(a, 0)).right(n)));
+    return ByteString(bytesArg(a, 0).right(n));
 }
 Value fAscB(TVbInterpreter &, Args &a)
 {
-    const QString s = str(a, 0);
-    if (s.isEmpty()) Raise(kErrInvalidCall);
-    return Value::Int(s[0].unicode() & 0xFF);
+    const QByteArray b = bytesArg(a, 0);
+    if (b.isEmpty()) Raise(kErrInvalidCall);
+    return Value::Int(static_cast<unsigned char>(b[0]));
 }
 Value fChrB(TVbInterpreter &, Args &a)
 {
     const std::int32_t c = ToLong(a[0]);
     if (c < 0 || c > 255) Raise(kErrInvalidCall);
-    return Value::Str(QString(QChar(static_cast<char16_t>(c))));
+    return ByteString(QByteArray(1, static_cast<char>(c)));
+}
+// InStrB([start,] s1, s2[, compare]): the byte position of s2 in s1, from 1; 0 when it is
+// not there.
+Value fInStrB(TVbInterpreter &, Args &a)
+{
+    size_t k = 0;
+    std::int32_t start = 1;
+    if (a.size() >= 3) {
+        start = a[0].IsMissing() ? 1 : ToLong(a[0]);
+        k = 1;
+        if (start < 1) Raise(kErrInvalidCall);
+    }
+    if (a[k].type == VT::Null || a[k + 1].type == VT::Null) return Value::NullV();
+    const QByteArray s = bytesArg(a, k), t = bytesArg(a, k + 1);
+    if (start > s.size()) return Value::Lng(0);
+    if (t.isEmpty()) return Value::Lng(start);
+    return Value::Lng(static_cast<std::int32_t>(s.indexOf(t, start - 1) + 1));
 }
 
 // ---- the engine ----
@@ -906,6 +930,7 @@ Value fSetLocale(TVbInterpreter &in, Args &a)
         const std::int32_t id = localeId(a[0]);
         if (id < 0) Raise(kErrInvalidCall);
         in.Locale = id;
+        SelectLocaleFormat(id);
     }
     return Value::Lng(old);
 }
@@ -1051,6 +1076,7 @@ const Builtin kBuiltins[] = {
     {"rightb", 2, 2, fRightB},
     {"ascb", 1, 1, fAscB},
     {"chrb", 1, 1, fChrB},
+    {"instrb", 2, 4, fInStrB},
     {"execute", 1, 1, fExecute},
     {"executeglobal", 1, 1, fExecuteGlobal},
     {"eval", 1, 1, fEval},

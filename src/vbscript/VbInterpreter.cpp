@@ -99,7 +99,10 @@ void AssignValue(Value &dest, const Value &v)
 
 // ---------------------------------------------------------------- interpreter
 
-TVbInterpreter::TVbInterpreter(IVbHost *host) : FHost(host), FErr(std::make_shared<TErrObject>()) {}
+TVbInterpreter::TVbInterpreter(IVbHost *host) : FHost(host), FErr(std::make_shared<TErrObject>())
+{
+    SelectLocaleFormat(Locale); // not what an earlier script on this thread chose
+}
 
 TVbInterpreter::~TVbInterpreter()
 {
@@ -131,6 +134,7 @@ void TVbInterpreter::Load(const QString &source, std::vector<QString> itemNames,
 void TVbInterpreter::Run()
 {
     if (!FProgram) return;
+    SelectLocaleFormat(Locale);
     Frame top;
     ExecBlock(FProgram->main, top);
     // The script's end releases its variables: objects' Class_Terminate runs now.

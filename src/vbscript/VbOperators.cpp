@@ -309,6 +309,14 @@ void AdaptComparison(Value &a, Value &b, std::uint8_t literalSide)
 Value Concat(Value a, const Value &b)
 {
     if (a.type == VT::Null && b.type == VT::Null) return a;
+    if ((a.type == VT::String && a.oddBytes) || (b.type == VT::String && b.oddBytes)) {
+        // Byte strings join byte by byte: ChrB(65) & ChrB(66) is the two bytes "AB".
+        QByteArray bytes = a.type == VT::String ? StringBytes(a) : StringBytes(Value::Str(ToStrOrEmpty(a)));
+        const QByteArray more = b.type == VT::String ? StringBytes(b) : StringBytes(Value::Str(ToStrOrEmpty(b)));
+        CheckStringLength((static_cast<std::int64_t>(bytes.size()) + more.size() + 1) / 2);
+        bytes += more;
+        return ByteString(bytes);
+    }
     if (a.type == VT::String && b.type == VT::String) {
         CheckStringLength(static_cast<std::int64_t>(a.s.size()) + b.s.size());
         a.s += b.s;

@@ -182,13 +182,19 @@ If a = Null Then MsgBox "unknown"
 ' Literals and constants: a hexadecimal literal's subtype follows its value; the MsgBox
 ' option constants are Longs; Round keeps a Boolean; a Const defines its name for the
 ' whole scope even where its statement never runs.
+' Hexadecimal literals: up to four digits without the "&" suffix are a 16-bit number,
+' as the language reference's examples and the earlier cases have it (&HFFFF is -1,
+' &H8000 is -32768); the value 32768 as a Long is written &H8000&.
 ' case: LiteralAndConstantSubtypes
-' expect: &H8000: Long 32768
+' expect: &H8000: Integer -32768
+' expect: &H8000&: Long 32768
 ' expect: &H7FFF: Integer 32767
 ' expect: &H10&: Integer 16
 ' expect: &HFFFFFFFF&: Integer -1
-' expect: &HFFFF: Long 65535
-' expect: &O100000: Long 32768
+' expect: &HFFFF: Integer -1
+' expect: &HFFFF&: Long 65535
+' expect: &H10000: Long 65536
+' expect: &O100000&: Long 32768
 ' expect: vbMsgBoxHelpButton: Long 16384
 ' expect: vbMsgBoxRight: Long 524288
 ' expect: vbOKCancel: Integer 1
@@ -208,11 +214,14 @@ Sub InSub
     Row "Const n in a Sub", n
 End Sub
 Row "&H8000", &H8000
+Row "&H8000&", &H8000&
 Row "&H7FFF", &H7FFF
 Row "&H10&", &H10&
 Row "&HFFFFFFFF&", &HFFFFFFFF&
 Row "&HFFFF", &HFFFF
-Row "&O100000", &O100000
+Row "&HFFFF&", &HFFFF&
+Row "&H10000", &H10000
+Row "&O100000&", &O100000&
 Row "vbMsgBoxHelpButton", vbMsgBoxHelpButton
 Row "vbMsgBoxRight", vbMsgBoxRight
 Row "vbOKCancel", vbOKCancel
@@ -225,7 +234,7 @@ Row "Const s", s
 InSub
 
 ' case: AConstThatNeverRanIsStillAConstant
-' expect error 501 at 232:1: Illegal assignment: 'limit'
+' expect error 501 at 241:1: Illegal assignment: 'limit'
 If False Then
     Const limit = 10
 End If
@@ -281,3 +290,107 @@ MsgBox "after"
 Call (((Show))) (6)
 y = (Twice)(4)
 MsgBox y
+
+' The byte functions see a string as its bytes, two for each UTF-16 unit, low byte first;
+' an odd number of bytes is a string of its own, and such strings join byte by byte.
+' case: ByteStrings
+' expect: LenB("ABC"): Long 6
+' expect: LenB(LeftB("ABC", 3)): Long 3
+' expect: InStrB("ABC", "B"): Long 3
+' expect: InStrB(4, "ABCB", "B"): Long 7
+' expect: InStrB("ABC", "D"): Long 0
+' expect: LenB(ChrB(65)): Long 1
+' expect: Len(ChrB(65)): Long 0
+' expect: AscB(ChrB(200)): Integer 200
+' expect: AscB(RightB("ABC", 3)): Integer 0
+' expect: AscB(MidB("ABC", 3)): Integer 66
+' expect: LenB(MidB("ABC", 2, 3)): Long 3
+' expect: ChrB(65) & ChrB(66) = ChrW(&H4241): Boolean True
+' expect: LenB(LeftB("AB", 1) & "C"): Long 3
+' expect: AscB(MidB(LeftB("AB", 1) & "C", 2)): Integer 67
+' expect: LenB(Null): Null
+' expect: ChrB(256): error 5
+' expect: AscB(""): error 5
+' expect: MidB("ABC", 0): error 5
+' expect: LeftB("ABC", -1): error 5
+Sub Row(name, v)
+    If Err.Number <> 0 Then MsgBox name & ": error " & Err.Number Else MsgBox name & ": " & Trim(TypeName(v) & " " & v)
+    Err.Clear
+End Sub
+On Error Resume Next
+Row "LenB(""ABC"")", LenB("ABC")
+Row "LenB(LeftB(""ABC"", 3))", LenB(LeftB("ABC", 3))
+Row "InStrB(""ABC"", ""B"")", InStrB("ABC", "B")
+Row "InStrB(4, ""ABCB"", ""B"")", InStrB(4, "ABCB", "B")
+Row "InStrB(""ABC"", ""D"")", InStrB("ABC", "D")
+Row "LenB(ChrB(65))", LenB(ChrB(65))
+Row "Len(ChrB(65))", Len(ChrB(65))
+Row "AscB(ChrB(200))", AscB(ChrB(200))
+Row "AscB(RightB(""ABC"", 3))", AscB(RightB("ABC", 3))
+Row "AscB(MidB(""ABC"", 3))", AscB(MidB("ABC", 3))
+Row "LenB(MidB(""ABC"", 2, 3))", LenB(MidB("ABC", 2, 3))
+Row "ChrB(65) & ChrB(66) = ChrW(&H4241)", ChrB(65) & ChrB(66) = ChrW(&H4241)
+Row "LenB(LeftB(""AB"", 1) & ""C"")", LenB(LeftB("AB", 1) & "C")
+Row "AscB(MidB(LeftB(""AB"", 1) & ""C"", 2))", AscB(MidB(LeftB("AB", 1) & "C", 2))
+Row "LenB(Null)", LenB(Null)
+v = ChrB(256)
+Row "ChrB(256)", v
+v = AscB("")
+Row "AscB("""")", v
+v = MidB("ABC", 0)
+Row "MidB(""ABC"", 0)", v
+v = LeftB("ABC", -1)
+Row "LeftB(""ABC"", -1)", v
+
+' After SetLocale to German numbers are written and read with a decimal comma and a
+' point between digit groups, dates with the day first; date literals stay month first.
+' case: GermanLocale
+' expect: SetLocale(1031): Long 1033
+' expect: FormatNumber(1234567.89): String 1.234.567,89
+' expect: CStr(1.5): String 1,5
+' expect: 2.5 & "": String 2,5
+' expect: CStr(CSng(0.25)): String 0,25
+' expect: FormatPercent(0.125): String 12,50%
+' expect: FormatNumber(-0.5, 1, 0): String -,5
+' expect: FormatCurrency(-1234.5): String -1.234,50 €
+' expect: CDbl("1,5"): Double 1,5
+' expect: CDbl("1.234,5"): Double 1234,5
+' expect: CLng("1.000"): Long 1000
+' expect: Day("03.04.2020"): Integer 3
+' expect: Month("03.04.2020"): Integer 4
+' expect: Day("3/4/2020"): Integer 3
+' expect: Day(#3/4/2020#): Integer 4
+' expect: CStr(DateSerial(2024, 12, 31) + TimeSerial(14, 5, 9)): String 31.12.2024 14:05:09
+' expect: SetLocale("en-us"): Long 1031
+' expect: CStr(1.5): String 1.5
+' expect: Day("3/4/2020"): Integer 4
+' expect: SetLocale("de-DE"): Long 1033
+' expect: GetLocale(): Long 1031
+Sub Row(name, v)
+    MsgBox name & ": " & TypeName(v) & " " & v
+End Sub
+Row "SetLocale(1031)", SetLocale(1031)
+Row "FormatNumber(1234567.89)", FormatNumber(1234567.89)
+Row "CStr(1.5)", CStr(1.5)
+Row "2.5 & """"", 2.5 & ""
+Row "CStr(CSng(0.25))", CStr(CSng(0.25))
+Row "FormatPercent(0.125)", FormatPercent(0.125)
+Row "FormatNumber(-0.5, 1, 0)", FormatNumber(-0.5, 1, 0)
+Row "FormatCurrency(-1234.5)", FormatCurrency(-1234.5)
+Row "CDbl(""1,5"")", CDbl("1,5")
+Row "CDbl(""1.234,5"")", CDbl("1.234,5")
+Row "CLng(""1.000"")", CLng("1.000")
+Row "Day(""03.04.2020"")", Day("03.04.2020")
+Row "Month(""03.04.2020"")", Month("03.04.2020")
+Row "Day(""3/4/2020"")", Day("3/4/2020")
+Row "Day(#3/4/2020#)", Day(#3/4/2020#)
+Row "CStr(DateSerial(2024, 12, 31) + TimeSerial(14, 5, 9))", CStr(DateSerial(2024, 12, 31) + TimeSerial(14, 5, 9))
+Row "SetLocale(""en-us"")", SetLocale("en-us")
+Row "CStr(1.5)", CStr(1.5)
+Row "Day(""3/4/2020"")", Day("3/4/2020")
+Row "SetLocale(""de-DE"")", SetLocale("de-DE")
+Row "GetLocale()", GetLocale()
+
+' case: EachScriptStartsInEnUs
+' expect: 1033 1.5
+MsgBox GetLocale() & " " & 1.5

@@ -54,7 +54,7 @@ F
 MsgBox G(4)
 
 ' case: LongHexLiterals
-' expect: 255 -1 65535 32768 15
+' expect: 255 -1 65535 -32768 15
 MsgBox &H00000000FF & " " & &HFFFFFFFF & " " & &HFFFF& & " " & &H8000 & " " & &O17
 
 ' case: ContinuationWithoutBlank
