@@ -86,6 +86,7 @@ Value fInStr(TVbInterpreter &, Args &a)
 Value fInStrRev(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
+    NULL_IN(1);
     const QString s = str(a, 0), t = str(a, 1);
     std::int32_t start = a.size() > 2 ? ToLong(a[2]) : -1;
     if (start == 0 || start < -1) Raise(5);
@@ -173,8 +174,7 @@ Value fString(TVbInterpreter &, Args &a)
 }
 Value fStrReverse(TVbInterpreter &, Args &a)
 {
-    NULL_IN(0);
-    QString s = str(a, 0);
+    QString s = str(a, 0); // Null is an invalid use of Null here
     std::reverse(s.begin(), s.end());
     return Value::Str(s);
 }
@@ -198,20 +198,30 @@ Value fAscW(TVbInterpreter &, Args &a)
     if (s.isEmpty()) Raise(5);
     return Value::Int(static_cast<std::int16_t>(s[0].unicode()));
 }
+// Chr takes the codes of a single-byte character set, 0 to 255; ChrW any UTF-16 unit,
+// from -32768 (the same as 32768) to 65535.
 Value fChr(TVbInterpreter &, Args &a)
 {
     const std::int32_t c = ToLong(a[0]);
-    if (c < 0 || c > 65535) Raise(5);
+    if (c < 0 || c > 255) Raise(kErrInvalidCall);
     return Value::Str(QString(QChar(static_cast<char16_t>(c))));
+}
+Value fChrW(TVbInterpreter &, Args &a)
+{
+    const std::int32_t c = ToLong(a[0]);
+    if (c < -32768 || c > 65535) Raise(kErrInvalidCall);
+    return Value::Str(QString(QChar(static_cast<char16_t>(c & 0xFFFF))));
 }
 Value fSplit(TVbInterpreter &, Args &a)
 {
     const QString s = str(a, 0);
     const QString sep = a.size() > 1 ? str(a, 1) : QStringLiteral(" ");
-    std::int32_t limit = a.size() > 2 ? ToLong(a[2]) : -1;
+    // The count of substrings: -1 all of them, 0 none.
+    const std::int32_t limit = has(a, 2) ? ToLong(a[2]) : -1;
+    if (limit < -1) Raise(kErrInvalidCall);
     const auto sens = cs(compareMode(a, 3));
     std::vector<QString> parts;
-    if (!s.isEmpty()) {
+    if (!s.isEmpty() && limit != 0) {
         if (sep.isEmpty()) {
             parts.push_back(s);
         } else {
@@ -618,7 +628,7 @@ Value fWeekdayName(TVbInterpreter &, Args &a)
     const std::int32_t w = ToLong(a[0]);
     if (w < 1 || w > 7) Raise(5);
     static const char *names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    const int first = a.size() > 2 && ToLong(a[2]) > 0 ? ToLong(a[2]) : 1;
+    const int first = firstDayArg(a, 2);
     QString n = QLatin1String(names[(w - 1 + first - 1) % 7]);
     if (a.size() > 1 && ToBool(a[1])) n = n.left(3);
     return Value::Str(n);
@@ -994,7 +1004,7 @@ const Builtin kBuiltins[] = {
     {"asc", 1, 1, fAsc},
     {"ascw", 1, 1, fAscW},
     {"chr", 1, 1, fChr},
-    {"chrw", 1, 1, fChr},
+    {"chrw", 1, 1, fChrW},
     {"split", 1, 4, fSplit},
     {"join", 1, 2, fJoin},
     {"array", 0, kMany, fArray},

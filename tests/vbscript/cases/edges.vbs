@@ -394,3 +394,85 @@ Row "GetLocale()", GetLocale()
 ' case: EachScriptStartsInEnUs
 ' expect: 1033 1.5
 MsgBox GetLocale() & " " & 1.5
+
+' The built-ins' arguments, as their reference gives them: a length, count or code out of
+' its range is an invalid procedure call (5), a dimension beyond the array's is out of
+' range (9), a Null where a value is needed an invalid use of Null (94); the text
+' functions that answer Null for a Null text do so.
+' case: BuiltinArgumentErrors
+' expect: Chr(256): error 5
+' expect: ChrW(-1): 65535
+' expect: ChrW(65536): error 5
+' expect: WeekdayName(1, False, 8): error 5
+' expect: WeekdayName(1, False, 2): Monday
+' expect: Split("a,b", ",", -2): error 5
+' expect: UBound(Split("a,b", ",", 0)): -1
+' expect: UBound(Split("a,b,c", ",", 2)): 1
+' expect: StrReverse(Null): error 94
+' expect: InStrRev("abc", Null): Null
+' expect: StrComp("a", Null): Null
+' expect: String(2, Null): Null
+' expect: String(-1, "a"): error 5
+' expect: Replace("abc", "b", "x", 0): error 5
+' expect: Replace(Null, "b", "x"): error 94
+' expect: Asc(""): error 5
+' expect: Asc(Null): error 94
+' expect: Mid("abc", 5): ""
+' expect: Mid("abc", 0): error 5
+' expect: LBound(Array(1), 2): error 9
+' expect: UBound(Array(1), 0): error 9
+' expect: MonthName(13): error 5
+' expect: DateAdd("x", 1, Now): error 5
+' expect: FormatDateTime(Now, 5): error 5
+' expect: FormatNumber(1, -2): error 5
+' expect: Round(1.5, -1): error 5
+' expect: Sqr(-1): error 5
+' expect: Log(0): error 5
+' expect: Space(-1): error 5
+' expect: Weekday(Now, 8): error 5
+' expect: Join(Array(1, 2), Null): error 94
+' expect: Split(Null): error 94
+' expect: CDate(Null): error 94
+' expect: Year(Null): Null
+' expect: RGB(-1, 0, 0): error 5
+Sub Row(name, v)
+    If IsNull(v) Then v = "Null" Else If v = "" Then v = """"""
+    If Err.Number <> 0 Then MsgBox name & ": error " & Err.Number Else MsgBox name & ": " & v
+    Err.Clear
+End Sub
+On Error Resume Next
+v = Chr(256) : Row "Chr(256)", v
+v = AscW(ChrW(-1)) + 65536 : Row "ChrW(-1)", v
+v = ChrW(65536) : Row "ChrW(65536)", v
+v = WeekdayName(1, False, 8) : Row "WeekdayName(1, False, 8)", v
+v = WeekdayName(1, False, 2) : Row "WeekdayName(1, False, 2)", v
+v = Split("a,b", ",", -2) : Row "Split(""a,b"", "","", -2)", v
+v = UBound(Split("a,b", ",", 0)) : Row "UBound(Split(""a,b"", "","", 0))", v
+v = UBound(Split("a,b,c", ",", 2)) : Row "UBound(Split(""a,b,c"", "","", 2))", v
+v = StrReverse(Null) : Row "StrReverse(Null)", v
+v = InStrRev("abc", Null) : Row "InStrRev(""abc"", Null)", v
+v = StrComp("a", Null) : Row "StrComp(""a"", Null)", v
+v = String(2, Null) : Row "String(2, Null)", v
+v = String(-1, "a") : Row "String(-1, ""a"")", v
+v = Replace("abc", "b", "x", 0) : Row "Replace(""abc"", ""b"", ""x"", 0)", v
+v = Replace(Null, "b", "x") : Row "Replace(Null, ""b"", ""x"")", v
+v = Asc("") : Row "Asc("""")", v
+v = Asc(Null) : Row "Asc(Null)", v
+v = Mid("abc", 5) : Row "Mid(""abc"", 5)", v
+v = Mid("abc", 0) : Row "Mid(""abc"", 0)", v
+v = LBound(Array(1), 2) : Row "LBound(Array(1), 2)", v
+v = UBound(Array(1), 0) : Row "UBound(Array(1), 0)", v
+v = MonthName(13) : Row "MonthName(13)", v
+v = DateAdd("x", 1, Now) : Row "DateAdd(""x"", 1, Now)", v
+v = FormatDateTime(Now, 5) : Row "FormatDateTime(Now, 5)", v
+v = FormatNumber(1, -2) : Row "FormatNumber(1, -2)", v
+v = Round(1.5, -1) : Row "Round(1.5, -1)", v
+v = Sqr(-1) : Row "Sqr(-1)", v
+v = Log(0) : Row "Log(0)", v
+v = Space(-1) : Row "Space(-1)", v
+v = Weekday(Now, 8) : Row "Weekday(Now, 8)", v
+v = Join(Array(1, 2), Null) : Row "Join(Array(1, 2), Null)", v
+v = Split(Null) : Row "Split(Null)", v
+v = CDate(Null) : Row "CDate(Null)", v
+v = Year(Null) : Row "Year(Null)", v
+v = RGB(-1, 0, 0) : Row "RGB(-1, 0, 0)", v
