@@ -651,8 +651,8 @@ Value fFormatDateTime(TVbInterpreter &, Args &a)
                               .arg(dd)
                               .arg(y));
     }
-    case 2: return Value::Str(QStringLiteral("%1/%2/%3").arg(mo).arg(dd).arg(y));
-    case 3: return Value::Str(FormatDate(TimeSerial(h, mi, s)));
+    case 2: return Value::Str(FormatShortDate(y, mo, dd));
+    case 3: return Value::Str(FormatLongTime(h, mi, s));
     case 4: return Value::Str(QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(mi, 2, 10, QLatin1Char('0')));
     default: Raise(5);
     }

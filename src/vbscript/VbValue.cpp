@@ -525,6 +525,34 @@ void SplitDate(double oleDate, int &year, int &month, int &day, int &hour, int &
     second = static_cast<int>(secs % 60);
 }
 
+QString FormatShortDate(int year, int month, int day)
+{
+    QString out;
+    for (const char *p = LocaleFormat().shortDate; *p;) {
+        const char c = *p;
+        int run = 0;
+        while (p[run] == c) ++run;
+        p += run;
+        if (c == 'd') out += QString::number(day).rightJustified(run, QLatin1Char('0'));
+        else if (c == 'M') out += QString::number(month).rightJustified(run, QLatin1Char('0'));
+        else if (c == 'y') out += QString::number(year).rightJustified(4, QLatin1Char('0'));
+        else out += QString(run, QLatin1Char(c));
+    }
+    return out;
+}
+
+QString FormatLongTime(int hour, int minute, int second)
+{
+    const TVbLocaleFormat &lf = LocaleFormat();
+    const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+    if (lf.hour24)
+        return (lf.hourPadded ? two(hour) : QString::number(hour)) + QLatin1Char(':') + two(minute) + QLatin1Char(':') +
+               two(second);
+    const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+    return QString::number(h12) + QLatin1Char(':') + two(minute) + QLatin1Char(':') + two(second) +
+           (hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+}
+
 QString FormatDate(double oleDate)
 {
     int y, mo, d, h, mi, s;
@@ -533,31 +561,11 @@ QString FormatDate(double oleDate)
     // midnight shows the date alone.
     const bool hasDate = std::trunc(oleDate) != 0;
     const bool hasTime = h != 0 || mi != 0 || s != 0 || !hasDate;
-    const TVbLocaleFormat &lf = LocaleFormat();
     QString out;
-    if (hasDate) {
-        for (const char *p = lf.shortDate; *p;) {
-            const char c = *p;
-            int run = 0;
-            while (p[run] == c) ++run;
-            p += run;
-            if (c == 'd') out += QString::number(d).rightJustified(run, QLatin1Char('0'));
-            else if (c == 'M') out += QString::number(mo).rightJustified(run, QLatin1Char('0'));
-            else if (c == 'y') out += QString::number(y).rightJustified(4, QLatin1Char('0'));
-            else out += QString(run, QLatin1Char(c));
-        }
-    }
+    if (hasDate) out = FormatShortDate(y, mo, d);
     if (hasTime) {
         if (!out.isEmpty()) out += QLatin1Char(' ');
-        const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
-        if (lf.hour24) {
-            out +=
-                (lf.hourPadded ? two(h) : QString::number(h)) + QLatin1Char(':') + two(mi) + QLatin1Char(':') + two(s);
-        } else {
-            const int h12 = h % 12 == 0 ? 12 : h % 12;
-            out += QString::number(h12) + QLatin1Char(':') + two(mi) + QLatin1Char(':') + two(s) +
-                   (h < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
-        }
+        out += FormatLongTime(h, mi, s);
     }
     return out;
 }

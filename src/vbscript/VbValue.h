@@ -272,8 +272,10 @@ QString ToStrOrEmpty(const Value &v);   // for "&": Null gives ""
 // A numeric text ("12", " -3.5 ", "1e3", "&HFF"), with the locale's decimal and group
 // separators; false when not numeric.
 bool ParseNumber(const QString &text, double &out);
-QString FormatNumber(double d);     // with a decimal point
-QString FormatDate(double oleDate); // the locale's short date and time
+QString FormatNumber(double d);                           // with a decimal point
+QString FormatDate(double oleDate);                       // the locale's short date and time
+QString FormatShortDate(int year, int month, int day);    // as the locale writes it
+QString FormatLongTime(int hour, int minute, int second); // as the locale writes it
 // Dates: parses "M/d/yyyy" (the numbers in the locale's order, or `order`), "yyyy-mm-dd",
 // "d Month yyyy" and times "h:mm[:ss] [AM|PM]".
 bool ParseDate(const QString &text, double &out);

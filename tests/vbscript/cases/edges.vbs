@@ -361,6 +361,8 @@ Row "LeftB(""ABC"", -1)", v
 ' expect: Day("3/4/2020"): Integer 3
 ' expect: Day(#3/4/2020#): Integer 4
 ' expect: CStr(DateSerial(2024, 12, 31) + TimeSerial(14, 5, 9)): String 31.12.2024 14:05:09
+' expect: FormatDateTime(#12/31/2024 2:05:09 PM#, vbShortDate): String 31.12.2024
+' expect: FormatDateTime(#12/31/2024 2:05:09 PM#, vbLongTime): String 14:05:09
 ' expect: SetLocale("en-us"): Long 1031
 ' expect: CStr(1.5): String 1.5
 ' expect: Day("3/4/2020"): Integer 4
@@ -385,6 +387,8 @@ Row "Month(""03.04.2020"")", Month("03.04.2020")
 Row "Day(""3/4/2020"")", Day("3/4/2020")
 Row "Day(#3/4/2020#)", Day(#3/4/2020#)
 Row "CStr(DateSerial(2024, 12, 31) + TimeSerial(14, 5, 9))", CStr(DateSerial(2024, 12, 31) + TimeSerial(14, 5, 9))
+Row "FormatDateTime(#12/31/2024 2:05:09 PM#, vbShortDate)", FormatDateTime(#12/31/2024 2:05:09 PM#, vbShortDate)
+Row "FormatDateTime(#12/31/2024 2:05:09 PM#, vbLongTime)", FormatDateTime(#12/31/2024 2:05:09 PM#, vbLongTime)
 Row "SetLocale(""en-us"")", SetLocale("en-us")
 Row "CStr(1.5)", CStr(1.5)
 Row "Day(""3/4/2020"")", Day("3/4/2020")
