@@ -183,8 +183,8 @@ If a = Null Then MsgBox "unknown"
 ' option constants are Longs; Round keeps a Boolean; a Const defines its name for the
 ' whole scope even where its statement never runs.
 ' Hexadecimal literals: up to four digits without the "&" suffix are a 16-bit number,
-' as the language reference's examples and the earlier cases have it (&HFFFF is -1,
-' &H8000 is -32768); the value 32768 as a Long is written &H8000&.
+' as in the other Basic dialects and the earlier cases (&HFFFF is -1, &H8000 is -32768);
+' the Long 32768 is written &H8000&, and a suffixed value that fits 16 bits is an Integer.
 ' case: LiteralAndConstantSubtypes
 ' expect: &H8000: Integer -32768
 ' expect: &H8000&: Long 32768
