@@ -36,6 +36,7 @@ void checkLength(std::int32_t n)
 Value fLen(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
+    if (a[0].type == VT::String && a[0].oddBytes) return Value::Lng(static_cast<std::int32_t>(a[0].s.size() - 1));
     return Value::Lng(static_cast<std::int32_t>(str(a, 0).size()));
 }
 Value fLeft(TVbInterpreter &, Args &a)
@@ -85,6 +86,7 @@ Value fInStr(TVbInterpreter &, Args &a)
 Value fInStrRev(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
+    NULL_IN(1);
     const QString s = str(a, 0), t = str(a, 1);
     std::int32_t start = a.size() > 2 ? ToLong(a[2]) : -1;
     if (start == 0 || start < -1) Raise(5);
@@ -172,8 +174,7 @@ Value fString(TVbInterpreter &, Args &a)
 }
 Value fStrReverse(TVbInterpreter &, Args &a)
 {
-    NULL_IN(0);
-    QString s = str(a, 0);
+    QString s = str(a, 0); // Null is an invalid use of Null here
     std::reverse(s.begin(), s.end());
     return Value::Str(s);
 }
@@ -190,20 +191,37 @@ Value fAsc(TVbInterpreter &, Args &a)
     if (s.isEmpty()) Raise(5);
     return Value::Number(s[0].unicode());
 }
+// AscW answers an Integer: the UTF-16 unit as a signed 16-bit number (AscW(ChrW(65535)) is -1).
+Value fAscW(TVbInterpreter &, Args &a)
+{
+    const QString s = str(a, 0);
+    if (s.isEmpty()) Raise(5);
+    return Value::Int(static_cast<std::int16_t>(s[0].unicode()));
+}
+// Chr takes the codes of a single-byte character set, 0 to 255; ChrW any UTF-16 unit,
+// from -32768 (the same as 32768) to 65535.
 Value fChr(TVbInterpreter &, Args &a)
 {
     const std::int32_t c = ToLong(a[0]);
-    if (c < 0 || c > 65535) Raise(5);
+    if (c < 0 || c > 255) Raise(kErrInvalidCall);
     return Value::Str(QString(QChar(static_cast<char16_t>(c))));
+}
+Value fChrW(TVbInterpreter &, Args &a)
+{
+    const std::int32_t c = ToLong(a[0]);
+    if (c < -32768 || c > 65535) Raise(kErrInvalidCall);
+    return Value::Str(QString(QChar(static_cast<char16_t>(c & 0xFFFF))));
 }
 Value fSplit(TVbInterpreter &, Args &a)
 {
     const QString s = str(a, 0);
     const QString sep = a.size() > 1 ? str(a, 1) : QStringLiteral(" ");
-    std::int32_t limit = a.size() > 2 ? ToLong(a[2]) : -1;
+    // The count of substrings: -1 all of them, 0 none.
+    const std::int32_t limit = has(a, 2) ? ToLong(a[2]) : -1;
+    if (limit < -1) Raise(kErrInvalidCall);
     const auto sens = cs(compareMode(a, 3));
     std::vector<QString> parts;
-    if (!s.isEmpty()) {
+    if (!s.isEmpty() && limit != 0) {
         if (sep.isEmpty()) {
             parts.push_back(s);
         } else {
@@ -229,6 +247,7 @@ const TVbArray &arrayArg(const Value &v)
 }
 Value fJoin(TVbInterpreter &, Args &a)
 {
+    if (a[0].type == VT::Null) Raise(kErrInvalidNull);
     const TVbArray &arr = arrayArg(a[0]);
     if (arr.upper.size() > 1) Raise(5);
     const QString sep = a.size() > 1 ? str(a, 1) : QStringLiteral(" ");
@@ -257,6 +276,7 @@ Value fUBound(TVbInterpreter &, Args &a) { return bound(a, true); }
 Value fLBound(TVbInterpreter &, Args &a) { return bound(a, false); }
 Value fFilter(TVbInterpreter &, Args &a)
 {
+    if (a[0].type == VT::Null) Raise(kErrInvalidNull);
     const TVbArray &arr = arrayArg(a[0]);
     const QString match = str(a, 1);
     const bool include = a.size() > 2 ? ToBool(a[2]) : true;
@@ -275,6 +295,7 @@ Value fCInt(TVbInterpreter &, Args &a) { return Value::Int(ToInteger(a[0])); }
 Value fCLng(TVbInterpreter &, Args &a) { return Value::Lng(ToLong(a[0])); }
 Value fCByte(TVbInterpreter &, Args &a)
 {
+    if (a[0].type == VT::Boolean) return Value::ByteV(a[0].b ? 255 : 0); // True's bits
     const std::int32_t v = ToLong(a[0]);
     if (v < 0 || v > 255) Raise(kErrOverflow);
     return Value::ByteV(v);
@@ -372,6 +393,7 @@ Value fRound(TVbInterpreter &, Args &a)
     const double d = ToDouble(a[0]);
     const std::int32_t places = has(a, 1) ? ToLong(a[1]) : 0;
     if (places < 0 || places > 22) Raise(kErrInvalidCall);
+    if (a[0].type == VT::Boolean) return a[0]; // Round(True, 1) stays True
     const double scale = std::pow(10.0, places);
     const double r = std::nearbyint(d * scale) / scale;
     return places == 0 ? numberLike(a[0].type == VT::Double || a[0].type == VT::String ? Value::Dbl(0) : a[0], r)
@@ -606,7 +628,7 @@ Value fWeekdayName(TVbInterpreter &, Args &a)
     const std::int32_t w = ToLong(a[0]);
     if (w < 1 || w > 7) Raise(5);
     static const char *names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    const int first = a.size() > 2 && ToLong(a[2]) > 0 ? ToLong(a[2]) : 1;
+    const int first = firstDayArg(a, 2);
     QString n = QLatin1String(names[(w - 1 + first - 1) % 7]);
     if (a.size() > 1 && ToBool(a[1])) n = n.left(3);
     return Value::Str(n);
@@ -629,13 +651,13 @@ Value fFormatDateTime(TVbInterpreter &, Args &a)
                               .arg(dd)
                               .arg(y));
     }
-    case 2: return Value::Str(QStringLiteral("%1/%2/%3").arg(mo).arg(dd).arg(y));
-    case 3: return Value::Str(FormatDate(TimeSerial(h, mi, s)));
+    case 2: return Value::Str(FormatShortDate(y, mo, dd));
+    case 3: return Value::Str(FormatLongTime(h, mi, s));
     case 4: return Value::Str(QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(mi, 2, 10, QLatin1Char('0')));
     default: Raise(5);
     }
 }
-// Formats with the regional conventions of en-US: digits after the point (-1 default 2),
+// Formats with the locale's separators: digits after the point (-1 default 2),
 // a leading zero (tristate), parentheses for negatives, digit grouping.
 QString formatNumberText(double d, const Args &a, size_t first)
 {
@@ -652,12 +674,13 @@ QString formatNumberText(double d, const Args &a, size_t first)
     const bool parens = tristate(first + 2, false);
     const bool group = tristate(first + 3, true);
     if (!std::isfinite(d)) Raise(kErrOverflow);
+    const TVbLocaleFormat &lf = LocaleFormat();
     QString s = QString::number(std::fabs(d), 'f', digits);
     const qsizetype dot = s.indexOf(QLatin1Char('.'));
     QString whole = dot < 0 ? s : s.left(dot);
-    const QString frac = dot < 0 ? QString() : s.mid(dot);
+    const QString frac = dot < 0 ? QString() : lf.decimal + s.mid(dot + 1);
     if (group)
-        for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, lf.group);
     if (!leading && whole == QLatin1String("0") && !frac.isEmpty()) whole.clear();
     const bool negative = d < 0 && s.contains(QRegularExpression(QStringLiteral("[1-9]")));
     const QString body = whole + frac;
@@ -673,9 +696,17 @@ Value fFormatCurrency(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
     const QString t = formatNumberText(ToDouble(a[0]), a, 1);
-    if (t.startsWith(QLatin1Char('('))) return Value::Str(QStringLiteral("($") + t.mid(1));
-    if (t.startsWith(QLatin1Char('-'))) return Value::Str(QStringLiteral("-$") + t.mid(1));
-    return Value::Str(QLatin1Char('$') + t);
+    const TVbLocaleFormat &lf = LocaleFormat();
+    const QString symbol = QString::fromUtf8(lf.currency);
+    if (lf.currencyAfter) {
+        // "1.234,57 €", "-1.234,57 €", "(1.234,57 €)"
+        if (t.startsWith(QLatin1Char('(')))
+            return Value::Str(t.chopped(1) + QLatin1Char(' ') + symbol + QLatin1Char(')'));
+        return Value::Str(t + QLatin1Char(' ') + symbol);
+    }
+    if (t.startsWith(QLatin1Char('('))) return Value::Str(QLatin1Char('(') + symbol + t.mid(1));
+    if (t.startsWith(QLatin1Char('-'))) return Value::Str(QLatin1Char('-') + symbol + t.mid(1));
+    return Value::Str(symbol + t);
 }
 Value fFormatPercent(TVbInterpreter &, Args &a)
 {
@@ -786,57 +817,71 @@ Value fRGB(TVbInterpreter &, Args &a)
     return Value::Lng(c[0] + c[1] * 256 + c[2] * 65536);
 }
 
-// ---- byte functions on the UTF-16 text ----
-QByteArray bytesOf(const QString &s) { return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2); }
-QString fromBytes(const QByteArray &b)
+// ---- byte functions: a string as its bytes, two for each UTF-16 unit ----
+QByteArray bytesArg(const Args &a, size_t i)
 {
-    QByteArray even = b;
-    if (even.size() % 2) even.append('\0');
-    return QString(reinterpret_cast<const QChar *>(even.constData()), even.size() / 2);
+    return a[i].type == VT::String ? StringBytes(a[i]) : StringBytes(Value::Str(ToStr(a[i])));
 }
 Value fLenB(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
-    return Value::Lng(static_cast<std::int32_t>(str(a, 0).size() * 2));
+    return Value::Lng(static_cast<std::int32_t>(bytesArg(a, 0).size()));
 }
 Value fMidB(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
     const std::int32_t start = ToLong(a[1]);
     if (start < 1) Raise(kErrInvalidCall);
-    const QByteArray b = bytesOf(str(a, 0));
+    const QByteArray b = bytesArg(a, 0);
     if (has(a, 2)) {
         const std::int32_t n = ToLong(a[2]);
         checkLength(n);
-        return Value::Str(fromBytes(b.mid(start - 1, n)));
+        return ByteString(b.mid(start - 1, n));
     }
-    return Value::Str(fromBytes(b.mid(start - 1)));
+    return ByteString(b.mid(start - 1));
 }
 Value fLeftB(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
     const std::int32_t n = ToLong(a[1]);
     checkLength(n);
-    return Value::Str(fromBytes(bytesOf(str(a, 0)).left(n)));
+    return ByteString(bytesArg(a, 0).left(n));
 }
 Value fRightB(TVbInterpreter &, Args &a)
 {
     NULL_IN(0);
     const std::int32_t n = ToLong(a[1]);
     checkLength(n);
-    return Value::Str(fromBytes(bytesOf(str(a, 0)).right(n)));
+    return ByteString(bytesArg(a, 0).right(n));
 }
 Value fAscB(TVbInterpreter &, Args &a)
 {
-    const QString s = str(a, 0);
-    if (s.isEmpty()) Raise(kErrInvalidCall);
-    return Value::Int(s[0].unicode() & 0xFF);
+    const QByteArray b = bytesArg(a, 0);
+    if (b.isEmpty()) Raise(kErrInvalidCall);
+    return Value::Int(static_cast<unsigned char>(b[0]));
 }
 Value fChrB(TVbInterpreter &, Args &a)
 {
     const std::int32_t c = ToLong(a[0]);
     if (c < 0 || c > 255) Raise(kErrInvalidCall);
-    return Value::Str(QString(QChar(static_cast<char16_t>(c))));
+    return ByteString(QByteArray(1, static_cast<char>(c)));
+}
+// InStrB([start,] s1, s2[, compare]): the byte position of s2 in s1, from 1; 0 when it is
+// not there.
+Value fInStrB(TVbInterpreter &, Args &a)
+{
+    size_t k = 0;
+    std::int32_t start = 1;
+    if (a.size() >= 3) {
+        start = a[0].IsMissing() ? 1 : ToLong(a[0]);
+        k = 1;
+        if (start < 1) Raise(kErrInvalidCall);
+    }
+    if (a[k].type == VT::Null || a[k + 1].type == VT::Null) return Value::NullV();
+    const QByteArray s = bytesArg(a, k), t = bytesArg(a, k + 1);
+    if (start > s.size()) return Value::Lng(0);
+    if (t.isEmpty()) return Value::Lng(start);
+    return Value::Lng(static_cast<std::int32_t>(s.indexOf(t, start - 1) + 1));
 }
 
 // ---- the engine ----
@@ -895,6 +940,7 @@ Value fSetLocale(TVbInterpreter &in, Args &a)
         const std::int32_t id = localeId(a[0]);
         if (id < 0) Raise(kErrInvalidCall);
         in.Locale = id;
+        SelectLocaleFormat(id);
     }
     return Value::Lng(old);
 }
@@ -956,9 +1002,9 @@ const Builtin kBuiltins[] = {
     {"strreverse", 1, 1, fStrReverse},
     {"strcomp", 2, 3, fStrComp},
     {"asc", 1, 1, fAsc},
-    {"ascw", 1, 1, fAsc},
+    {"ascw", 1, 1, fAscW},
     {"chr", 1, 1, fChr},
-    {"chrw", 1, 1, fChr},
+    {"chrw", 1, 1, fChrW},
     {"split", 1, 4, fSplit},
     {"join", 1, 2, fJoin},
     {"array", 0, kMany, fArray},
@@ -1040,6 +1086,7 @@ const Builtin kBuiltins[] = {
     {"rightb", 2, 2, fRightB},
     {"ascb", 1, 1, fAscB},
     {"chrb", 1, 1, fChrB},
+    {"instrb", 2, 4, fInStrB},
     {"execute", 1, 1, fExecute},
     {"executeglobal", 1, 1, fExecuteGlobal},
     {"eval", 1, 1, fEval},
@@ -1131,11 +1178,11 @@ bool FindConstant(const QString &lower, Value &out)
         i("vbbyte", 17);
         i("vbarray", 8192);
         t.emplace(QStringLiteral("vbobjecterror"), Value::Lng(static_cast<std::int32_t>(0x80040000u)));
-        i("vbmsgboxhelpbutton", 16384);
-        i("vbmsgboxsetforeground", 65536);
-        i("vbmsgboxright", 524288);
-        i("vbmsgboxrtlreading", 1048576);
         auto l = [&](const char *n, std::int32_t v) { t.emplace(QString::fromLatin1(n), Value::Lng(v)); };
+        l("vbmsgboxhelpbutton", 16384); // Longs, whatever their value
+        l("vbmsgboxsetforeground", 65536);
+        l("vbmsgboxright", 524288);
+        l("vbmsgboxrtlreading", 1048576);
         l("vbblack", 0);
         l("vbred", 0xFF);
         l("vbgreen", 0xFF00);

@@ -99,7 +99,10 @@ void AssignValue(Value &dest, const Value &v)
 
 // ---------------------------------------------------------------- interpreter
 
-TVbInterpreter::TVbInterpreter(IVbHost *host) : FHost(host), FErr(std::make_shared<TErrObject>()) {}
+TVbInterpreter::TVbInterpreter(IVbHost *host) : FHost(host), FErr(std::make_shared<TErrObject>())
+{
+    SelectLocaleFormat(Locale); // not what an earlier script on this thread chose
+}
 
 TVbInterpreter::~TVbInterpreter()
 {
@@ -131,6 +134,7 @@ void TVbInterpreter::Load(const QString &source, std::vector<QString> itemNames,
 void TVbInterpreter::Run()
 {
     if (!FProgram) return;
+    SelectLocaleFormat(Locale);
     Frame top;
     ExecBlock(FProgram->main, top);
     // The script's end releases its variables: objects' Class_Terminate runs now.
@@ -624,7 +628,7 @@ Value UnaryExpr::Eval(TVbInterpreter &in, Frame &f)
         if (v.type == VT::Boolean) return Value::Bool(!v.b);
         const std::int32_t x = ToLong(v);
         if (v.type == VT::Byte) return Value::ByteV(~x & 0xFF);
-        return v.type == VT::Integer || v.type == VT::Empty ? Value::Int(~x) : Value::Lng(~x);
+        return v.type == VT::Integer ? Value::Int(~x) : Value::Lng(~x); // Not Empty is the Long -1
     }
     switch (v.type) {
     case VT::Empty: return Value::Int(0);
@@ -732,8 +736,23 @@ Flow AssignStmt::Exec(TVbInterpreter &in, Frame &f)
 
 Flow CallStmt::Exec(TVbInterpreter &in, Frame &f)
 {
-    // A name alone calls the procedure or the object's default member ("o" as a statement
-    // is not allowed in VBScript either, but a Sub is).
+    // A name alone calls the procedure or the object's default member. A variable that
+    // holds anything but an object cannot be called: "x", "Call x" and "x()" with a
+    // number, a string, a Boolean or Empty in x are a Type mismatch.
+    NameExpr *n = dynamic_cast<NameExpr *>(call.get());
+    if (auto *c = dynamic_cast<CallExpr *>(call.get()); c && c->name && c->args.empty()) n = c->name;
+    if (n && !n->proc &&
+        (n->kind == NameKind::Local || n->kind == NameKind::Field ||
+         (n->kind == NameKind::Global && !in.LateProc(n->slot)))) {
+        const Value &v = variable(*n, in, f);
+        if (v.type == VT::Object && call.get() == n) {
+            const Value obj = v; // the call may replace the variable
+            std::vector<Value> none;
+            IndexValue(in, obj, none, true);
+            return Flow::Normal;
+        }
+        if (v.type != VT::Object && v.type != VT::Array) Raise(kErrTypeMismatch, n->name);
+    }
     call->Eval(in, f);
     return Flow::Normal;
 }

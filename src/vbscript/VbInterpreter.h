@@ -90,8 +90,9 @@ public:
     // The random number generator's 24-bit state; without Randomize every run draws the
     // same numbers, and Rnd -1 followed by Randomize n repeats a sequence.
     std::uint32_t RndSeed = 0x50000;
-    // The locale identifier of GetLocale and SetLocale. Only remembered: numbers, dates
-    // and currency are formatted with the en-US conventions whatever it is.
+    // The locale identifier of GetLocale and SetLocale. Numbers, dates and currency are
+    // converted with its conventions (SelectLocaleFormat) where this interpreter knows
+    // them, else with those of en-US; the long date forms and month names stay English.
     std::int32_t Locale = 1033;
     Frame *CallerFrame = nullptr; // the frame of the built-in being called
     std::unordered_set<TVbClassInstance *> Instances;

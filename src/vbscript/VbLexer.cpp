@@ -104,7 +104,9 @@ std::vector<Token> Tokenize(const QString &src)
                 ++j;
             if (j >= n || src[j] != QLatin1Char('#')) fail(1033, line, static_cast<int>(start - lineStart));
             double d;
-            if (!ParseDate(src.mid(i + 1, j - i - 1), d)) fail(1002, line, static_cast<int>(start - lineStart));
+            // A date literal is month first whatever the locale.
+            if (!ParseDate(src.mid(i + 1, j - i - 1), d, DateOrder::MonthDayYear))
+                fail(1002, line, static_cast<int>(start - lineStart));
             i = j + 1;
             push(Tok::Date, start).value = Value::DateV(d);
             continue;
@@ -160,14 +162,15 @@ std::vector<Token> Tokenize(const QString &src)
             if (j - digits > (hex ? 8 : 11)) fail(1002, line, static_cast<int>(start - lineStart));
             const qulonglong raw = src.mid(digits, j - digits).toULongLong(nullptr, hex ? 16 : 8);
             if (raw > 0xFFFFFFFFull) fail(1002, line, static_cast<int>(start - lineStart));
-            bool longSuffix = false;
-            if (j < n && src[j] == QLatin1Char('&')) {
-                ++j;
-                longSuffix = true;
-            }
-            Value v;
-            if (!longSuffix && raw <= 0xFFFF) v = Value::Int(static_cast<std::int16_t>(raw));
-            else v = Value::Lng(static_cast<std::int32_t>(static_cast<std::uint32_t>(raw)));
+            // Up to four hexadecimal digits are a 16-bit number (&HFFFF is -1); with the "&"
+            // suffix, or more digits, a 32-bit one. Either takes the smallest subtype that
+            // holds its value: &H8000& is the Long 32768, &HFFFFFFFF& and &H10& Integers.
+            const bool longSuffix = j < n && src[j] == QLatin1Char('&');
+            if (longSuffix) ++j;
+            const auto value = !longSuffix && raw <= 0xFFFF
+                                   ? static_cast<std::int16_t>(raw)
+                                   : static_cast<std::int32_t>(static_cast<std::uint32_t>(raw));
+            const Value v = Value::Number(value);
             i = j;
             push(Tok::Number, start).value = v;
             continue;

@@ -169,7 +169,12 @@ int CompareValues(const Value &a, const Value &b, bool textCompare)
             const auto x = IntegralOf(a), y = IntegralOf(b);
             return x < y ? -1 : x > y ? 1 : 0;
         }
-        const double x = ToDouble(a), y = ToDouble(b);
+        double x = ToDouble(a), y = ToDouble(b);
+        if (a.type == VT::Single || b.type == VT::Single) {
+            // A Single compares at single precision: CSng(0.001 * 0.001) = 0.000001.
+            x = static_cast<float>(x);
+            y = static_cast<float>(y);
+        }
         return x < y ? -1 : x > y ? 1 : 0;
     }
     Raise(kErrTypeMismatch);
@@ -177,7 +182,11 @@ int CompareValues(const Value &a, const Value &b, bool textCompare)
 
 Value CompareOp(Op op, const Value &a, const Value &b)
 {
-    if (a.type == VT::Null || b.type == VT::Null) return Value::NullV();
+    if (a.type == VT::Null || b.type == VT::Null) {
+        // Null makes the comparison unknown, but an array compares with nothing.
+        if (a.type == VT::Array || b.type == VT::Array) Raise(kErrTypeMismatch);
+        return Value::NullV();
+    }
     const int c = CompareValues(a, b, false);
     switch (op) {
     case Op::Eq: return Value::Bool(c == 0);
@@ -193,22 +202,18 @@ Value CompareOp(Op op, const Value &a, const Value &b)
 namespace {
 
 // The subtype of And, Or, Xor, Eqv, Imp on numbers: Byte for two Bytes, Integer for
-// Integers, Booleans and Empty, else Long.
+// Integers and Booleans, else Long (Empty counts as a Long).
 Value bitResult(std::int32_t r, const Value &a, const Value &b)
 {
     auto rank = [](VT t) {
         switch (t) {
-        case VT::Empty: return 0;
         case VT::Byte: return 1;
         case VT::Boolean:
         case VT::Integer: return 2;
         default: return 3;
         }
     };
-    int ra = rank(a.type), rb = rank(b.type);
-    if (ra == 0) ra = rb == 1 ? 1 : 2;
-    if (rb == 0) rb = ra == 1 ? 1 : 2;
-    const int top = std::max(ra, rb);
+    const int top = std::max(rank(a.type), rank(b.type));
     if (top == 1) return Value::ByteV(r & 0xFF);
     if (top == 2) return Value::Int(static_cast<std::int16_t>(r));
     return Value::Lng(r);
@@ -233,7 +238,13 @@ Value Logical(Op op, const Value &a, const Value &b)
         const std::int32_t x = ToLong(other);
         if (op == Op::And && x == 0) return bitResult(0, other, other);
         if (op == Op::Or && x == -1) return bitResult(-1, other, other);
-        if (op == Op::Imp && ((nullLeft && x == -1) || (!nullLeft && x == 0))) return bitResult(-1, other, other);
+        if (op == Op::Imp) {
+            if (nullLeft) return x == -1 ? bitResult(-1, other, other) : Value::NullV();
+            // A number implying Null keeps the bits its own complement sets; only all bits
+            // set leave the result unknown (CByte(170) Imp Null is the Byte 85).
+            if (x == -1) return Value::NullV();
+            return bitResult(~x, other, other);
+        }
         return Value::NullV();
     }
     if (a.type == VT::Boolean && b.type == VT::Boolean) {
@@ -277,6 +288,15 @@ void AdaptComparison(Value &a, Value &b, std::uint8_t literalSide)
         s = Value::Dbl(d);
     };
     const bool la = literalSide & 1, lb = literalSide & 2;
+    // A Boolean compares with a string as its text: "True" = True.
+    if (a.type == VT::String && b.type == VT::Boolean) {
+        b = Value::Str(ToStr(b));
+        return;
+    }
+    if (b.type == VT::String && a.type == VT::Boolean) {
+        a = Value::Str(ToStr(a));
+        return;
+    }
     if (a.type == VT::String && (isNumberValue(b) || b.type == VT::Date)) {
         if (lb) numeric(a);
         else if (la) b = Value::Str(ToStr(b));
@@ -289,6 +309,14 @@ void AdaptComparison(Value &a, Value &b, std::uint8_t literalSide)
 Value Concat(Value a, const Value &b)
 {
     if (a.type == VT::Null && b.type == VT::Null) return a;
+    if ((a.type == VT::String && a.oddBytes) || (b.type == VT::String && b.oddBytes)) {
+        // Byte strings join byte by byte: ChrB(65) & ChrB(66) is the two bytes "AB".
+        QByteArray bytes = a.type == VT::String ? StringBytes(a) : StringBytes(Value::Str(ToStrOrEmpty(a)));
+        const QByteArray more = b.type == VT::String ? StringBytes(b) : StringBytes(Value::Str(ToStrOrEmpty(b)));
+        CheckStringLength((static_cast<std::int64_t>(bytes.size()) + more.size() + 1) / 2);
+        bytes += more;
+        return ByteString(bytes);
+    }
     if (a.type == VT::String && b.type == VT::String) {
         CheckStringLength(static_cast<std::int64_t>(a.s.size()) + b.s.size());
         a.s += b.s;

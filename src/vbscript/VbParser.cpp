@@ -2,8 +2,10 @@
 
 #include "VbLexer.h"
 #include "VbNameResolution.h"
+#include "VbOperators.h"
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 #include <unordered_set>
 
@@ -35,6 +37,7 @@ public:
     {
         parseBlock(out, [](Parser &) { return false; });
         if (cur().kind != Tok::End) fail(1024);
+        prependHoisted(curProc, out);
         CommitParsedText(P, parsed);
     }
 
@@ -60,6 +63,7 @@ private:
     std::vector<QString> withHolders; // hidden variables of the open With blocks
     int depth = 0;  // nesting of expressions and blocks, bounded so that parsing cannot exhaust the stack
     int lineIf = 0; // inside a one-line If
+    std::map<const Proc *, Block> hoistedConsts; // by scope (null: the script's); see hoistConst
 
     struct Nest {
         Parser &p;
@@ -198,6 +202,11 @@ private:
             fail(1024);
         }
         if (k == QLatin1String("exit")) return parseExit();
+        if (k == QLatin1String("stop")) {
+            // A breakpoint for a debugger; without one it does nothing.
+            ++pos;
+            return nullptr;
+        }
         if (k == QLatin1String("on")) return parseOnError();
         if (k == QLatin1String("option")) {
             ++pos;
@@ -415,6 +424,50 @@ private:
         return name;
     }
 
+    // A constant is defined for its whole scope, even where its Const statement never
+    // runs ("If False Then Const s = ..."): a literal one is also set when the scope starts.
+    static bool literalValue(const Expr &e, Value &out)
+    {
+        if (auto *l = dynamic_cast<const LiteralExpr *>(&e)) {
+            out = l->value;
+            return true;
+        }
+        if (auto *p = dynamic_cast<const ParenExpr *>(&e)) return literalValue(*p->inner, out);
+        if (auto *u = dynamic_cast<const UnaryExpr *>(&e); u && u->op == Op::Neg) {
+            Value v;
+            if (!literalValue(*u->operand, v) || !v.IsNumericType()) return false;
+            try {
+                out = Arith(Op::Sub, Value::Int(0), v);
+            } catch (const VbError &) {
+                return false;
+            }
+            return true;
+        }
+        return false;
+    }
+    void hoistConst(const Token &at, const QString &name, const Expr &valueExpr)
+    {
+        if (curClass && !curProc) return; // a class's own constants belong to its objects
+        Value v;
+        if (!literalValue(valueExpr, v)) return;
+        auto s = node<AssignStmt>(at);
+        s->isConst = true;
+        s->target = nameNode(at, name);
+        s->targetName = static_cast<NameExpr *>(s->target.get());
+        auto lit = node<LiteralExpr>(at);
+        lit->value = v;
+        s->value = std::move(lit);
+        hoistedConsts[curProc].push_back(std::move(s));
+    }
+    void prependHoisted(const Proc *scope, Block &body)
+    {
+        auto it = hoistedConsts.find(scope);
+        if (it == hoistedConsts.end()) return;
+        body.insert(body.begin(), std::make_move_iterator(it->second.begin()),
+                    std::make_move_iterator(it->second.end()));
+        hoistedConsts.erase(it);
+    }
+
     StmtP parseConst()
     {
         const Token &t = cur();
@@ -435,6 +488,7 @@ private:
             s->target = nameNode(at, name);
             s->targetName = static_cast<NameExpr *>(s->target.get());
             s->value = parseExpr();
+            hoistConst(at, name, *s->value);
             seq.push_back(std::move(s));
             if (!isOp(",")) break;
             ++pos;
@@ -864,6 +918,7 @@ private:
         curProc = raw;
         parseBlock(raw->body, [endWord](Parser &p) { return endOf(p, endWord); });
         if (!endOf(*this, endWord)) failExpectedEnd(endName);
+        prependHoisted(raw, raw->body);
         pos += 2;
         curProc = outer;
     }
@@ -1062,6 +1117,14 @@ private:
                 const size_t open = pos;
                 const Token &at = cur();
                 ++pos;
+                // "(f)(x)", "Call (((f))) (x)": a name in parentheses, called, is the name called.
+                while (auto *paren = dynamic_cast<ParenExpr *>(e.get())) {
+                    Expr *inner = paren->inner.get();
+                    while (auto *deeper = dynamic_cast<ParenExpr *>(inner)) inner = deeper->inner.get();
+                    if (!dynamic_cast<NameExpr *>(inner)) break;
+                    ExprP unwrapped = std::move(paren->inner);
+                    e = std::move(unwrapped);
+                }
                 auto c = node<CallExpr>(at);
                 c->name = dynamic_cast<NameExpr *>(e.get());
                 c->member = dynamic_cast<MemberExpr *>(e.get());

@@ -56,6 +56,32 @@ void CheckStringLength(std::int64_t n)
     if (n > Limits().maxStringLength) Raise(kErrOutOfMemory);
 }
 
+QByteArray StringBytes(const Value &v)
+{
+    QByteArray out;
+    out.reserve(v.s.size() * 2);
+    for (QChar c : v.s) {
+        out.append(static_cast<char>(c.unicode() & 0xFF));
+        out.append(static_cast<char>(c.unicode() >> 8));
+    }
+    if (v.oddBytes && !out.isEmpty()) out.chop(1);
+    return out;
+}
+
+Value ByteString(const QByteArray &bytes)
+{
+    QString s;
+    s.reserve((bytes.size() + 1) / 2);
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const auto low = static_cast<unsigned char>(bytes[i]);
+        const auto high = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+        s.append(QChar(static_cast<char16_t>(low | (high << 8))));
+    }
+    Value v = Value::Str(std::move(s));
+    v.oddBytes = bytes.size() % 2 != 0;
+    return v;
+}
+
 TVbLimits &Limits()
 {
     thread_local TVbLimits limits;
@@ -253,6 +279,67 @@ QString VbError::Message() const
 
 double RoundBankers(double d) { return std::nearbyint(d); }
 
+namespace {
+
+// The desktop's default conventions of the locales that have their own here.
+struct TLocaleRow {
+    std::int32_t lcid;
+    char16_t decimal, group;
+    DateOrder order;
+    const char *shortDate;
+    bool hour24, hourPadded;
+    const char *currency;
+    bool currencyAfter;
+};
+constexpr char16_t kNbsp = 0x00A0;
+constexpr auto DMY = DateOrder::DayMonthYear;
+constexpr auto YMD = DateOrder::YearMonthDay;
+const TLocaleRow kLocaleRows[] = {
+    {1031, ',', '.', DMY, "dd.MM.yyyy", true, true, "\u20ac", true},    // de-DE
+    {3079, ',', '.', DMY, "dd.MM.yyyy", true, true, "\u20ac", true},    // de-AT
+    {4103, ',', '.', DMY, "dd.MM.yyyy", true, true, "\u20ac", true},    // de-LU
+    {2057, '.', ',', DMY, "dd/MM/yyyy", true, true, "\u00a3", false},   // en-GB
+    {1036, ',', kNbsp, DMY, "dd/MM/yyyy", true, true, "\u20ac", true},  // fr-FR
+    {3082, ',', '.', DMY, "dd/MM/yyyy", true, false, "\u20ac", true},   // es-ES
+    {1034, ',', '.', DMY, "dd/MM/yyyy", true, false, "\u20ac", true},   // es-ES, traditional sort
+    {1040, ',', '.', DMY, "dd/MM/yyyy", true, true, "\u20ac", true},    // it-IT
+    {1043, ',', '.', DMY, "d-M-yyyy", true, true, "\u20ac", false},     // nl-NL
+    {1046, ',', '.', DMY, "dd/MM/yyyy", true, true, "R$", false},       // pt-BR
+    {2070, ',', kNbsp, DMY, "dd/MM/yyyy", true, true, "\u20ac", true},  // pt-PT
+    {1045, ',', kNbsp, DMY, "dd.MM.yyyy", true, true, "z\u0142", true}, // pl-PL
+    {1049, ',', kNbsp, DMY, "dd.MM.yyyy", true, false, "\u20bd", true}, // ru-RU
+    {1053, ',', kNbsp, YMD, "yyyy-MM-dd", true, true, "kr", true},      // sv-SE
+    {1041, '.', ',', YMD, "yyyy/MM/dd", true, false, "\u00a5", false},  // ja-JP
+};
+
+TVbLocaleFormat &localeFormat()
+{
+    thread_local TVbLocaleFormat format;
+    return format;
+}
+
+} // namespace
+
+const TVbLocaleFormat &LocaleFormat() { return localeFormat(); }
+
+void SelectLocaleFormat(std::int32_t lcid)
+{
+    TVbLocaleFormat f;
+    f.lcid = lcid;
+    for (const TLocaleRow &r : kLocaleRows) {
+        if (r.lcid != lcid) continue;
+        f.decimal = QChar(r.decimal);
+        f.group = QChar(r.group);
+        f.dateOrder = r.order;
+        f.shortDate = r.shortDate;
+        f.hour24 = r.hour24;
+        f.hourPadded = r.hourPadded;
+        f.currency = r.currency;
+        f.currencyAfter = r.currencyAfter;
+    }
+    localeFormat() = f;
+}
+
 bool ParseNumber(const QString &text, double &out)
 {
     const QString t = text.trimmed();
@@ -265,11 +352,30 @@ bool ParseNumber(const QString &text, double &out)
         out = static_cast<double>(v);
         return true;
     }
-    // Digit groups may be separated as the locale writes them ("1,234.5").
-    static const QRegularExpression num(QStringLiteral("^[+-]?(\\d[\\d,]*\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!num.match(t).hasMatch()) return false;
+    // Digit groups may be separated as the locale writes them ("1,234.5", "1.234,5").
+    const TVbLocaleFormat &lf = LocaleFormat();
+    QString plain;
+    plain.reserve(t.size());
+    bool sawDecimal = false, sawExponent = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == lf.decimal && !sawDecimal && !sawExponent) {
+            sawDecimal = true;
+            plain += QLatin1Char('.');
+        } else if ((c == lf.group || (lf.group == QChar(kNbsp) && c == QLatin1Char(' '))) && !sawDecimal &&
+                   !sawExponent && i > 0 && t[i - 1].isDigit()) {
+            // a group separator: only between digits of the whole part
+        } else if (c == QLatin1Char('.') || c == QLatin1Char(',')) {
+            return false;
+        } else {
+            if (c == QLatin1Char('e') || c == QLatin1Char('E')) sawExponent = true;
+            plain += c;
+        }
+    }
+    static const QRegularExpression num(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!num.match(plain).hasMatch()) return false;
     bool ok = false;
-    out = QString(t).remove(QLatin1Char(',')).toDouble(&ok);
+    out = plain.toDouble(&ok);
     return ok;
 }
 
@@ -288,6 +394,9 @@ bool ToBool(const Value &v)
     case VT::String: {
         if (v.s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
         if (v.s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+        // The form Write# uses for Booleans.
+        if (v.s.compare(QLatin1String("#true#"), Qt::CaseInsensitive) == 0) return true;
+        if (v.s.compare(QLatin1String("#false#"), Qt::CaseInsensitive) == 0) return false;
         double d;
         if (ParseNumber(v.s, d)) return d != 0;
         Raise(kErrTypeMismatch);
@@ -416,6 +525,34 @@ void SplitDate(double oleDate, int &year, int &month, int &day, int &hour, int &
     second = static_cast<int>(secs % 60);
 }
 
+QString FormatShortDate(int year, int month, int day)
+{
+    QString out;
+    for (const char *p = LocaleFormat().shortDate; *p;) {
+        const char c = *p;
+        int run = 0;
+        while (p[run] == c) ++run;
+        p += run;
+        if (c == 'd') out += QString::number(day).rightJustified(run, QLatin1Char('0'));
+        else if (c == 'M') out += QString::number(month).rightJustified(run, QLatin1Char('0'));
+        else if (c == 'y') out += QString::number(year).rightJustified(4, QLatin1Char('0'));
+        else out += QString(run, QLatin1Char(c));
+    }
+    return out;
+}
+
+QString FormatLongTime(int hour, int minute, int second)
+{
+    const TVbLocaleFormat &lf = LocaleFormat();
+    const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+    if (lf.hour24)
+        return (lf.hourPadded ? two(hour) : QString::number(hour)) + QLatin1Char(':') + two(minute) + QLatin1Char(':') +
+               two(second);
+    const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+    return QString::number(h12) + QLatin1Char(':') + two(minute) + QLatin1Char(':') + two(second) +
+           (hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+}
+
 QString FormatDate(double oleDate)
 {
     int y, mo, d, h, mi, s;
@@ -425,20 +562,17 @@ QString FormatDate(double oleDate)
     const bool hasDate = std::trunc(oleDate) != 0;
     const bool hasTime = h != 0 || mi != 0 || s != 0 || !hasDate;
     QString out;
-    if (hasDate) out = QStringLiteral("%1/%2/%3").arg(mo).arg(d).arg(y);
+    if (hasDate) out = FormatShortDate(y, mo, d);
     if (hasTime) {
         if (!out.isEmpty()) out += QLatin1Char(' ');
-        const int h12 = h % 12 == 0 ? 12 : h % 12;
-        out += QStringLiteral("%1:%2:%3 %4")
-                   .arg(h12)
-                   .arg(mi, 2, 10, QLatin1Char('0'))
-                   .arg(s, 2, 10, QLatin1Char('0'))
-                   .arg(h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+        out += FormatLongTime(h, mi, s);
     }
     return out;
 }
 
-bool ParseDate(const QString &text, double &out)
+bool ParseDate(const QString &text, double &out) { return ParseDate(text, out, LocaleFormat().dateOrder); }
+
+bool ParseDate(const QString &text, double &out, DateOrder order)
 {
     static const QRegularExpression dmy(QStringLiteral("^(\\d{1,4})([/.-])(\\d{1,2})\\2(\\d{1,4})$"));
     static const QRegularExpression named(
@@ -474,11 +608,17 @@ bool ParseDate(const QString &text, double &out)
                 y = m.captured(1).toInt();
                 mo = m.captured(3).toInt();
                 d = m.captured(4).toInt();
+            } else if (order == DateOrder::YearMonthDay && m.captured(4).size() <= 2) {
+                y = m.captured(1).toInt();
+                mo = m.captured(3).toInt();
+                d = m.captured(4).toInt();
             } else {
-                mo = m.captured(1).toInt();
-                d = m.captured(3).toInt();
+                // The locale's order; a number that cannot be the month is the day:
+                // "31/12/2024" is December 31 where months come first too.
+                const bool dayFirst = order == DateOrder::DayMonthYear;
+                mo = m.captured(dayFirst ? 3 : 1).toInt();
+                d = m.captured(dayFirst ? 1 : 3).toInt();
                 y = m.captured(4).toInt();
-                // A first number that is no month is the day: "31/12/2024" is December 31.
                 if (mo > 12 && d <= 12) std::swap(mo, d);
             }
         } else if (const auto n = named.match(t); n.hasMatch()) {
@@ -513,11 +653,12 @@ QString ToStr(const Value &v)
     case VT::Integer:
     case VT::Long: return QString::number(v.i);
     case VT::Double:
-    case VT::Currency: return FormatNumber(v.d);
+    case VT::Currency: return QString(FormatNumber(v.d)).replace(QLatin1Char('.'), LocaleFormat().decimal);
     case VT::Single: {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.7G", v.d);
-        return v.d == 0 ? QStringLiteral("0") : QString::fromLatin1(buf);
+        return v.d == 0 ? QStringLiteral("0")
+                        : QString::fromLatin1(buf).replace(QLatin1Char('.'), LocaleFormat().decimal);
     }
     case VT::Object:
         if (!v.p) Raise(kErrObjectNotSet);

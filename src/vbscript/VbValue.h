@@ -33,6 +33,9 @@ struct TVbArray;
 
 struct Value {
     VT type = VT::Empty;
+    // A String made by the byte functions (ChrB, LeftB, ...) with an odd number of bytes:
+    // its last UTF-16 unit holds one byte of it and a padding byte of 0.
+    bool oddBytes = false;
     union {
         bool b;
         std::int32_t i; // Byte, Integer and Long
@@ -235,6 +238,30 @@ constexpr int kErrArgCount = 450;
 
 void CheckStringLength(std::int64_t n); // Invalid procedure call for n < 0, Out of memory beyond the limit
 
+// A string's bytes, two for each UTF-16 unit (low byte first), without the padding byte
+// of an odd-length byte string; and the String those bytes make.
+QByteArray StringBytes(const Value &v);
+Value ByteString(const QByteArray &bytes);
+
+// The regional conventions that conversions and formatting follow: this thread's, those
+// of en-US until a script chooses a locale (SetLocale).
+enum class DateOrder : std::uint8_t { MonthDayYear, DayMonthYear, YearMonthDay };
+struct TVbLocaleFormat {
+    std::int32_t lcid = 1033;
+    QChar decimal = QLatin1Char('.');
+    QChar group = QLatin1Char(',');
+    DateOrder dateOrder = DateOrder::MonthDayYear;
+    const char *shortDate = "M/d/yyyy"; // d, dd, M, MM, yyyy and separators
+    bool hour24 = false;                // else h:mm:ss AM/PM
+    bool hourPadded = false;            // HH
+    const char *currency = "$";         // UTF-8
+    bool currencyAfter = false;         // "1.234,57 €"
+};
+const TVbLocaleFormat &LocaleFormat();
+// Chooses the conventions of a locale identifier; one without conventions of its own here
+// gets those of en-US.
+void SelectLocaleFormat(std::int32_t lcid);
+
 // Conversions with VBScript's rules; each throws Type mismatch where VBScript does.
 bool ToBool(const Value &v);
 double ToDouble(const Value &v);
@@ -242,12 +269,17 @@ std::int32_t ToLong(const Value &v);    // banker's rounding; Overflow beyond 32
 std::int32_t ToInteger(const Value &v); // the same into 16 bits
 QString ToStr(const Value &v);          // CStr; Null gives Invalid use of Null
 QString ToStrOrEmpty(const Value &v);   // for "&": Null gives ""
-// A numeric text ("12", " -3.5 ", "1e3", "&HFF"); false when not numeric.
+// A numeric text ("12", " -3.5 ", "1e3", "&HFF"), with the locale's decimal and group
+// separators; false when not numeric.
 bool ParseNumber(const QString &text, double &out);
-QString FormatNumber(double d);
-QString FormatDate(double oleDate);
-// Dates: parses "M/d/yyyy", "yyyy-mm-dd", "d Month yyyy" and times "h:mm[:ss] [AM|PM]".
+QString FormatNumber(double d);                           // with a decimal point
+QString FormatDate(double oleDate);                       // the locale's short date and time
+QString FormatShortDate(int year, int month, int day);    // as the locale writes it
+QString FormatLongTime(int hour, int minute, int second); // as the locale writes it
+// Dates: parses "M/d/yyyy" (the numbers in the locale's order, or `order`), "yyyy-mm-dd",
+// "d Month yyyy" and times "h:mm[:ss] [AM|PM]".
 bool ParseDate(const QString &text, double &out);
+bool ParseDate(const QString &text, double &out, DateOrder order);
 double DateSerial(int year, int month, int day);
 double TimeSerial(int hour, int minute, int second);
 void SplitDate(double oleDate, int &year, int &month, int &day, int &hour, int &minute, int &second);

@@ -17,7 +17,7 @@ MsgBox (True <> Not True) & (1 + Not 0)
 MsgBox -3 ^ 2 & " " & 2 ^ -1 & " " & -2 ^ 3
 
 ' case: LogicalSubtypes
-' expect: TrueTrueTrueFalseIntegerByteIntegerIntegerByteTrue
+' expect: TrueTrueTrueFalseLongByteIntegerIntegerByteTrue
 MsgBox (False Imp Null) & IsNull(True Imp Null) & (Null Or True) & (Null And False) & TypeName(Empty And Empty) & TypeName(CByte(1) And CByte(3)) & TypeName(Null And 0) & TypeName(True Or 1) & TypeName(Not CByte(1)) & IsNull(Null Xor True)
 
 ' case: NumericSubtypes
