@@ -38,9 +38,36 @@
 
 #include <exception>
 
-std::string StatementText(TStatement statement, const std::string &value)
+std::string ScriptStringLiteral(const std::string &value, int engine)
 {
-    const std::string quoted = "\"" + value + "\"";
+    std::string out = "\"";
+    if (engine == kEngineJScript) {
+        for (const char c : value) {
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            default: out += c; break;
+            }
+        }
+    } else {
+        // A VBScript string holds no line break: one is joined in with its constant.
+        for (const char c : value) {
+            switch (c) {
+            case '"': out += "\"\""; break;
+            case '\r': out += "\" & vbCr & \""; break;
+            case '\n': out += "\" & vbLf & \""; break;
+            default: out += c; break;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string StatementText(TStatement statement, const std::string &value, int engine)
+{
+    const std::string quoted = ScriptStringLiteral(value, engine);
     switch (statement) {
     case TStatement::ShowMessage: return "\r\nstrv = " + quoted + "\r\nApp.ShowMessage(strv)\r\n";
     case TStatement::Execute: return "\r\napp_name = " + quoted + "\r\nApp.Execute(app_name)\r\n";
@@ -51,7 +78,7 @@ std::string StatementText(TStatement statement, const std::string &value)
 
 QString ScriptErrorMessage(int line, int pos, const QString &source, const QString &description)
 {
-    return QStringLiteral("Error : ") + description + QStringLiteral("\r\nLine : ") + QString::number(line) +
+    return QStringLiteral("Error : ") + description + QStringLiteral("\r\nLine : ") + QString::number(line + 1) +
            QStringLiteral(" Column: ") + QString::number(pos) + QStringLiteral("\r\nSource: ") + source;
 }
 
@@ -606,7 +633,7 @@ void TShortcutDialog::InsertStatement(TStatement statement)
         value = box.textValue().toStdString();
         if (Trim(value).empty()) return;
     }
-    InsertAtCaret(StatementText(statement, value));
+    InsertAtCaret(StatementText(statement, value, engineCombo->currentIndex()));
 }
 
 void TShortcutDialog::EnterMenuKey(const QAction *item)
