@@ -85,7 +85,7 @@ std::string ImportMessage(bool succeeded, int total, int added, const std::strin
 {
     if (!succeeded) return format(kImportFailedMessage, {failure});
     if (added == total) return format(kImportedAllMessage, {std::to_string(added), std::to_string(total)});
-    return format(kImportedPartlyMessage,
+    return format(added == 0 ? kImportedNoneMessage : kImportedPartlyMessage,
                   {std::to_string(total - added), "\r", std::to_string(added), std::to_string(total)});
 }
 
@@ -542,8 +542,9 @@ void TShortcutEditor::onImport()
     int total = 0, added = 0;
     std::string failure;
     const bool ok = FList->ImportFromFile(file, total, added, failure);
-    ShowMessageBox(DialogParent(), QMessageBox::NoIcon, QString::fromLatin1(kAppTitle),
+    ShowMessageBox(DialogParent(), ok ? QMessageBox::NoIcon : QMessageBox::Warning, QString::fromLatin1(kAppTitle),
                    MessageText(ImportMessage(ok, total, added, failure)));
+    if (added == 0) return; // nothing changed: the file stays as it is
     Save();
     RefreshTree();
 }

@@ -41,6 +41,9 @@ inline constexpr const char *kDeleteQuestion = "Do you want to delete the Select
 inline constexpr const char *kImportedAllMessage = "Sucessfully Imported %d or %d items.";
 inline constexpr const char *kImportedPartlyMessage =
     "Items Imported Partially. %d Duplicates found. %sImported Items : %d of %d";
+// Every shortcut of the file was in the list already.
+inline constexpr const char *kImportedNoneMessage =
+    "Nothing Imported. %d Duplicates found. %sImported Items : %d of %d";
 inline constexpr const char *kImportFailedMessage = "Import Failed. %s.";
 inline constexpr const char *kExportFailedMessage = "Unable to save the settings file.\rError Msg\r";
 // Shown when the shortcut file could not be written; the reason follows on a new line.
@@ -52,7 +55,8 @@ bool IsFullPath(const std::string &s);
 // The Operation column of a shortcut: the file-name part of a full path (after the last
 // "\", "/" or ":"), else the ProgramName unchanged; also unchanged when that part is empty.
 std::string OperationText(const TShortcut &p);
-// The import's message box text for its outcome.
+// The import's message box text for its outcome: `total` shortcuts in the file, `added`
+// of them new, the others duplicates.
 std::string ImportMessage(bool succeeded, int total, int added, const std::string &failure);
 // Saves `list` to `file` in one piece; when that fails, tells the user why in a message
 // box over `parent`. Answers whether the file was written.

@@ -112,7 +112,9 @@ TEST(EditorHelpers, ImportMessages)
 {
     EXPECT_EQ(ImportMessage(true, 2, 2, ""), "Sucessfully Imported 2 or 2 items.");
     EXPECT_EQ(ImportMessage(true, 5, 3, ""), "Items Imported Partially. 2 Duplicates found. \rImported Items : 3 of 5");
-    EXPECT_EQ(ImportMessage(false, 0, 0, ""), "Import Failed. .");
+    EXPECT_EQ(ImportMessage(true, 3, 0, ""), "Nothing Imported. 3 Duplicates found. \rImported Items : 0 of 3");
+    EXPECT_EQ(ImportMessage(false, 0, 0, "The file a.png holds no shortcuts"),
+              "Import Failed. The file a.png holds no shortcuts.");
 }
 
 TEST_F(ShortcutEditorTest, TreeStatusAndControlsOfAnEmptyList)
@@ -323,6 +325,7 @@ TEST_F(ShortcutEditorTest, ImportReportsItsCountsAndKeepsTheGroupsExpansion)
         home.write("export/fresh.plist", "[{00000000-0000-0000-0000-000000000009}]\nHeaderName=f\nProgramType=1\n"
                                          "ProgramName=w\n");
     const std::string empty = home.write("export/empty.plist", "; nothing here\n");
+    const std::string png = home.write("export/icon.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR[x]\n", 20));
 
     TShortcutEditor e(services);
     e.GroupRow(0)->setExpanded(false);
@@ -341,17 +344,33 @@ TEST_F(ShortcutEditorTest, ImportReportsItsCountsAndKeepsTheGroupsExpansion)
     script.File(fresh);
     script.Box(QMessageBox::Ok);
     e.importAction->trigger();
-    script.File(empty);
-    script.Box(QMessageBox::Ok);
-    e.importAction->trigger();
+    // Files without shortcuts, and one with nothing new, change nothing: not even the
+    // shortcut file is written again.
+    const std::string before = ReadFileText(ProfilesFilePath());
+    auto inode = [] {
+        struct stat st {};
+        return ::stat(ProfilesFilePath().c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto inodeBefore = inode(); // a save replaces the file with a new one
+    for (const std::string &f : {empty, png, fresh}) {
+        script.File(f);
+        script.Box(QMessageBox::Ok);
+        e.importAction->trigger();
+    }
+    EXPECT_EQ(inode(), inodeBefore);
+    EXPECT_EQ(ReadFileText(ProfilesFilePath()), before);
     script.File(""); // cancelled: nothing
     e.importAction->trigger();
     EXPECT_EQ(script.Texts,
               (std::vector<std::string>{"Items Imported Partially. 2 Duplicates found. \nImported Items : 3 of 5",
-                                        "Sucessfully Imported 1 or 1 items.", "Import Failed. ."}));
+                                        "Sucessfully Imported 1 or 1 items.",
+                                        "Import Failed. The file empty.plist holds no shortcuts.",
+                                        "Import Failed. The file icon.png holds no shortcuts.",
+                                        "Nothing Imported. 1 Duplicates found. \nImported Items : 0 of 1"}));
     TShortcutList saved;
     saved.LoadFromFile(ProfilesFilePath());
     EXPECT_EQ(saved.Count(), 6);
+    EXPECT_EQ(e.StatusText(), "Programs - 4 Text -1 Script - 1");
 }
 
 TEST_F(ShortcutEditorTest, ExportCopiesTheSavedFile)
