@@ -1,6 +1,7 @@
 #include "ShortcutDialog.h"
 
 #include "KeySequenceComposer.h"
+#include "ShortcutEditor.h"
 #include "base/AppTitle.h"
 #include "base/InstalledData.h"
 #include "base/MessageText.h"
@@ -19,7 +20,9 @@
 #include "store/Shortcut.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -515,13 +518,20 @@ void TShortcutDialog::reject()
 
 void TShortcutDialog::onBrowseClicked()
 {
-    QFileDialog odlgProcessSelect(this);
+    QFileDialog odlgProcessSelect(this, QStringLiteral("Select the Program or Document to Open"));
     odlgProcessSelect.setObjectName(QStringLiteral("odlgProcessSelect"));
     odlgProcessSelect.setAcceptMode(QFileDialog::AcceptOpen);
     odlgProcessSelect.setFileMode(QFileDialog::ExistingFile);
     // Programs on this system carry no extension: every file is offered.
     odlgProcessSelect.setNameFilters({QStringLiteral("All Files (*)")});
-    if (CurrentType == 1) odlgProcessSelect.selectFile(programEdit->text());
+    // It starts at the program already chosen, else among the user's documents.
+    const QFileInfo current(programEdit->text().trimmed());
+    if (CurrentType == 1 && current.isAbsolute() && current.dir().exists()) {
+        odlgProcessSelect.setDirectory(current.absolutePath());
+        odlgProcessSelect.selectFile(current.fileName());
+    } else {
+        odlgProcessSelect.setDirectory(DocumentsFolder());
+    }
     if (odlgProcessSelect.exec() != QDialog::Accepted || odlgProcessSelect.selectedFiles().isEmpty()) return;
     const QString file = odlgProcessSelect.selectedFiles().first();
     programEdit->setText(file);

@@ -59,9 +59,32 @@ std::string typed(const std::string &keys)
 TEST(KeySequenceComposer, TheComposedTextTypesExactlyWhatWasEntered)
 {
     const char *const texts[] = {
-        "+", "^", "%", "~", "(", ")", "{", "}", "[", "]", "{}", "}{", "{{}", "{}}", "a{b}+c%~", "(a)b",
-        "{ENTER}", "{alt}x", "{SHIFT}y", "{LEFT 3}", "50% off (today) ^_^ ~ever~", "C:\\dir\\x.exe \"q\" 'a'",
-        "Hello, World!", "caf\xc3\xa9 \xe2\x82\xac", "{NUMLOCK}", "[{(+)}]",
+        "+",
+        "^",
+        "%",
+        "~",
+        "(",
+        ")",
+        "{",
+        "}",
+        "[",
+        "]",
+        "{}",
+        "}{",
+        "{{}",
+        "{}}",
+        "a{b}+c%~",
+        "(a)b",
+        "{ENTER}",
+        "{alt}x",
+        "{SHIFT}y",
+        "{LEFT 3}",
+        "50% off (today) ^_^ ~ever~",
+        "C:\\dir\\x.exe \"q\" 'a'",
+        "Hello, World!",
+        "caf\xc3\xa9 \xe2\x82\xac",
+        "{NUMLOCK}",
+        "[{(+)}]",
     };
     for (const char *text : texts) {
         TKeySequenceComposer d;

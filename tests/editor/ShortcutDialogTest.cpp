@@ -323,8 +323,8 @@ TEST_F(ShortcutDialogTest, StatementsAreInsertedAtTheCaret)
 // value, as entered, to App: run by the engines as the Test button runs a script.
 TEST_F(ShortcutDialogTest, InsertedStatementsPassTheValueAsEnteredInEitherLanguage)
 {
-    const char *const values[] = {"Say \"hi\" now", "\"", "\"\"", "C:\\dir\\new\\x.exe", "50% ' \\\" & vbCr",
-                                  "a\nb\r\nc", "caf\xc3\xa9"};
+    const char *const values[] = {"Say \"hi\" now",    "\"",        "\"\"",       "C:\\dir\\new\\x.exe",
+                                  "50% ' \\\" & vbCr", "a\nb\r\nc", "caf\xc3\xa9"};
     for (const int engine : {kEngineVBScript, kEngineJScript}) {
         for (const char *value : values) {
             TShortcutDialog d(services);

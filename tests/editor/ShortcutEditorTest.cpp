@@ -15,12 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -106,6 +109,22 @@ TEST(EditorHelpers, OperationColumn)
     }
     EXPECT_FALSE(IsFullPath("/"));
     EXPECT_TRUE(IsFullPath("/x"));
+
+    // Text shows the keystrokes it types, Script its first line that says something.
+    const std::tuple<TProgramType, std::vector<std::string>, const char *> scripted[] = {
+        {TProgramType::ptText, {"Kind regards,", "Ann{TAB}"}, "Kind regards,{ENTER}Ann{TAB}"},
+        {TProgramType::ptText, {"x"}, "x"},
+        {TProgramType::ptText, {}, ""},
+        {TProgramType::ptScript, {"", "  App.ShowMessage \"hi\"  ", "x = 1"}, "App.ShowMessage \"hi\""},
+        {TProgramType::ptScript, {" "}, ""},
+    };
+    for (const auto &[type, lines, shown] : scripted) {
+        TShortcut p;
+        p.ProgramType = type;
+        p.ProgramName = "left over from a Program";
+        p.Script = lines;
+        EXPECT_EQ(OperationText(p), shown);
+    }
 }
 
 TEST(EditorHelpers, ImportMessages)
@@ -148,16 +167,18 @@ TEST_F(ShortcutEditorTest, TreeStatusAndControlsOfAnEmptyList)
         for (QAction *a : actions) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
         return out;
     };
-    EXPECT_EQ(captions(e.menuBar->actions()), (std::vector<std::string>{"File", "Shortcut", "Help"}));
+    // The menus' captions with their mnemonics (one letter each, no two alike in a menu).
+    EXPECT_EQ(captions(e.menuBar->actions()), (std::vector<std::string>{"&File", "&Shortcut", "&Help"}));
     EXPECT_EQ(captions(e.fileMenu->actions()),
-              (std::vector<std::string>{"Export Settings", "Import Settings", "-", "Options", "-", "Exit"}));
+              (std::vector<std::string>{"&Export Settings", "&Import Settings", "-", "&Options", "-", "E&xit"}));
     EXPECT_EQ(captions(e.shortcutMenu->actions()),
-              (std::vector<std::string>{"Add a Shortcut", "Edit Selected Shortcut", "Delete Selected Shortcut", "-",
-                                        "Teach the Pen Your Hand..."}));
+              (std::vector<std::string>{"&Add a Shortcut", "&Edit Selected Shortcut", "&Delete Selected Shortcut", "-",
+                                        "&Teach the Pen Your Hand..."}));
     EXPECT_EQ(captions(e.helpMenu->actions()),
-              (std::vector<std::string>{"Help", "-", "Check For Updates", "-", "About"}));
+              (std::vector<std::string>{"&Help", "-", "Check For &Updates", "-", "&About"}));
     EXPECT_EQ(captions(e.contextMenu->actions()),
-              (std::vector<std::string>{"Edit Selected Shortcut", "Delete Selected Shortcut"}));
+              (std::vector<std::string>{"&Edit Selected Shortcut", "&Delete Selected Shortcut"}));
+    EXPECT_EQ(e.shortcutMenu->actions()[0]->shortcut(), QKeySequence(QKeySequence::New)); // shown beside it
     EXPECT_EQ(captions(e.toolBar->actions()),
               (std::vector<std::string>{"Add Process Profile", "Edit Selected Process Profile",
                                         "Delete Selected Process Profile", "-", "Find", "-", "Expand All",
@@ -179,7 +200,7 @@ TEST_F(ShortcutEditorTest, AMixedListWithItsOperationsAndStatus)
     EXPECT_EQ(column(e.GroupRow(0), 1), (std::vector<std::string>{"calc.exe", "gimp", "Internal:Open_DESKTOP"}));
     EXPECT_EQ(column(e.GroupRow(1), 0), std::vector<std::string>{"No Items Found"});
     EXPECT_EQ(column(e.GroupRow(2), 0), std::vector<std::string>{"hello"});
-    EXPECT_EQ(column(e.GroupRow(2), 1), std::vector<std::string>{""});
+    EXPECT_EQ(column(e.GroupRow(2), 1), std::vector<std::string>{"line hello"});
     EXPECT_FALSE(e.GroupRow(0)->child(0)->font(0).bold());
 }
 
@@ -229,10 +250,19 @@ TEST_F(ShortcutEditorTest, EditAndDeleteFollowTheFocusedRow)
         EXPECT_FALSE(e.editShortcutAction->isEnabled());
         EXPECT_FALSE(e.deleteShortcutAction->isEnabled());
         EXPECT_FALSE(e.shortcutMenu->actions()[1]->isEnabled()); // the menu item follows
-        // Run anyway, they do nothing: no dialog, no question.
+        // Run anyway, they do nothing (no dialog, no question) and say why.
+        e.statusBar->clearMessage();
         e.onEditShortcut();
+        EXPECT_NE(e.statusBar->currentMessage().indexOf(QStringLiteral("to edit")), -1)
+            << e.statusBar->currentMessage().toStdString();
         e.onDeleteShortcut();
+        EXPECT_NE(e.statusBar->currentMessage().indexOf(QStringLiteral("to delete")), -1);
+        EXPECT_NE(e.editShortcutAction->toolTip().indexOf(QStringLiteral("select a shortcut first")), -1);
     }
+    e.shortcutTree->setCurrentItem(e.GroupRow(1));
+    e.onEditShortcut();
+    EXPECT_EQ(e.statusBar->currentMessage(),
+              "\"Text\" is a group, not a shortcut: select one of its shortcuts to edit.");
     // No row focused: the state stays as it was.
     e.shortcutTree->setCurrentItem(nullptr);
     EXPECT_FALSE(e.editShortcutAction->isEnabled());
@@ -294,7 +324,7 @@ TEST_F(ShortcutEditorTest, AddEditDeleteSaveAtOnceTraceAndKeepTheGroupsExpansion
     std::string question;
     script.Box(QMessageBox::No, &question);
     e.deleteShortcutAction->trigger();
-    EXPECT_EQ(question, "Do you want to delete the Selected Process profile ?");
+    EXPECT_EQ(question, "Do you want to delete the Selected Process profile \"sig\" ?");
     EXPECT_EQ(e.Profiles().Count(), 2);
     const std::string sigInfo = e.Profiles().Items(1)->InfoString();
     script.Box(QMessageBox::Yes);
@@ -479,6 +509,116 @@ TEST_F(ShortcutEditorTest, FindStopsAtTheFirstMatchOnEveryRequest)
     e.findDialog->findEdit->clear();
     EXPECT_FALSE(e.findDialog->findNextButton->isEnabled());
     e.findDialog->close();
+}
+
+// The keys of the editor, pressed on the list as a user would.
+TEST_F(ShortcutEditorTest, KeysOfTheList)
+{
+    writeShortcuts({{"mail", TProgramType::ptProcess, "thunderbird"}, {"web", TProgramType::ptProcess, "firefox"}});
+    TShortcutEditor e(services);
+    e.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e)); // keys of actions reach the active window
+    e.shortcutTree->setFocus();
+    QTreeWidgetItem *mail = e.GroupRow(0)->child(0);
+    e.shortcutTree->setCurrentItem(mail);
+
+    // Enter edits the focused shortcut.
+    std::string word;
+    script.Then<TShortcutDialog>([&](TShortcutDialog &d) {
+        word = d.wordEdit->text().toStdString();
+        d.cancelButton->click();
+    });
+    QTest::keyClick(e.shortcutTree, Qt::Key_Return);
+    EXPECT_EQ(word, "mail");
+    // On a group row it opens or closes the group.
+    e.shortcutTree->setCurrentItem(e.GroupRow(1));
+    QTest::keyClick(e.shortcutTree, Qt::Key_Return);
+    EXPECT_TRUE(e.GroupRow(1)->isExpanded());
+
+    // Delete asks about the focused shortcut, by its word.
+    e.activateWindow(); // again, after the dialog
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    e.shortcutTree->setCurrentItem(e.GroupRow(0)->child(1));
+    std::string question;
+    script.Box(QMessageBox::Yes, &question);
+    QTest::keyClick(e.shortcutTree, Qt::Key_Delete);
+    EXPECT_EQ(question, "Do you want to delete the Selected Process profile \"web\" ?");
+    EXPECT_EQ(e.Profiles().Count(), 1);
+
+    // Ctrl+N adds, Ctrl+F finds.
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    e.shortcutTree->setCurrentItem(e.GroupRow(0));
+    script.Then<TShortcutDialog>([](TShortcutDialog &d) { d.cancelButton->click(); });
+    QTest::keyClick(e.shortcutTree, Qt::Key_N, Qt::ControlModifier);
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    QTest::keyClick(e.shortcutTree, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(e.findDialog->isVisible());
+    e.findDialog->close();
+}
+
+// The find dialog steps aside from the row it found.
+TEST_F(ShortcutEditorTest, TheFindDialogDoesNotCoverTheRowItFound)
+{
+    std::vector<std::tuple<std::string, TProgramType, std::string>> many;
+    for (int i = 0; i < 12; ++i) many.emplace_back("word" + std::to_string(i), TProgramType::ptProcess, "p");
+    many.emplace_back("target", TProgramType::ptProcess, "p");
+    writeShortcuts(many);
+    TShortcutEditor e(services);
+    e.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    e.findAction->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.findDialog));
+    for (const bool low : {false, true}) {
+        e.shortcutTree->collapseAll();
+        // The dialog over the list, where the found row will be.
+        QTreeWidgetItem *target = e.GroupRow(0)->child(12);
+        e.GroupRow(0)->setExpanded(true);
+        e.shortcutTree->scrollToItem(target);
+        const QRect item = e.shortcutTree->visualItemRect(target);
+        const QPoint rowAt = e.shortcutTree->viewport()->mapToGlobal(item.center());
+        e.findDialog->move(rowAt - QPoint(e.findDialog->width() / 2, low ? e.findDialog->height() - 5 : 5));
+        QTest::qWait(100);
+        e.shortcutTree->collapseAll();
+        e.findDialog->findEdit->setText(QStringLiteral("target"));
+        e.findDialog->findNextButton->click();
+        QTest::qWait(100);
+        ASSERT_EQ(e.shortcutTree->currentItem(), target);
+        const QRect found = e.shortcutTree->visualItemRect(target);
+        const QRect rowRect(e.shortcutTree->viewport()->mapToGlobal(found.topLeft()), found.size());
+        EXPECT_FALSE(e.findDialog->frameGeometry().intersects(rowRect))
+            << low << " row " << rowRect.y() << ".." << rowRect.bottom() << " dialog "
+            << e.findDialog->frameGeometry().y() << ".." << e.findDialog->frameGeometry().bottom();
+    }
+    e.findDialog->close();
+}
+
+// Import and Export start among the user's documents; Export suggests a name.
+TEST_F(ShortcutEditorTest, FileDialogsStartInTheDocumentsFolder)
+{
+    home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+    fs::create_directories(home.path() / "Docs");
+    writeShortcuts({{"a", TProgramType::ptProcess, "x"}});
+    TShortcutEditor e(services);
+    QString importFolder, exportFolder, exportName;
+    script.Then<QFileDialog>([&](QFileDialog &d) {
+        importFolder = d.directory().absolutePath();
+        d.reject();
+    });
+    e.importAction->trigger();
+    script.Then<QFileDialog>([&](QFileDialog &d) {
+        exportFolder = d.directory().absolutePath();
+        if (auto *name = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) exportName = name->text();
+        d.reject();
+    });
+    e.exportAction->trigger();
+    const QString docs = QString::fromStdString((home.path() / "Docs").string());
+    EXPECT_EQ(importFolder, docs);
+    EXPECT_EQ(exportFolder, docs);
+    EXPECT_EQ(exportName, "Quorvane Shortcuts.plist");
 }
 
 TEST_F(ShortcutEditorTest, ExpandAndCollapseAll)

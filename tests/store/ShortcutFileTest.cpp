@@ -236,7 +236,8 @@ TEST_F(ShortcutFileTest, ImportCountsAndKinds)
     EXPECT_EQ(failure, "The file empty.plist holds no shortcuts");
 
     // Files with sections but no shortcut: another program's settings, a picture.
-    const std::string png = tmp.write("icon.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR[x]\n\0\xff=\x01[IDAT]\n", 31));
+    const std::string png =
+        tmp.write("icon.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR[x]\n\0\xff=\x01[IDAT]\n", 31));
     for (const std::string &f : {tmp.write("Options.ini", "[Options]\nDelay=1000\n[Window]\nLeft=3\n"), png}) {
         EXPECT_FALSE(none.ImportFromFile(f, total, imported, failure)) << f;
         EXPECT_EQ(total, 0);
