@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -473,12 +474,26 @@ TEST_F(ShortcutDialogTest, SelectAndBuiltInFillTheProgram)
     TraceRecorder traces;
     const std::string program = home.write("bin/tool", "#!/bin/sh\n", true);
     TShortcutDialog d(services);
+    // With no program yet, the picker starts among the user's documents (the home folder
+    // when there is no documents folder); its caption says what it picks.
+    QString title, folder;
+    auto look = [&](QFileDialog &box) {
+        title = box.windowTitle();
+        folder = box.directory().absolutePath();
+        box.reject();
+    };
+    script.Then<QFileDialog>(look);
+    d.browseButton->click();
+    EXPECT_EQ(title, "Select the Program or Document to Open");
+    EXPECT_EQ(folder.toStdString(), home.str());
     script.File(program);
     d.browseButton->click();
     EXPECT_EQ(d.programEdit->text().toStdString(), program);
     EXPECT_TRUE(traces.Has("In onBrowseClicked - File Selected " + program));
-    script.File("");
+    // Then at the program chosen.
+    script.Then<QFileDialog>(look);
     d.browseButton->click();
+    EXPECT_EQ(folder.toStdString(), home.str() + "/bin");
     EXPECT_EQ(d.programEdit->text().toStdString(), program);
 
     script.Then<TInternalCommandPicker>([](TInternalCommandPicker &picker) {
