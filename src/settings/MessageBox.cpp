@@ -4,7 +4,12 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSpacerItem>
+#include <QWidget>
+
+#include <algorithm>
 
 int MessageBoxTitleWidth(const QString &caption)
 {
@@ -26,8 +31,14 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon ic
     if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
     // A box narrower than its title would have the title cut short ("Quo... Deza"): an
     // empty item as wide as the title, in the buttons' row, keeps the box that wide.
+    // A title longer than the screen is wide is left to the window manager: the box
+    // keeps room for its own margins and frame.
+    constexpr int kScreenMargin = 100;
+    int width = MessageBoxTitleWidth(caption);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width() - kScreenMargin);
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-        grid->addItem(new QSpacerItem(MessageBoxTitleWidth(caption), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                      grid->rowCount() - 1, 0, 1, grid->columnCount());
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount() - 1, 0, 1,
+                      grid->columnCount());
     return static_cast<QMessageBox::StandardButton>(run ? run(box) : box.exec());
 }

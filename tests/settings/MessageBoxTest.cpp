@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 
 TEST(MessageBox, ShowsWhatItIsGivenAndAnswersTheButtonChosen)
