@@ -377,6 +377,7 @@ TShortcutEditor::TShortcutEditor(const TEditorServices &services, QWidget *paren
     connect(shortcutTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *row) {
         const TShortcut *record = RecordOf(row);
         if (record && !record->RootNode) editShortcutAction->trigger();
+        else if (record && row->childCount() == 0) FocusedShortcutOrSayWhy("edit"); // "No Items Found"
     });
     shortcutTree->installEventFilter(this);
     connect(shortcutTree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &at) {
