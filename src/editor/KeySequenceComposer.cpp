@@ -3,6 +3,7 @@
 #include "base/AppTitle.h"
 #include "base/MessageText.h"
 #include "base/StrUtil.h"
+#include "exec/KeySequence.h"
 #include "settings/MessageBox.h"
 
 #include <QCheckBox>
@@ -99,7 +100,8 @@ void TKeySequenceComposer::onInsertClicked()
         charEdit->setFocus();
         return;
     }
-    if (!altBox->isChecked() && !controlBox->isChecked() && !shiftBox->isChecked()) {
+    // The boxes count only in Shortcut Key mode: plain text is never asked about them.
+    if (keyModeButton->isChecked() && !altBox->isChecked() && !controlBox->isChecked() && !shiftBox->isChecked()) {
         if (ShowMessageBox(this, QMessageBox::Question, QString::fromLatin1(kAppTitle),
                            MessageText(kNoSpecialKeysQuestion), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
@@ -113,8 +115,8 @@ std::string TKeySequenceComposer::ComposedText() const
 {
     const std::string text = charEdit->text().toStdString();
     if (Trim(text).empty()) return std::string();
-    if (!keyModeButton->isChecked()) return text;
-    std::string result = "(" + text + ")";
+    if (!keyModeButton->isChecked()) return LiteralKeys(text);
+    std::string result = "(" + LiteralKeys(text) + ")";
     if (altBox->isChecked()) result = "{ALT}" + result;
     if (controlBox->isChecked()) result = "{CONTROL}" + result;
     if (shiftBox->isChecked()) result = "{SHIFT}" + result;

@@ -23,15 +23,18 @@ class TKeySequenceComposer : public QDialog {
 public:
     explicit TKeySequenceComposer(QWidget *parent = nullptr);
 
-    // The text of charEdit as typed in "Multi Character Text" mode; in "Shortcut Key" mode
-    // the character in parentheses after {SHIFT}, {CONTROL} and {ALT} for the checked
-    // boxes (in that order); empty when the field is blank.
+    // The keystrokes that type the text of charEdit exactly as typed in "Multi Character
+    // Text" mode (characters the keystroke language gives a meaning are written as named
+    // keys, LiteralKeys); in "Shortcut Key" mode the character so written, in parentheses
+    // after {SHIFT}, {CONTROL} and {ALT} for the checked boxes (in that order); empty when
+    // the field is blank.
     std::string ComposedText() const;
 
     // Mode switching (either radio button): the boxes are enabled exactly in Shortcut Key
     // mode, where the field takes one character; the focus goes to the field.
     void onModeChanged();
-    // Insert: refuses a blank field, asks when no modifier box is checked, closes with mrOk.
+    // Insert: refuses a blank field, asks in Shortcut Key mode when no modifier box is
+    // checked, closes with mrOk.
     void onInsertClicked();
 
     QRadioButton *textModeButton;

@@ -1,6 +1,7 @@
 #include "ShortcutDialog.h"
 
 #include "KeySequenceComposer.h"
+#include "ShortcutEditor.h"
 #include "base/AppTitle.h"
 #include "base/InstalledData.h"
 #include "base/MessageText.h"
@@ -20,7 +21,9 @@
 #include "store/Shortcut.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -39,9 +42,36 @@
 
 #include <exception>
 
-std::string StatementText(TStatement statement, const std::string &value)
+std::string ScriptStringLiteral(const std::string &value, int engine)
 {
-    const std::string quoted = "\"" + value + "\"";
+    std::string out = "\"";
+    if (engine == kEngineJScript) {
+        for (const char c : value) {
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            default: out += c; break;
+            }
+        }
+    } else {
+        // A VBScript string holds no line break: one is joined in with its constant.
+        for (const char c : value) {
+            switch (c) {
+            case '"': out += "\"\""; break;
+            case '\r': out += "\" & vbCr & \""; break;
+            case '\n': out += "\" & vbLf & \""; break;
+            default: out += c; break;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string StatementText(TStatement statement, const std::string &value, int engine)
+{
+    const std::string quoted = ScriptStringLiteral(value, engine);
     switch (statement) {
     case TStatement::ShowMessage: return "\r\nstrv = " + quoted + "\r\nApp.ShowMessage(strv)\r\n";
     case TStatement::Execute: return "\r\napp_name = " + quoted + "\r\nApp.Execute(app_name)\r\n";
@@ -52,7 +82,7 @@ std::string StatementText(TStatement statement, const std::string &value)
 
 QString ScriptErrorMessage(int line, int pos, const QString &source, const QString &description)
 {
-    return QStringLiteral("Error : ") + description + QStringLiteral("\r\nLine : ") + QString::number(line) +
+    return QStringLiteral("Error : ") + description + QStringLiteral("\r\nLine : ") + QString::number(line + 1) +
            QStringLiteral(" Column: ") + QString::number(pos) + QStringLiteral("\r\nSource: ") + source;
 }
 
@@ -521,13 +551,20 @@ void TShortcutDialog::reject()
 
 void TShortcutDialog::onBrowseClicked()
 {
-    QFileDialog odlgProcessSelect(this);
+    QFileDialog odlgProcessSelect(this, QStringLiteral("Select the Program or Document to Open"));
     odlgProcessSelect.setObjectName(QStringLiteral("odlgProcessSelect"));
     odlgProcessSelect.setAcceptMode(QFileDialog::AcceptOpen);
     odlgProcessSelect.setFileMode(QFileDialog::ExistingFile);
     // Programs on this system carry no extension: every file is offered.
     odlgProcessSelect.setNameFilters({QStringLiteral("All Files (*)")});
-    if (CurrentType == 1) odlgProcessSelect.selectFile(programEdit->text());
+    // It starts at the program already chosen, else among the user's documents.
+    const QFileInfo current(programEdit->text().trimmed());
+    if (CurrentType == 1 && current.isAbsolute() && current.dir().exists()) {
+        odlgProcessSelect.setDirectory(current.absolutePath());
+        odlgProcessSelect.selectFile(current.fileName());
+    } else {
+        odlgProcessSelect.setDirectory(DocumentsFolder());
+    }
     if (odlgProcessSelect.exec() != QDialog::Accepted || odlgProcessSelect.selectedFiles().isEmpty()) return;
     const QString file = odlgProcessSelect.selectedFiles().first();
     programEdit->setText(file);
@@ -639,7 +676,7 @@ void TShortcutDialog::InsertStatement(TStatement statement)
         value = box.textValue().toStdString();
         if (Trim(value).empty()) return;
     }
-    InsertAtCaret(StatementText(statement, value));
+    InsertAtCaret(StatementText(statement, value, engineCombo->currentIndex()));
 }
 
 void TShortcutDialog::EnterMenuKey(const QAction *item)

@@ -49,10 +49,19 @@ inline constexpr const char *kProgramErrorMessage = "Error executing the program
 
 // The statements of the "Insert Command" menu.
 enum class TStatement { ShowMessage, Execute, SendString };
-// The text a statement inserts for a value (inserted as typed, unescaped).
-std::string StatementText(TStatement statement, const std::string &value);
+// The engines of the engine box: 0 VBScript, 1 JScript.
+inline constexpr int kEngineVBScript = 0;
+inline constexpr int kEngineJScript = 1;
+// `value` as a string literal of the engine's language: VBScript doubles the quote
+// characters (and joins line breaks in with vbCr and vbLf), JScript escapes quotes,
+// backslashes and line breaks.
+std::string ScriptStringLiteral(const std::string &value, int engine);
+// The text a statement inserts for a value, the value written as a string literal of
+// the engine's language.
+std::string StatementText(TStatement statement, const std::string &value, int engine);
 // The message a script error shows: "Error : ", the description, CR LF, "Line : ", the
-// zero-based line, " Column: ", the position, CR LF, "Source: " and the source line.
+// line counted from 1 as editors count it (`line` is the engine's zero-based line),
+// " Column: ", the position, CR LF, "Source: " and the source line.
 QString ScriptErrorMessage(int line, int pos, const QString &source, const QString &description);
 
 class TShortcutDialog : public QDialog {

@@ -18,19 +18,27 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -56,6 +64,17 @@ bool IsFullPath(const std::string &s)
 
 std::string OperationText(const TShortcut &p)
 {
+    if (p.ProgramType == TProgramType::ptText) {
+        // The keystrokes, as they are typed: an Enter between two lines.
+        std::string keys;
+        for (std::size_t i = 0; i < p.Script.size(); ++i) keys += (i ? "{ENTER}" : "") + p.Script[i];
+        return keys;
+    }
+    if (p.ProgramType == TProgramType::ptScript) {
+        for (const std::string &line : p.Script)
+            if (!Trim(line).empty()) return Trim(line);
+        return std::string();
+    }
     if (!IsFullPath(p.ProgramName)) return p.ProgramName;
     const std::size_t cut = p.ProgramName.find_last_of("\\:/");
     const std::string name = cut == std::string::npos ? p.ProgramName : p.ProgramName.substr(cut + 1);
@@ -84,11 +103,20 @@ std::string format(const char *pattern, std::initializer_list<std::string> args)
 
 } // namespace
 
+QString DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
+std::string DeleteQuestion(const TShortcut &p) { return format(kDeleteQuestion, {p.HeaderName}); }
+
 std::string ImportMessage(bool succeeded, int total, int added, const std::string &failure)
 {
     if (!succeeded) return format(kImportFailedMessage, {failure});
     if (added == total) return format(kImportedAllMessage, {std::to_string(added), std::to_string(total)});
-    return format(kImportedPartlyMessage,
+    return format(added == 0 ? kImportedNoneMessage : kImportedPartlyMessage,
                   {std::to_string(total - added), "\r", std::to_string(added), std::to_string(total)});
 }
 
@@ -168,11 +196,41 @@ QIcon actionIcon(const QWidget *w, const char *themeName, QStyle::StandardPixmap
     return QIcon::fromTheme(QString::fromLatin1(themeName), w->style()->standardIcon(fallback));
 }
 
+// A plus (Add) or a cross (Delete) in a clear colour, for desktops without an icon theme:
+// the style's grey page and bin look like disabled buttons. The disabled look is made
+// from it by the style as for any icon.
+QIcon signIcon(bool plus)
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal m = size * 0.2, w = size * 0.16;
+        painter.setPen(
+            QPen(plus ? QColor(0x2e, 0x8b, 0x3a) : QColor(0xc6, 0x28, 0x28), w, Qt::SolidLine, Qt::RoundCap));
+        if (plus) {
+            painter.drawLine(QPointF(size / 2.0, m), QPointF(size / 2.0, size - m));
+            painter.drawLine(QPointF(m, size / 2.0), QPointF(size - m, size / 2.0));
+        } else {
+            painter.drawLine(QPointF(m, m), QPointF(size - m, size - m));
+            painter.drawLine(QPointF(size - m, m), QPointF(m, size - m));
+        }
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 // A menu item with a caption of its own for an action: it runs the action and follows
 // its enabled and visible states.
 QAction *menuItem(QMenu *menu, const char *caption, QAction *action)
 {
     QAction *item = menu->addAction(QString::fromLatin1(caption));
+    // The action's key is shown beside the item; the action itself answers it.
+    item->setShortcut(action->shortcut());
+    item->setShortcutContext(Qt::WidgetShortcut);
     item->setEnabled(action->isEnabled());
     item->setVisible(action->isVisible());
     QObject::connect(item, &QAction::triggered, action, &QAction::trigger);
@@ -198,14 +256,15 @@ TShortcutEditor::TShortcutEditor(const TEditorServices &services, QWidget *paren
         connect(a, &QAction::triggered, this, [this, handler] { Guarded(handler); });
         return a;
     };
-    addShortcutAction = action("addShortcutAction", "Add Process Profile",
-                               actionIcon(this, "list-add", QStyle::SP_FileIcon), &TShortcutEditor::onAddShortcut);
+    addShortcutAction =
+        action("addShortcutAction", "Add Process Profile", QIcon::fromTheme(QStringLiteral("list-add"), signIcon(true)),
+               &TShortcutEditor::onAddShortcut);
     editShortcutAction =
         action("editShortcutAction", "Edit Selected Process Profile",
                actionIcon(this, "document-edit", QStyle::SP_FileDialogDetailedView), &TShortcutEditor::onEditShortcut);
     deleteShortcutAction =
         action("deleteShortcutAction", "Delete Selected Process Profile",
-               actionIcon(this, "edit-delete", QStyle::SP_TrashIcon), &TShortcutEditor::onDeleteShortcut);
+               QIcon::fromTheme(QStringLiteral("edit-delete"), signIcon(false)), &TShortcutEditor::onDeleteShortcut);
     exportAction = action("exportAction", "Export Settings", QIcon(), &TShortcutEditor::onExport);
     importAction = action("importAction", "Import Settings", QIcon(), &TShortcutEditor::onImport);
     optionsAction = action("optionsAction", "Options", QIcon(), &TShortcutEditor::onOptions);
@@ -224,32 +283,39 @@ TShortcutEditor::TShortcutEditor(const TEditorServices &services, QWidget *paren
     aboutAction = action("aboutAction", "About", actionIcon(this, "help-about", QStyle::SP_MessageBoxInformation),
                          &TShortcutEditor::onAbout);
     teachAction = action("teachAction", "Teach the Pen Your Hand...", QIcon(), &TShortcutEditor::onTeach);
-    // Toolbar buttons show only their image, the caption is their hint.
+    // The keys of the commands a user reaches for most.
+    addShortcutAction->setShortcut(QKeySequence::New);
+    deleteShortcutAction->setShortcut(QKeySequence::Delete);
+    findAction->setShortcut(QKeySequence::Find);
+    // Toolbar buttons show only their image, the caption (and key) is their hint.
     for (QAction *a : {addShortcutAction, editShortcutAction, deleteShortcutAction, findAction, expandAction,
                        collapseAction, helpAction, aboutAction})
-        a->setToolTip(a->text());
+        a->setToolTip(a->shortcut().isEmpty()
+                          ? a->text()
+                          : a->text() + QStringLiteral(" (") + a->shortcut().toString(QKeySequence::NativeText) +
+                                QLatin1Char(')'));
 
     menuBar = new QMenuBar(this);
     menuBar->setObjectName(QStringLiteral("menuBar"));
-    fileMenu = menuBar->addMenu(QStringLiteral("File"));
-    fileMenu->addAction(exportAction);
-    fileMenu->addAction(importAction);
+    fileMenu = menuBar->addMenu(QStringLiteral("&File"));
+    menuItem(fileMenu, "&Export Settings", exportAction);
+    menuItem(fileMenu, "&Import Settings", importAction);
     fileMenu->addSeparator();
-    fileMenu->addAction(optionsAction);
+    menuItem(fileMenu, "&Options", optionsAction);
     fileMenu->addSeparator();
-    fileMenu->addAction(exitAction);
-    shortcutMenu = menuBar->addMenu(QStringLiteral("Shortcut"));
-    menuItem(shortcutMenu, "Add a Shortcut", addShortcutAction);
-    menuItem(shortcutMenu, "Edit Selected Shortcut", editShortcutAction);
-    menuItem(shortcutMenu, "Delete Selected Shortcut", deleteShortcutAction);
+    menuItem(fileMenu, "E&xit", exitAction);
+    shortcutMenu = menuBar->addMenu(QStringLiteral("&Shortcut"));
+    menuItem(shortcutMenu, "&Add a Shortcut", addShortcutAction);
+    menuItem(shortcutMenu, "&Edit Selected Shortcut", editShortcutAction);
+    menuItem(shortcutMenu, "&Delete Selected Shortcut", deleteShortcutAction);
     shortcutMenu->addSeparator();
-    shortcutMenu->addAction(teachAction);
-    helpMenu = menuBar->addMenu(QStringLiteral("Help"));
-    helpMenu->addAction(helpAction);
+    menuItem(shortcutMenu, "&Teach the Pen Your Hand...", teachAction);
+    helpMenu = menuBar->addMenu(QStringLiteral("&Help"));
+    menuItem(helpMenu, "&Help", helpAction);
     helpMenu->addSeparator();
-    helpMenu->addAction(checkUpdateAction);
+    menuItem(helpMenu, "Check For &Updates", checkUpdateAction);
     helpMenu->addSeparator();
-    helpMenu->addAction(aboutAction);
+    menuItem(helpMenu, "&About", aboutAction);
 
     toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("toolBar"));
@@ -289,8 +355,8 @@ TShortcutEditor::TShortcutEditor(const TEditorServices &services, QWidget *paren
 
     contextMenu = new QMenu(this);
     contextMenu->setObjectName(QStringLiteral("contextMenu"));
-    menuItem(contextMenu, "Edit Selected Shortcut", editShortcutAction);
-    menuItem(contextMenu, "Delete Selected Shortcut", deleteShortcutAction);
+    menuItem(contextMenu, "&Edit Selected Shortcut", editShortcutAction);
+    menuItem(contextMenu, "&Delete Selected Shortcut", deleteShortcutAction);
 
     statusBar = new QStatusBar(this);
     statusBar->setObjectName(QStringLiteral("statusBar"));
@@ -322,7 +388,9 @@ TShortcutEditor::TShortcutEditor(const TEditorServices &services, QWidget *paren
     connect(shortcutTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *row) {
         const TShortcut *record = RecordOf(row);
         if (record && !record->RootNode) editShortcutAction->trigger();
+        else if (record && row->childCount() == 0) FocusedShortcutOrSayWhy("edit"); // "No Items Found"
     });
+    shortcutTree->installEventFilter(this);
     connect(shortcutTree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         if (QTreeWidgetItem *row = shortcutTree->itemAt(at)) shortcutTree->setCurrentItem(row);
         contextMenu->popup(shortcutTree->viewport()->mapToGlobal(at));
@@ -488,6 +556,14 @@ void TShortcutEditor::UpdateEditActions()
     if (!record) return;
     editShortcutAction->setEnabled(!record->RootNode);
     deleteShortcutAction->setEnabled(!record->RootNode);
+    // A disabled button says why in its hint.
+    for (QAction *a : {editShortcutAction, deleteShortcutAction}) {
+        QString hint = a->text();
+        if (!a->shortcut().isEmpty())
+            hint += QStringLiteral(" (") + a->shortcut().toString(QKeySequence::NativeText) + ')';
+        if (record->RootNode) hint += QStringLiteral(" - select a shortcut first");
+        a->setToolTip(hint);
+    }
 }
 
 void TShortcutEditor::onExpandAll()
@@ -522,10 +598,41 @@ void TShortcutEditor::onAddShortcut()
     RefreshTree();
 }
 
+bool TShortcutEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter edits the shortcut of the focused row, or opens or closes a group.
+    if (watched == shortcutTree && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            QTreeWidgetItem *row = shortcutTree->currentItem();
+            const TShortcut *record = RecordOf(row);
+            if (row && row->childCount() > 0) row->setExpanded(!row->isExpanded());
+            else if (record) Guarded(&TShortcutEditor::onEditShortcut);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TShortcutEditor::FocusedShortcutOrSayWhy(const char *verb)
+{
+    const TShortcut *record = RecordOf(shortcutTree->currentItem());
+    if (record && !record->RootNode) return true;
+    QString why;
+    if (!record) why = QStringLiteral("Select a shortcut to %1 first.").arg(QString::fromLatin1(verb));
+    else if (record == FNoItemsMarker.get())
+        why = QStringLiteral("This group has no shortcut to %1 yet.").arg(QString::fromLatin1(verb));
+    else
+        why = QStringLiteral("\"%1\" is a group, not a shortcut: select one of its shortcuts to %2.")
+                  .arg(QString::fromStdString(record->HeaderName), QString::fromLatin1(verb));
+    statusBar->showMessage(why, kStatusHintMs);
+    return false;
+}
+
 void TShortcutEditor::onEditShortcut()
 {
+    if (!FocusedShortcutOrSayWhy("edit")) return;
     TShortcut *record = RecordOf(shortcutTree->currentItem());
-    if (!record || record->RootNode) return;
     TraceMessage("Profile to be Edited - Info = " + record->InfoString());
     {
         TShortcutDialog dialog(FServices, DialogParent());
@@ -541,10 +648,10 @@ void TShortcutEditor::onEditShortcut()
 
 void TShortcutEditor::onDeleteShortcut()
 {
+    if (!FocusedShortcutOrSayWhy("delete")) return;
     TShortcut *record = RecordOf(shortcutTree->currentItem());
-    if (!record || record->RootNode) return;
     if (ShowMessageBox(DialogParent(), QMessageBox::Warning, QString::fromLatin1(kAppTitle),
-                       MessageText(kDeleteQuestion), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                       MessageText(DeleteQuestion(*record)), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     TraceMessage("Profile Deletion Info = " + record->InfoString() +
                  " Profile List Count = " + std::to_string(FList->Count()));
@@ -566,14 +673,16 @@ void TShortcutEditor::onImport()
     odlg.setOption(QFileDialog::HideNameFilterDetails);
     odlg.setNameFilters({QStringLiteral("Settings File (*.*.plist) (*.plist)"), QStringLiteral("All Files (*)")});
     odlg.setDefaultSuffix(QStringLiteral("plist"));
+    odlg.setDirectory(DocumentsFolder()); // where exported settings are put
     if (odlg.exec() != QDialog::Accepted || odlg.selectedFiles().isEmpty()) return;
     const std::string file = odlg.selectedFiles().first().toStdString();
 
     int total = 0, added = 0;
     std::string failure;
     const bool ok = FList->ImportFromFile(file, total, added, failure);
-    ShowMessageBox(DialogParent(), QMessageBox::NoIcon, QString::fromLatin1(kAppTitle),
+    ShowMessageBox(DialogParent(), ok ? QMessageBox::NoIcon : QMessageBox::Warning, QString::fromLatin1(kAppTitle),
                    MessageText(ImportMessage(ok, total, added, failure)));
+    if (added == 0) return; // nothing changed: the file stays as it is
     Save();
     RefreshTree();
 }
@@ -587,6 +696,8 @@ void TShortcutEditor::onExport()
     sdlg.setOption(QFileDialog::HideNameFilterDetails);
     sdlg.setNameFilters({QStringLiteral("Settings File (*.plist)"), QStringLiteral("All Files (*)")});
     sdlg.setDefaultSuffix(QStringLiteral("plist"));
+    sdlg.setDirectory(DocumentsFolder());
+    sdlg.selectFile(QString::fromLatin1(kExportFileName));
     if (sdlg.exec() != QDialog::Accepted || sdlg.selectedFiles().isEmpty()) return;
     const std::string target = sdlg.selectedFiles().first().toStdString();
 
@@ -649,7 +760,25 @@ int TShortcutEditor::FindNext()
     row->parent()->setExpanded(true);
     shortcutTree->setCurrentItem(row);
     shortcutTree->scrollToItem(row);
+    KeepRowClearOfFindDialog(row);
     return index;
+}
+
+void TShortcutEditor::KeepRowClearOfFindDialog(QTreeWidgetItem *row)
+{
+    if (!findDialog->isVisible()) return;
+    const QRect item = shortcutTree->visualItemRect(row);
+    const QRect rowRect(shortcutTree->viewport()->mapToGlobal(item.topLeft()), item.size());
+    const QRect frame = findDialog->frameGeometry();
+    if (!frame.intersects(rowRect)) return;
+    QScreen *screen = findDialog->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    // Below the row when it fits on the screen, else above it.
+    constexpr int kGap = 8;
+    int top = rowRect.bottom() + kGap;
+    if (area.isValid() && top + frame.height() > area.bottom()) top = rowRect.top() - kGap - frame.height();
+    if (area.isValid()) top = std::max(top, area.top());
+    findDialog->move(findDialog->pos() + QPoint(0, top - frame.top()));
 }
 
 // ---- options, help, about, updates ------------------------------------------------

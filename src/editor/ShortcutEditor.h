@@ -13,6 +13,7 @@
 #include "base/ModalResult.h"
 
 #include <QDialog>
+#include <QString>
 
 #include <array>
 #include <memory>
@@ -38,10 +39,14 @@ class TShortcutList;
 // Texts of the editor.
 inline constexpr const char *kEditorCaption = "Quorvane Editor";
 inline constexpr const char *kNoItemsFound = "No Items Found";
-inline constexpr const char *kDeleteQuestion = "Do you want to delete the Selected Process profile ?";
+// The shortcut's word takes the place of %s.
+inline constexpr const char *kDeleteQuestion = "Do you want to delete the Selected Process profile \"%s\" ?";
 inline constexpr const char *kImportedAllMessage = "Sucessfully Imported %d or %d items.";
 inline constexpr const char *kImportedPartlyMessage =
     "Items Imported Partially. %d Duplicates found. %sImported Items : %d of %d";
+// Every shortcut of the file was in the list already.
+inline constexpr const char *kImportedNoneMessage =
+    "Nothing Imported. %d Duplicates found. %sImported Items : %d of %d";
 inline constexpr const char *kImportFailedMessage = "Import Failed. %s.";
 inline constexpr const char *kExportFailedMessage = "Unable to save the settings file.\rError Msg\r";
 // Shown when the shortcut file could not be written; the reason follows on a new line.
@@ -50,15 +55,25 @@ inline constexpr const char *kShortcutsNotSavedMessage = "Unable to save the sho
 // True when `s` has at least two characters and starts with "\\" or has ":" second, or
 // is a path of this system (starts with "/").
 bool IsFullPath(const std::string &s);
-// The Operation column of a shortcut: the file-name part of a full path (after the last
-// "\", "/" or ":"), else the ProgramName unchanged; also unchanged when that part is empty.
+// The Operation column of a shortcut. A Program: the file-name part of a full path
+// (after the last "\", "/" or ":"), else the ProgramName unchanged; also unchanged when
+// that part is empty. Text: the keystrokes, "{ENTER}" between the lines. Script: its
+// first line that is not blank, trimmed.
 std::string OperationText(const TShortcut &p);
 // The Applications column of a shortcut: its application ids separated by ";"; empty
 // for a shortcut for every application.
 std::string ApplicationsText(const TShortcut &p);
 // The tree's column of the applications.
 inline constexpr int kApplicationsColumn = 2;
-// The import's message box text for its outcome.
+// The name Export suggests for the copy of the shortcut file.
+inline constexpr const char *kExportFileName = "Quorvane Shortcuts.plist";
+// Where the user's own files are: the documents folder, else the home folder. The file
+// dialogs of the editor start there.
+QString DocumentsFolder();
+// The question before a shortcut is deleted; it names the shortcut.
+std::string DeleteQuestion(const TShortcut &p);
+// The import's message box text for its outcome: `total` shortcuts in the file, `added`
+// of them new, the others duplicates.
 std::string ImportMessage(bool succeeded, int total, int added, const std::string &failure);
 // Saves `list` to `file` in one piece; when that fails, tells the user why in a message
 // box over `parent`. Answers whether the file was written.
@@ -83,6 +98,9 @@ public:
 signals:
     void Find();
 };
+
+// How long a hint stays in the editor's status bar.
+inline constexpr int kStatusHintMs = 8000;
 
 class TShortcutEditor : public QDialog {
     Q_OBJECT
@@ -169,8 +187,15 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Enter on the tree: edits the focused shortcut, or opens or closes a group.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // True when the focused row is a shortcut; otherwise the status bar says why `verb`
+    // ("edit", "delete") has nothing to act on.
+    bool FocusedShortcutOrSayWhy(const char *verb);
+    // Moves the find dialog off the row it found, below it or else above it.
+    void KeepRowClearOfFindDialog(QTreeWidgetItem *row);
     void BuildControls();
     // The window the editor's dialogs belong to: the editor when it is shown, else the
     // window that created it.

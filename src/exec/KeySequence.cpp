@@ -395,3 +395,27 @@ bool SendKeys(const std::string &text, bool wait, IKeyboard &keyboard, const TKe
     TSequence sequence(keyboard, wait, report);
     return sequence.Run(DecodeUtf8(s));
 }
+
+std::string LiteralKeys(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '+':
+        case '^':
+        case '%':
+        case '~':
+        case '(':
+        case ')':
+        case '{':
+        case '}':
+            out += '{';
+            out += c;
+            out += '}';
+            break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}

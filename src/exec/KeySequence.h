@@ -30,6 +30,11 @@ void SetKeyErrorHandler(void (*handler)(const std::string &message));
 // event before the next.
 bool SendKeys(const std::string &text, bool wait, IKeyboard &keyboard, const TKeyErrorReport &report = ReportKeyError);
 
+// The text of the language that types `text` exactly as it reads: the characters that
+// the language gives a meaning ("+", "^", "%", "~", "(", ")", "{", "}") are written as
+// named one-character keys ("{+}", "{{}", "{}}"); every other character stays as it is.
+std::string LiteralKeys(const std::string &text);
+
 // Asks every sequence being typed, on any thread, to stop before its next key goes down
 // and to let go of the keys it holds; sequences started afterwards type nothing. It only
 // sets a lock-free atomic flag, so a signal handler may call it. The stop holds until

@@ -14,10 +14,14 @@ class QWidget;
 // exec/ModalHost.h.
 using TModalRun = std::function<int(QDialog &box)>;
 
+// The width a message box needs for its title bar to show `caption` whole.
+int MessageBoxTitleWidth(const QString &caption);
+
 // Shows a message box over `parent` (borrowed, may be null) with `defaultButton` as the
 // default (NoButton: the one Qt picks), runs it with `run` and answers the button chosen.
 // Escape and the close box answer the box's escape button (No of Yes | No, Ok of Ok).
-// `format` is how the text is read (plain, rich, or guessed by Qt).
+// `format` is how the text is read (plain, rich, or guessed by Qt). The box is at least
+// MessageBoxTitleWidth wide (and at most as wide as the screen allows).
 QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &caption,
                                            const QString &text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 
@@ -267,7 +268,17 @@ void TOptionsDialog::onBrowseErrorSoundClicked()
     fileDialog.setFileMode(QFileDialog::ExistingFile);
     fileDialog.setNameFilters({QStringLiteral("Wav File (*.wav)")});
     fileDialog.setDefaultSuffix(QStringLiteral("wav"));
-    fileDialog.selectFile(errorSoundEdit->text());
+    // It starts at the sound already chosen, else in the desktop's sound themes.
+    const QFileInfo current(errorSoundEdit->text().trimmed());
+    if (current.isAbsolute() && current.dir().exists()) {
+        fileDialog.setDirectory(current.absolutePath());
+        fileDialog.selectFile(current.fileName());
+    } else {
+        const QString sounds = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("sounds"),
+                                                      QStandardPaths::LocateDirectory);
+        fileDialog.setDirectory(sounds.isEmpty() ? QDir::homePath() : sounds);
+        if (!current.fileName().isEmpty()) fileDialog.selectFile(current.fileName());
+    }
     if (fileDialog.exec() != QDialog::Accepted) return;
     const QStringList chosen = fileDialog.selectedFiles();
     if (!chosen.isEmpty()) errorSoundEdit->setText(chosen.first());

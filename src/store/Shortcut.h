@@ -75,11 +75,13 @@ public:
     // no longer in the list. Answers false when the file could not be written; the
     // previous file is then left as it was, and `error` (when given) holds the reason.
     bool SaveToFile(const std::string &fileName, std::string *error = nullptr);
-    // Adds the shortcuts of another shortcut file whose keys are not yet in the list:
+    // Adds the shortcuts of another shortcut file whose keys are not yet in the list.
+    // The file's shortcuts are its sections that carry "HeaderName" or "ProgramType":
     // Program sections and sections of no known kind only when their "ProgramName" is
-    // not blank, Text and Script sections always.
-    // `total` is the number of sections in the file, `imported` the number added;
-    // `failure` is left empty. False when the file holds no section.
+    // not blank, Text and Script sections always; other sections are not looked at.
+    // `total` is the number of the file's shortcuts, `imported` the number added (the
+    // rest were in the list already). False, with the reason in `failure`, when the file
+    // cannot be read or holds no shortcut; the list is then unchanged.
     bool ImportFromFile(const std::string &fileName, int &total, int &imported, std::string &failure);
 
     // A deep copy, for handing an unchanging snapshot to another thread.

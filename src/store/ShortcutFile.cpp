@@ -5,6 +5,7 @@
 #include "platform/ini/IniFile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <unordered_set>
 
 namespace {
@@ -99,21 +100,35 @@ bool TShortcutList::ImportFromFile(const std::string &fileName, int &total, int 
     imported = 0;
     failure.clear();
     const TIniFile ini(fileName);
-    const std::vector<std::string> sections = ini.ReadSections();
-    total = static_cast<int>(sections.size());
-    if (total == 0) return false;
+    const std::string shownName = std::filesystem::path(fileName).filename().string();
+    if (!ini.ReadOk()) {
+        failure = "The file " + shownName + " cannot be read";
+        return false;
+    }
 
-    for (const std::string &section : sections) {
-        const std::string programName = ini.ReadString(section, "ProgramName", "");
+    // The shortcuts of the file: sections written for a shortcut (they carry its word or
+    // its kind), of which Program sections and sections of no known kind count only with
+    // a target; Text and Script shortcuts are saved without one. Any other section (a
+    // picture or another program's settings read as INI) is no shortcut.
+    std::vector<std::string> shortcuts;
+    for (const std::string &section : ini.ReadSections()) {
+        if (!ini.ValueExists(section, "HeaderName") && !ini.ValueExists(section, "ProgramType")) continue;
         const TProgramType kind = ProgramTypeFromInt(ini.ReadInteger(section, "ProgramType", 0));
-        // Program shortcuts, and sections of no known kind, count only with a target;
-        // Text and Script shortcuts are saved without one.
         const bool needsTarget = kind == TProgramType::ptProcess || kind == TProgramType::ptUnknown;
-        if (needsTarget && Trim(programName).empty()) continue;
-        if (IndexOfKey(section) >= 0) continue;
+        if (needsTarget && Trim(ini.ReadString(section, "ProgramName", "")).empty()) continue;
+        shortcuts.push_back(section);
+    }
+    total = static_cast<int>(shortcuts.size());
+    if (total == 0) {
+        failure = "The file " + shownName + " holds no shortcuts";
+        return false;
+    }
+
+    for (const std::string &section : shortcuts) {
+        if (IndexOfKey(section) >= 0) continue; // a duplicate: the list has it already
 
         auto p = newProfile(section, ini);
-        p->ProgramName = programName;
+        p->ProgramName = ini.ReadString(section, "ProgramName", "");
         p->Parameter = ini.ReadString(section, "Parameter", "");
         readScript(ini, section, *p);
         Add(std::move(p));

@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -347,10 +348,11 @@ TEST_F(ShortcutDialogTest, AddPresetsAndTraces)
 
 TEST_F(ShortcutDialogTest, StatementsAreInsertedAtTheCaret)
 {
-    EXPECT_EQ(StatementText(TStatement::ShowMessage, "Hello"), "\r\nstrv = \"Hello\"\r\nApp.ShowMessage(strv)\r\n");
-    EXPECT_EQ(StatementText(TStatement::Execute, "C:\\a b\\x.exe"),
+    EXPECT_EQ(StatementText(TStatement::ShowMessage, "Hello", kEngineVBScript),
+              "\r\nstrv = \"Hello\"\r\nApp.ShowMessage(strv)\r\n");
+    EXPECT_EQ(StatementText(TStatement::Execute, "C:\\a b\\x.exe", kEngineVBScript),
               "\r\napp_name = \"C:\\a b\\x.exe\"\r\nApp.Execute(app_name)\r\n");
-    EXPECT_EQ(StatementText(TStatement::SendString, "{CONTROL}(s)"),
+    EXPECT_EQ(StatementText(TStatement::SendString, "{CONTROL}(s)", kEngineJScript),
               "\r\nkeys_to_enter = \"{CONTROL}(s)\"\r\nApp.SendKeys(keys_to_enter)\r\n");
 
     TShortcutDialog d(services);
@@ -401,6 +403,50 @@ TEST_F(ShortcutDialogTest, StatementsAreInsertedAtTheCaret)
     EXPECT_EQ(d.scriptEdit->toPlainText(), "\nkeys_to_enter = \"{CONTROL}(s)\"\nApp.SendKeys(keys_to_enter)\n");
 }
 
+// What Insert Command writes is a statement of the chosen language that passes the
+// value, as entered, to App: run by the engines as the Test button runs a script.
+TEST_F(ShortcutDialogTest, InsertedStatementsPassTheValueAsEnteredInEitherLanguage)
+{
+    const char *const values[] = {"Say \"hi\" now",    "\"",        "\"\"",       "C:\\dir\\new\\x.exe",
+                                  "50% ' \\\" & vbCr", "a\nb\r\nc", "caf\xc3\xa9"};
+    for (const int engine : {kEngineVBScript, kEngineJScript}) {
+        for (const char *value : values) {
+            TShortcutDialog d(services);
+            d.typeCombo->setCurrentIndex(2);
+            d.engineCombo->setCurrentIndex(engine);
+            d.scriptEdit->setPlainText(QString::fromStdString(StatementText(TStatement::ShowMessage, value, engine) +
+                                                              StatementText(TStatement::SendString, value, engine)));
+            messages.Shown.clear();
+            keys.Sent.clear();
+            d.testButton->click();
+            EXPECT_EQ(messages.Shown, std::vector<QString>{QString::fromUtf8(value)})
+                << engine << " " << d.scriptEdit->toPlainText().toStdString();
+            EXPECT_EQ(keys.Sent, std::vector<std::string>{value}) << engine;
+        }
+    }
+
+    // Through the menu: the input box's text and the composer's keys, in JScript.
+    TShortcutDialog d(services);
+    d.typeCombo->setCurrentIndex(2);
+    d.engineCombo->setCurrentIndex(kEngineJScript);
+    d.scriptEdit->clear();
+    script.Then<QInputDialog>([](QInputDialog &box) {
+        box.setTextValue(QStringLiteral("Say \"hi\" now"));
+        box.accept();
+    });
+    d.statementMenu->actions()[0]->trigger(); // ShowMessage
+    script.Then<TKeySequenceComposer>([](TKeySequenceComposer &t) {
+        t.charEdit->setText(QStringLiteral("a{b}+c%~\""));
+        t.insertButton->click();
+    });
+    d.statementMenu->actions()[2]->trigger(); // SendString
+    messages.Shown.clear();
+    keys.Sent.clear();
+    d.testButton->click();
+    EXPECT_EQ(messages.Shown, std::vector<QString>{"Say \"hi\" now"}) << d.scriptEdit->toPlainText().toStdString();
+    EXPECT_EQ(keys.Sent, std::vector<std::string>{"a{{}b{}}{+}c{%}{~}\""});
+}
+
 TEST_F(ShortcutDialogTest, TheKeyMenuInsertsKeyCodes)
 {
     TShortcutDialog d(services);
@@ -426,12 +472,11 @@ TEST_F(ShortcutDialogTest, TheKeyMenuInsertsKeyCodes)
     EXPECT_EQ(d.scriptEdit->toPlainText(), "{SHIFT}{CAPSLOCK}{HOME}{F12}");
 
     script.Then<TKeySequenceComposer>([](TKeySequenceComposer &t) {
-        t.charEdit->setText(QStringLiteral("Dear Ann"));
-        t.insertButton->click();
+        t.charEdit->setText(QStringLiteral("Dear Ann (~)"));
+        t.insertButton->click(); // plain text: no question about the special keys
     });
-    script.Box(QMessageBox::Yes); // none of the special keys
     d.keyMenu->actions().last()->trigger();
-    EXPECT_EQ(d.scriptEdit->toPlainText(), "{SHIFT}{CAPSLOCK}{HOME}{F12}Dear Ann");
+    EXPECT_EQ(d.scriptEdit->toPlainText(), "{SHIFT}{CAPSLOCK}{HOME}{F12}Dear Ann {(}{~}{)}");
 }
 
 TEST_F(ShortcutDialogTest, TestingAProgram)
@@ -485,7 +530,7 @@ TEST_F(ShortcutDialogTest, TestingAScriptShowsItsErrorAndPutsTheCaretOnItsLine)
     ASSERT_EQ(messages.Shown.size(), 1u);
     const std::string shown = messages.Shown[0].toStdString();
     EXPECT_EQ(shown.rfind("Error : ", 0), 0u) << shown;
-    EXPECT_NE(shown.find("\r\nLine : 1 Column: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r\nLine : 2 Column: "), std::string::npos) << shown; // counted from 1
     EXPECT_NE(shown.find("\r\nSource: If x = Then"), std::string::npos) << shown;
     EXPECT_EQ(d.focusWidget(), d.scriptEdit);
     EXPECT_EQ(d.scriptEdit->textCursor().blockNumber(), 1);
@@ -512,12 +557,26 @@ TEST_F(ShortcutDialogTest, SelectAndBuiltInFillTheProgram)
     TraceRecorder traces;
     const std::string program = home.write("bin/tool", "#!/bin/sh\n", true);
     TShortcutDialog d(services);
+    // With no program yet, the picker starts among the user's documents (the home folder
+    // when there is no documents folder); its caption says what it picks.
+    QString title, folder;
+    auto look = [&](QFileDialog &box) {
+        title = box.windowTitle();
+        folder = box.directory().absolutePath();
+        box.reject();
+    };
+    script.Then<QFileDialog>(look);
+    d.browseButton->click();
+    EXPECT_EQ(title, "Select the Program or Document to Open");
+    EXPECT_EQ(folder.toStdString(), home.str());
     script.File(program);
     d.browseButton->click();
     EXPECT_EQ(d.programEdit->text().toStdString(), program);
     EXPECT_TRUE(traces.Has("In onBrowseClicked - File Selected " + program));
-    script.File("");
+    // Then at the program chosen.
+    script.Then<QFileDialog>(look);
     d.browseButton->click();
+    EXPECT_EQ(folder.toStdString(), home.str() + "/bin");
     EXPECT_EQ(d.programEdit->text().toStdString(), program);
 
     script.Then<TInternalCommandPicker>([](TInternalCommandPicker &picker) {

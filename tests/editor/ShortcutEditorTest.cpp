@@ -15,13 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -107,13 +110,31 @@ TEST(EditorHelpers, OperationColumn)
     }
     EXPECT_FALSE(IsFullPath("/"));
     EXPECT_TRUE(IsFullPath("/x"));
+
+    // Text shows the keystrokes it types, Script its first line that says something.
+    const std::tuple<TProgramType, std::vector<std::string>, const char *> scripted[] = {
+        {TProgramType::ptText, {"Kind regards,", "Ann{TAB}"}, "Kind regards,{ENTER}Ann{TAB}"},
+        {TProgramType::ptText, {"x"}, "x"},
+        {TProgramType::ptText, {}, ""},
+        {TProgramType::ptScript, {"", "  App.ShowMessage \"hi\"  ", "x = 1"}, "App.ShowMessage \"hi\""},
+        {TProgramType::ptScript, {" "}, ""},
+    };
+    for (const auto &[type, lines, shown] : scripted) {
+        TShortcut p;
+        p.ProgramType = type;
+        p.ProgramName = "left over from a Program";
+        p.Script = lines;
+        EXPECT_EQ(OperationText(p), shown);
+    }
 }
 
 TEST(EditorHelpers, ImportMessages)
 {
     EXPECT_EQ(ImportMessage(true, 2, 2, ""), "Sucessfully Imported 2 or 2 items.");
     EXPECT_EQ(ImportMessage(true, 5, 3, ""), "Items Imported Partially. 2 Duplicates found. \rImported Items : 3 of 5");
-    EXPECT_EQ(ImportMessage(false, 0, 0, ""), "Import Failed. .");
+    EXPECT_EQ(ImportMessage(true, 3, 0, ""), "Nothing Imported. 3 Duplicates found. \rImported Items : 0 of 3");
+    EXPECT_EQ(ImportMessage(false, 0, 0, "The file a.png holds no shortcuts"),
+              "Import Failed. The file a.png holds no shortcuts.");
 }
 
 TEST_F(ShortcutEditorTest, TreeStatusAndControlsOfAnEmptyList)
@@ -147,16 +168,18 @@ TEST_F(ShortcutEditorTest, TreeStatusAndControlsOfAnEmptyList)
         for (QAction *a : actions) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
         return out;
     };
-    EXPECT_EQ(captions(e.menuBar->actions()), (std::vector<std::string>{"File", "Shortcut", "Help"}));
+    // The menus' captions with their mnemonics (one letter each, no two alike in a menu).
+    EXPECT_EQ(captions(e.menuBar->actions()), (std::vector<std::string>{"&File", "&Shortcut", "&Help"}));
     EXPECT_EQ(captions(e.fileMenu->actions()),
-              (std::vector<std::string>{"Export Settings", "Import Settings", "-", "Options", "-", "Exit"}));
+              (std::vector<std::string>{"&Export Settings", "&Import Settings", "-", "&Options", "-", "E&xit"}));
     EXPECT_EQ(captions(e.shortcutMenu->actions()),
-              (std::vector<std::string>{"Add a Shortcut", "Edit Selected Shortcut", "Delete Selected Shortcut", "-",
-                                        "Teach the Pen Your Hand..."}));
+              (std::vector<std::string>{"&Add a Shortcut", "&Edit Selected Shortcut", "&Delete Selected Shortcut", "-",
+                                        "&Teach the Pen Your Hand..."}));
     EXPECT_EQ(captions(e.helpMenu->actions()),
-              (std::vector<std::string>{"Help", "-", "Check For Updates", "-", "About"}));
+              (std::vector<std::string>{"&Help", "-", "Check For &Updates", "-", "&About"}));
     EXPECT_EQ(captions(e.contextMenu->actions()),
-              (std::vector<std::string>{"Edit Selected Shortcut", "Delete Selected Shortcut"}));
+              (std::vector<std::string>{"&Edit Selected Shortcut", "&Delete Selected Shortcut"}));
+    EXPECT_EQ(e.shortcutMenu->actions()[0]->shortcut(), QKeySequence(QKeySequence::New)); // shown beside it
     EXPECT_EQ(captions(e.toolBar->actions()),
               (std::vector<std::string>{"Add Process Profile", "Edit Selected Process Profile",
                                         "Delete Selected Process Profile", "-", "Find", "-", "Expand All",
@@ -178,7 +201,7 @@ TEST_F(ShortcutEditorTest, AMixedListWithItsOperationsAndStatus)
     EXPECT_EQ(column(e.GroupRow(0), 1), (std::vector<std::string>{"calc.exe", "gimp", "Internal:Open_DESKTOP"}));
     EXPECT_EQ(column(e.GroupRow(1), 0), std::vector<std::string>{"No Items Found"});
     EXPECT_EQ(column(e.GroupRow(2), 0), std::vector<std::string>{"hello"});
-    EXPECT_EQ(column(e.GroupRow(2), 1), std::vector<std::string>{""});
+    EXPECT_EQ(column(e.GroupRow(2), 1), std::vector<std::string>{"line hello"});
     EXPECT_FALSE(e.GroupRow(0)->child(0)->font(0).bold());
 }
 
@@ -270,10 +293,19 @@ TEST_F(ShortcutEditorTest, EditAndDeleteFollowTheFocusedRow)
         EXPECT_FALSE(e.editShortcutAction->isEnabled());
         EXPECT_FALSE(e.deleteShortcutAction->isEnabled());
         EXPECT_FALSE(e.shortcutMenu->actions()[1]->isEnabled()); // the menu item follows
-        // Run anyway, they do nothing: no dialog, no question.
+        // Run anyway, they do nothing (no dialog, no question) and say why.
+        e.statusBar->clearMessage();
         e.onEditShortcut();
+        EXPECT_NE(e.statusBar->currentMessage().indexOf(QStringLiteral("to edit")), -1)
+            << e.statusBar->currentMessage().toStdString();
         e.onDeleteShortcut();
+        EXPECT_NE(e.statusBar->currentMessage().indexOf(QStringLiteral("to delete")), -1);
+        EXPECT_NE(e.editShortcutAction->toolTip().indexOf(QStringLiteral("select a shortcut first")), -1);
     }
+    e.shortcutTree->setCurrentItem(e.GroupRow(1));
+    e.onEditShortcut();
+    EXPECT_EQ(e.statusBar->currentMessage(),
+              "\"Text\" is a group, not a shortcut: select one of its shortcuts to edit.");
     // No row focused: the state stays as it was.
     e.shortcutTree->setCurrentItem(nullptr);
     EXPECT_FALSE(e.editShortcutAction->isEnabled());
@@ -335,7 +367,7 @@ TEST_F(ShortcutEditorTest, AddEditDeleteSaveAtOnceTraceAndKeepTheGroupsExpansion
     std::string question;
     script.Box(QMessageBox::No, &question);
     e.deleteShortcutAction->trigger();
-    EXPECT_EQ(question, "Do you want to delete the Selected Process profile ?");
+    EXPECT_EQ(question, "Do you want to delete the Selected Process profile \"sig\" ?");
     EXPECT_EQ(e.Profiles().Count(), 2);
     const std::string sigInfo = e.Profiles().Items(1)->InfoString();
     script.Box(QMessageBox::Yes);
@@ -366,6 +398,7 @@ TEST_F(ShortcutEditorTest, ImportReportsItsCountsAndKeepsTheGroupsExpansion)
         home.write("export/fresh.plist", "[{00000000-0000-0000-0000-000000000009}]\nHeaderName=f\nProgramType=1\n"
                                          "ProgramName=w\n");
     const std::string empty = home.write("export/empty.plist", "; nothing here\n");
+    const std::string png = home.write("export/icon.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR[x]\n", 20));
 
     TShortcutEditor e(services);
     e.GroupRow(0)->setExpanded(false);
@@ -384,17 +417,33 @@ TEST_F(ShortcutEditorTest, ImportReportsItsCountsAndKeepsTheGroupsExpansion)
     script.File(fresh);
     script.Box(QMessageBox::Ok);
     e.importAction->trigger();
-    script.File(empty);
-    script.Box(QMessageBox::Ok);
-    e.importAction->trigger();
+    // Files without shortcuts, and one with nothing new, change nothing: not even the
+    // shortcut file is written again.
+    const std::string before = ReadFileText(ProfilesFilePath());
+    auto inode = [] {
+        struct stat st {};
+        return ::stat(ProfilesFilePath().c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto inodeBefore = inode(); // a save replaces the file with a new one
+    for (const std::string &f : {empty, png, fresh}) {
+        script.File(f);
+        script.Box(QMessageBox::Ok);
+        e.importAction->trigger();
+    }
+    EXPECT_EQ(inode(), inodeBefore);
+    EXPECT_EQ(ReadFileText(ProfilesFilePath()), before);
     script.File(""); // cancelled: nothing
     e.importAction->trigger();
     EXPECT_EQ(script.Texts,
               (std::vector<std::string>{"Items Imported Partially. 2 Duplicates found. \nImported Items : 3 of 5",
-                                        "Sucessfully Imported 1 or 1 items.", "Import Failed. ."}));
+                                        "Sucessfully Imported 1 or 1 items.",
+                                        "Import Failed. The file empty.plist holds no shortcuts.",
+                                        "Import Failed. The file icon.png holds no shortcuts.",
+                                        "Nothing Imported. 1 Duplicates found. \nImported Items : 0 of 1"}));
     TShortcutList saved;
     saved.LoadFromFile(ProfilesFilePath());
     EXPECT_EQ(saved.Count(), 6);
+    EXPECT_EQ(e.StatusText(), "Programs - 4 Text -1 Script - 1");
 }
 
 TEST_F(ShortcutEditorTest, ExportCopiesTheSavedFile)
@@ -503,6 +552,116 @@ TEST_F(ShortcutEditorTest, FindStopsAtTheFirstMatchOnEveryRequest)
     e.findDialog->findEdit->clear();
     EXPECT_FALSE(e.findDialog->findNextButton->isEnabled());
     e.findDialog->close();
+}
+
+// The keys of the editor, pressed on the list as a user would.
+TEST_F(ShortcutEditorTest, KeysOfTheList)
+{
+    writeShortcuts({{"mail", TProgramType::ptProcess, "thunderbird"}, {"web", TProgramType::ptProcess, "firefox"}});
+    TShortcutEditor e(services);
+    e.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e)); // keys of actions reach the active window
+    e.shortcutTree->setFocus();
+    QTreeWidgetItem *mail = e.GroupRow(0)->child(0);
+    e.shortcutTree->setCurrentItem(mail);
+
+    // Enter edits the focused shortcut.
+    std::string word;
+    script.Then<TShortcutDialog>([&](TShortcutDialog &d) {
+        word = d.wordEdit->text().toStdString();
+        d.cancelButton->click();
+    });
+    QTest::keyClick(e.shortcutTree, Qt::Key_Return);
+    EXPECT_EQ(word, "mail");
+    // On a group row it opens or closes the group.
+    e.shortcutTree->setCurrentItem(e.GroupRow(1));
+    QTest::keyClick(e.shortcutTree, Qt::Key_Return);
+    EXPECT_TRUE(e.GroupRow(1)->isExpanded());
+
+    // Delete asks about the focused shortcut, by its word.
+    e.activateWindow(); // again, after the dialog
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    e.shortcutTree->setCurrentItem(e.GroupRow(0)->child(1));
+    std::string question;
+    script.Box(QMessageBox::Yes, &question);
+    QTest::keyClick(e.shortcutTree, Qt::Key_Delete);
+    EXPECT_EQ(question, "Do you want to delete the Selected Process profile \"web\" ?");
+    EXPECT_EQ(e.Profiles().Count(), 1);
+
+    // Ctrl+N adds, Ctrl+F finds.
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    e.shortcutTree->setCurrentItem(e.GroupRow(0));
+    script.Then<TShortcutDialog>([](TShortcutDialog &d) { d.cancelButton->click(); });
+    QTest::keyClick(e.shortcutTree, Qt::Key_N, Qt::ControlModifier);
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    QTest::keyClick(e.shortcutTree, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(e.findDialog->isVisible());
+    e.findDialog->close();
+}
+
+// The find dialog steps aside from the row it found.
+TEST_F(ShortcutEditorTest, TheFindDialogDoesNotCoverTheRowItFound)
+{
+    std::vector<std::tuple<std::string, TProgramType, std::string>> many;
+    for (int i = 0; i < 12; ++i) many.emplace_back("word" + std::to_string(i), TProgramType::ptProcess, "p");
+    many.emplace_back("target", TProgramType::ptProcess, "p");
+    writeShortcuts(many);
+    TShortcutEditor e(services);
+    e.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    e.findAction->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.findDialog));
+    for (const bool low : {false, true}) {
+        e.shortcutTree->collapseAll();
+        // The dialog over the list, where the found row will be.
+        QTreeWidgetItem *target = e.GroupRow(0)->child(12);
+        e.GroupRow(0)->setExpanded(true);
+        e.shortcutTree->scrollToItem(target);
+        const QRect item = e.shortcutTree->visualItemRect(target);
+        const QPoint rowAt = e.shortcutTree->viewport()->mapToGlobal(item.center());
+        e.findDialog->move(rowAt - QPoint(e.findDialog->width() / 2, low ? e.findDialog->height() - 5 : 5));
+        QTest::qWait(100);
+        e.shortcutTree->collapseAll();
+        e.findDialog->findEdit->setText(QStringLiteral("target"));
+        e.findDialog->findNextButton->click();
+        QTest::qWait(100);
+        ASSERT_EQ(e.shortcutTree->currentItem(), target);
+        const QRect found = e.shortcutTree->visualItemRect(target);
+        const QRect rowRect(e.shortcutTree->viewport()->mapToGlobal(found.topLeft()), found.size());
+        EXPECT_FALSE(e.findDialog->frameGeometry().intersects(rowRect))
+            << low << " row " << rowRect.y() << ".." << rowRect.bottom() << " dialog "
+            << e.findDialog->frameGeometry().y() << ".." << e.findDialog->frameGeometry().bottom();
+    }
+    e.findDialog->close();
+}
+
+// Import and Export start among the user's documents; Export suggests a name.
+TEST_F(ShortcutEditorTest, FileDialogsStartInTheDocumentsFolder)
+{
+    home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+    fs::create_directories(home.path() / "Docs");
+    writeShortcuts({{"a", TProgramType::ptProcess, "x"}});
+    TShortcutEditor e(services);
+    QString importFolder, exportFolder, exportName;
+    script.Then<QFileDialog>([&](QFileDialog &d) {
+        importFolder = d.directory().absolutePath();
+        d.reject();
+    });
+    e.importAction->trigger();
+    script.Then<QFileDialog>([&](QFileDialog &d) {
+        exportFolder = d.directory().absolutePath();
+        if (auto *name = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) exportName = name->text();
+        d.reject();
+    });
+    e.exportAction->trigger();
+    const QString docs = QString::fromStdString((home.path() / "Docs").string());
+    EXPECT_EQ(importFolder, docs);
+    EXPECT_EQ(exportFolder, docs);
+    EXPECT_EQ(exportName, "Quorvane Shortcuts.plist");
 }
 
 TEST_F(ShortcutEditorTest, ExpandAndCollapseAll)

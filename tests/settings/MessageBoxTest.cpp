@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 
 TEST(MessageBox, ShowsWhatItIsGivenAndAnswersTheButtonChosen)
@@ -72,4 +76,25 @@ TEST(MessageBox, RunsTheBoxTheWayItIsTold)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(format, Qt::RichText);
     EXPECT_EQ(answer, QMessageBox::Yes);
+}
+
+// A short text in a box must not make it narrower than its title: the window manager
+// would cut the title short ("Quo... Deza").
+TEST(MessageBox, IsWideEnoughForItsTitle)
+{
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    for (const QString &caption : {QStringLiteral("Quorvane Deza"),
+                                   QStringLiteral("Quorvane Deza - a caption far longer than the text below")}) {
+        ModalScript script;
+        int width = 0;
+        script.Then<QMessageBox>([&](QMessageBox &box) {
+            width = box.width();
+            box.button(QMessageBox::Ok)->click();
+        });
+        ShowMessageBox(nullptr, QMessageBox::NoIcon, caption, QStringLiteral("Ok"));
+        ASSERT_TRUE(script.Done());
+        // The title's text and room for an icon and three buttons of the title bar.
+        EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(caption) + 3 * 24) << caption.toStdString();
+    }
 }

@@ -210,7 +210,7 @@ TEST_F(ShortcutFileTest, ImportCountsAndKinds)
     EXPECT_EQ(fresh.Items(2)->Key, kScriptKey); // keys stay with their shortcuts
 
     // Program sections and sections of no known kind come only with a target; the blank
-    // ones are skipped but counted.
+    // ones are no shortcuts and are not counted.
     const std::string other = tmp.write("other.plist", "[{P1}]\nProgramType=1\nProgramName=  \n"
                                                        "[{P2}]\nProgramType=1\nProgramName= app \n"
                                                        "[{U}]\nProgramType=0\nProgramName=app\n"
@@ -219,7 +219,7 @@ TEST_F(ShortcutFileTest, ImportCountsAndKinds)
                                                        "[{p2}]\nProgramType=1\nProgramName=case differs\n");
     TShortcutList mix;
     ASSERT_TRUE(mix.ImportFromFile(other, total, imported, failure));
-    EXPECT_EQ(total, 5); // "{p2}" names the same section as "{P2}"
+    EXPECT_EQ(total, 3); // "{p2}" names the same section as "{P2}"
     EXPECT_EQ(imported, 3);
     ASSERT_EQ(mix.Count(), 3);
     EXPECT_EQ(mix.Items(0)->ProgramName, "app");
@@ -233,6 +233,18 @@ TEST_F(ShortcutFileTest, ImportCountsAndKinds)
     EXPECT_FALSE(none.ImportFromFile(tmp.str() + "/missing.plist", total, imported, failure));
     EXPECT_EQ(total, 0);
     EXPECT_FALSE(none.ImportFromFile(tmp.write("empty.plist", "; nothing\n"), total, imported, failure));
+    EXPECT_EQ(failure, "The file empty.plist holds no shortcuts");
+
+    // Files with sections but no shortcut: another program's settings, a picture.
+    const std::string png =
+        tmp.write("icon.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR[x]\n\0\xff=\x01[IDAT]\n", 31));
+    for (const std::string &f : {tmp.write("Options.ini", "[Options]\nDelay=1000\n[Window]\nLeft=3\n"), png}) {
+        EXPECT_FALSE(none.ImportFromFile(f, total, imported, failure)) << f;
+        EXPECT_EQ(total, 0);
+        EXPECT_EQ(imported, 0);
+        EXPECT_NE(failure.find("holds no shortcuts"), std::string::npos) << failure;
+    }
+    EXPECT_EQ(none.Count(), 0);
 }
 
 // A damaged count costs what the file holds, not what the number says: 50 sections
