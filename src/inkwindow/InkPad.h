@@ -25,6 +25,7 @@ public:
     void SetApplicationWords(std::vector<std::string> words) override;
     std::vector<std::string> LastAlternatives() override { return FLastAlternatives; }
     bool KeepLastInk(const std::string &word) override;
+    void SetInkColour(std::uint32_t argb) override { FCollector.SetInkColor(QColor::fromRgba(argb)); }
 
     // The number of strokes collected so far.
     int StrokeCount() { return FCollector.Ink().StrokeCount(); }

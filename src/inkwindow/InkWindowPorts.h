@@ -1,6 +1,7 @@
 #pragma once
 // The ink window's writing area as the window's logic sees it, so that the logic runs in
 // tests against a double.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,4 +40,7 @@ public:
     // Keeps the ink last recognized as a taught sample of `word`, so that the user's hand
     // reads as that word from now on; false when nothing was kept.
     virtual bool KeepLastInk(const std::string &) { return false; }
+    // The colour the ink is drawn in (0xAARRGGBB), chosen by the window to read on what is
+    // behind the writing area.
+    virtual void SetInkColour(std::uint32_t) {}
 };
