@@ -939,7 +939,9 @@ TEST(InkWindow, WhyAWordFailedShowsOnTheInactiveWindowAndInThePanelATapOpens)
     // A tap shows it too, in a panel, although there is no other reading to offer.
     QString shown;
     int choices = -1;
-    QTimer::singleShot(100, [&] {
+    QTimer pick;
+    pick.setSingleShot(true);
+    QObject::connect(&pick, &QTimer::timeout, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu) return;
         if (auto *reason = menu->findChild<QLabel *>("correctionReason")) {
@@ -952,6 +954,7 @@ TEST(InkWindow, WhyAWordFailedShowsOnTheInactiveWindowAndInThePanelATapOpens)
             static_cast<int>(std::count_if(items.begin(), items.end(), [](QAction *a) { return a->data().isValid(); }));
         menu->close();
     });
+    pick.start(100);
     QTest::mouseClick(f.Form->statusBar, Qt::LeftButton, {}, QPoint(20, 5));
     EXPECT_EQ(shown, "ghostprog: file not found");
     EXPECT_EQ(choices, 0);
@@ -967,7 +970,11 @@ TEST(InkWindow, ATapOnTheStatusLineOffersTheNextReadingsAndRunsAndKeepsTheOneCho
     // is none).
     auto choose = [&](const QString &word) {
         QStringList offered;
-        QTimer::singleShot(100, [&] {
+        // A timer of this call only: one left over from a call that opened no panel must not
+        // act on the next call's panel.
+        QTimer pick;
+        pick.setSingleShot(true);
+        QObject::connect(&pick, &QTimer::timeout, [&] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             if (!menu) return;
             for (QAction *a : menu->actions()) {
@@ -977,6 +984,7 @@ TEST(InkWindow, ATapOnTheStatusLineOffersTheNextReadingsAndRunsAndKeepsTheOneCho
             }
             if (!offered.contains(word)) menu->close();
         });
+        pick.start(100);
         QTest::mouseClick(f.Form->statusBar, Qt::LeftButton, {}, QPoint(20, 5));
         return offered;
     };
