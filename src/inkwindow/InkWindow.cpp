@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -355,6 +354,7 @@ void TInkWindow::ShowCorrections()
 
 void TInkWindow::StartLaunch(const std::string &text, bool asText)
 {
+    FLastReason.clear(); // the reason of the word before does not belong to this one
     std::vector<TProfileSnapshot> lists;
     if (asText) {
         // Input Panel mode: the word is typed as literal text, followed by a space,
