@@ -3,6 +3,7 @@
 #include "KeySequenceComposer.h"
 #include "ShortcutEditor.h"
 #include "base/AppTitle.h"
+#include "base/FailureReason.h"
 #include "base/InstalledData.h"
 #include "base/MessageText.h"
 #include "base/StrUtil.h"
@@ -604,6 +605,7 @@ TStartResult TShortcutDialog::TestProgram()
     const std::string program = programEdit->text().toStdString();
     const std::string trimmed = Trim(program);
     TStartResult result = kStartActionRan;
+    TakeFailureReason(); // only what this test notes counts
     if (StartsWithTextAscii(trimmed, "internal")) {
         if (IsAppOperation(program)) Message(kAppOperationUntestableMessage, QMessageBox::Information);
         else result = FServices.Internal ? FServices.Internal->ExecuteInternalCommand(program) : kStartNothingDone;
@@ -614,8 +616,13 @@ TStartResult TShortcutDialog::TestProgram()
         result =
             FServices.Shell ? FServices.Shell->Open(program, parameterEdit->text().toStdString()) : kStartNoAssociation;
     }
+    // Why it failed in the words the launcher reports it with, when the failing layer said
+    // so ("none of its programs is installed (...)"); else the start result's text.
+    const std::string reason = TakeFailureReason();
     std::string text;
     if (!StartResultText(result, text)) {
+        if (!reason.empty()) text = reason;
+        else if (text.empty()) text = "error " + std::to_string(result);
         ShowMessageBox(this, QMessageBox::Critical, QString::fromLatin1(kAppTitle),
                        MessageText(std::string(kProgramErrorMessage) + text));
     }

@@ -7,6 +7,25 @@
 #include <QTabletEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double luminanceOf(const QColor &c)
+{
+    auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+
+double contrastOf(const QColor &a, const QColor &b)
+{
+    const double la = luminanceOf(a), lb = luminanceOf(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
 // Transparent child covering the bound widget; paints the ink above the widget's own
 // content and lets every mouse event through to the widget.
 class TInkOverlay : public QWidget {
@@ -27,12 +46,13 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing, true);
+        const QColor color = FCollector->PaintColor();
         auto draw = [&](const TInkStroke &s) {
             if (s.Points.empty()) return;
             const double w = FCollector->FWidth;
             if (s.Points.size() == 1) {
                 p.setPen(Qt::NoPen);
-                p.setBrush(FCollector->FColor);
+                p.setBrush(color);
                 p.drawEllipse(QPointF(s.Points[0].X, s.Points[0].Y), w / 2, w / 2);
                 return;
             }
@@ -45,7 +65,7 @@ protected:
                 const QPointF mid = (a + b) / 2;
                 const float pr = s.Points[i].Pressure;
                 const double width = pr >= 0 ? w * (0.4 + 1.2 * static_cast<double>(pr)) : w;
-                p.setPen(QPen(FCollector->FColor, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
                 QPainterPath path(prevMid);
                 if (i == 1) path.lineTo(mid);
                 else path.quadTo(a, mid);
@@ -99,7 +119,21 @@ void TInkCollector::SetEnabled(bool enabled)
 void TInkCollector::SetInkColor(const QColor &color)
 {
     FColor = color;
+    FColorSet = true;
     Repaint();
+}
+
+QColor TInkCollector::PaintColor() const
+{
+    if (FColorSet || FWidget == nullptr) return FColor;
+    const QWidget *back = FWidget;
+    while (!back->autoFillBackground() && !back->isWindow() && back->parentWidget() != nullptr)
+        back = back->parentWidget();
+    const QColor background = back->palette().color(back->backgroundRole());
+    const QColor text = back->palette().color(back->foregroundRole());
+    if (contrastOf(text, background) >= 4.5) return text;
+    return contrastOf(Qt::black, background) >= contrastOf(Qt::white, background) ? QColor(Qt::black)
+                                                                                  : QColor(Qt::white);
 }
 
 void TInkCollector::SetInkWidth(double width)

@@ -38,9 +38,13 @@ public:
     // True while the pen is down and a stroke is being collected.
     bool CollectingInk() const { return FCollecting; }
 
+    // Sets the ink's colour. Until one is set, the ink takes the text colour of the
+    // background it is drawn on (that of the bound widget, or of the nearest parent that
+    // fills its background), or black or white where that colour does not stand out
+    // from the background by 4.5:1.
     void SetInkColor(const QColor &color);
     void SetInkWidth(double width);
-    QColor InkColor() const { return FColor; }
+    QColor InkColor() const { return PaintColor(); }
     double InkWidth() const { return FWidth; }
 
 protected:
@@ -63,5 +67,8 @@ private:
     QElapsedTimer FClock;
     qint64 FClockBase = 0;
     QColor FColor = Qt::black;
+    bool FColorSet = false;
+    // The colour the ink is painted in now.
+    QColor PaintColor() const;
     double FWidth = 3.0;
 };

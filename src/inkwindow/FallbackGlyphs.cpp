@@ -68,11 +68,19 @@ QIcon DrawnIcon(TGlyph glyph, const QColor &ink)
             p.drawLine(QPointF(3, 8), QPointF(13, 8));
             break;
         case TGlyph::Options: {
-            p.setPen(pen);
-            p.setBrush(QColor(200, 200, 210));
-            p.drawEllipse(QRectF(3, 3, 10, 10));
-            p.setBrush(Qt::white);
-            p.drawEllipse(QRectF(6, 6, 4, 4));
+            // A cog wholly in ink (ring and eight teeth), so that it reads as one on light
+            // and dark backgrounds alike.
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(ink, 2.0));
+            p.drawEllipse(QPointF(8, 8), 3.6, 3.6);
+            p.setPen(QPen(ink, 2.0, Qt::SolidLine, Qt::FlatCap));
+            for (int i = 0; i < 8; ++i) {
+                p.save();
+                p.translate(8, 8);
+                p.rotate(45.0 * i);
+                p.drawLine(QPointF(4.4, 0), QPointF(7, 0));
+                p.restore();
+            }
             break;
         }
         case TGlyph::Open: {

@@ -26,6 +26,7 @@ public:
     std::vector<std::string> LastAlternatives() override { return FLastAlternatives; }
     bool KeepLastInk(const std::string &word) override;
     void SetFrontApplication(const std::vector<std::string> &front) override;
+    void SetInkColour(std::uint32_t argb) override { FCollector.SetInkColor(QColor::fromRgba(argb)); }
 
     // The number of strokes collected so far.
     int StrokeCount() { return FCollector.Ink().StrokeCount(); }

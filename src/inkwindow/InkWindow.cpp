@@ -23,12 +23,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,6 +37,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <QWindow>
 
 #include <algorithm>
@@ -97,6 +99,9 @@ TInkWindow::TInkWindow(const TInkWindowServices &services, QWidget *parent)
     // Clicking or writing on the window never takes the keyboard focus, so keystrokes
     // of Text shortcuts reach the window the user was working in.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Never active, so the toolkit would show no tooltip on it: the status line's tooltip
+    // says why a word failed, and the buttons' say what they do.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFocusPolicy(Qt::NoFocus);
     setBackgroundRole(QPalette::Base);
     resize(430, 156);
@@ -191,8 +196,9 @@ void TInkWindow::BuildControls()
     trayIcon->setToolTip(QStringLiteral("%1 - Double click to Show").arg(QString::fromLatin1(kAppTitle)));
     trayIcon->setContextMenu(trayMenu);
     connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick) onShowChosen();
-        else if (reason == QSystemTrayIcon::Trigger) trayMenu->popup(QCursor::pos());
+        // A left click (the activation of a status-notifier item) or a double click brings
+        // the window back; the right click opens the context menu.
+        if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) onShowChosen();
     });
     setWindowIcon(DrawnIcon(TGlyph::App));
     // Shown from the start; it appears as soon as the desktop has a tray.
@@ -260,8 +266,11 @@ void TInkWindow::ReloadApplicationWords()
 bool TInkWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == writingArea) {
-        if (event->type() == QEvent::MouseButtonPress) onPenDown();
-        else if (event->type() == QEvent::MouseButtonRelease) onPenUp();
+        // The pen tip (or the left button); another button opens the window's menu.
+        const bool pen = (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) &&
+                         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+        if (pen && event->type() == QEvent::MouseButtonPress) onPenDown();
+        else if (pen) onPenUp();
     } else if (watched == statusBar && event->type() == QEvent::MouseButtonRelease &&
                static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         ShowCorrections();
@@ -296,6 +305,11 @@ void TInkWindow::RecognizeInk()
     if (!IsBlankOrDot(text)) {
         SetStatus("Command : " + text);
         StartLaunch(text, FTipMode);
+    } else if (Trim(text).empty()) {
+        // Ink read as nothing at all (a tap read as "." is no attempt at a word).
+        FLastReason.clear();
+        statusBar->setToolTip(QString());
+        SetStatus(kNotReadText);
     }
     if (!FInk->CollectingInk()) {
         FInk->DeleteStrokes();
@@ -314,17 +328,34 @@ void TInkWindow::NoteFrontApplication()
 void TInkWindow::ShowCorrections()
 {
     const std::vector<std::string> readings = FInk ? FInk->LastAlternatives() : std::vector<std::string>();
-    if (readings.empty()) return;
+    if (readings.empty() && FLastReason.empty()) return;
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("correctionsMenu"));
     menu.setToolTipsVisible(true);
+    if (!FLastReason.empty()) {
+        // Why the last word failed, on top, wrapped to a readable width.
+        auto *reason = new QLabel(QString::fromStdString(FLastReason), &menu);
+        reason->setObjectName(QStringLiteral("correctionReason"));
+        reason->setTextFormat(Qt::PlainText);
+        reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        reason->setContentsMargins(8, 4, 8, 4);
+        const int widest = reason->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), 0, reason->text()).width();
+        const int width = std::min(widest + 18, reason->fontMetrics().averageCharWidth() * 60);
+        reason->setWordWrap(true);
+        reason->setFixedWidth(width);
+        reason->setFixedHeight(reason->heightForWidth(width));
+        auto *item = new QWidgetAction(&menu);
+        item->setDefaultWidget(reason);
+        menu.addAction(item);
+        if (!readings.empty()) menu.addSeparator();
+    }
     for (const std::string &r : readings) {
         QAction *a = menu.addAction(QString::fromStdString(r));
         a->setData(QString::fromStdString(r));
         a->setToolTip(QStringLiteral("Run \"%1\" and learn that you write it this way").arg(a->text()));
     }
     const QAction *chosen = menu.exec(statusBar->mapToGlobal(QPoint(0, 0)));
-    if (chosen == nullptr) return;
+    if (chosen == nullptr || !chosen->data().isValid()) return;
     const std::string word = chosen->data().toString().toStdString();
     FInk->KeepLastInk(word);
     SetStatus("Command : " + word);
@@ -333,6 +364,7 @@ void TInkWindow::ShowCorrections()
 
 void TInkWindow::StartLaunch(const std::string &text, bool asText)
 {
+    FLastReason.clear(); // the reason of the word before does not belong to this one
     std::vector<TProfileSnapshot> lists;
     if (asText) {
         // Input Panel mode: the word is typed as literal text, followed by a space,
@@ -364,6 +396,7 @@ void TInkWindow::ShowCommandResult(TLaunchThread &thread, bool typedAsText)
     // The status line keeps its fixed texts; why a word failed is in its tooltip and goes
     // to the debug viewer.
     const std::string reason = LaunchFailureReason(thread);
+    FLastReason = reason;
     const std::string tip =
         FInk && !FInk->LastAlternatives().empty() ? reason + (reason.empty() ? "" : "\n") + kCorrectionHint : reason;
     statusBar->setToolTip(QString::fromStdString(tip));
@@ -506,6 +539,20 @@ void TInkWindow::ApplyInkColours()
     };
     const QColor status = inkFor(statusBar->geometry());
     const QColor toggle = inkFor(textModeButton->geometry().translated(buttonPanel->pos()));
+    // The ink itself: over the gradient black or white, whichever reads on all of the
+    // writing area; on the plain background the palette's text colour when it reads on
+    // the window colour painted there, else black or white.
+    QColor ink;
+    if (painted) {
+        ink = ReadableInkOn(FGradientImage, writingArea->geometry());
+    } else {
+        const QColor back = palette().color(QPalette::Window);
+        ink = palette().color(QPalette::WindowText);
+        if (ContrastRatio(ink, back) < 4.5)
+            ink = ContrastRatio(Qt::black, back) >= ContrastRatio(Qt::white, back) ? QColor(Qt::black)
+                                                                                   : QColor(Qt::white);
+    }
+    if (FInk) FInk->SetInkColour(ink.rgba());
     std::vector<QColor> inks;
     QString applied = QStringLiteral("%1 %2 %3").arg(painted).arg(status.rgb()).arg(toggle.rgb());
     for (const Glyphed &g : glyphed) {
@@ -519,9 +566,13 @@ void TInkWindow::ApplyInkColours()
     QPalette p = painted ? statusBar->palette() : QPalette();
     if (painted) p.setColor(QPalette::WindowText, status);
     statusBar->setPalette(p);
+    // Icon themes draw their settings icon for light backgrounds, often as a grey cog that
+    // is lost on a dark one: there the drawn cog in the readable ink is used.
+    const bool darkBack = qGray(palette().color(QPalette::Window).rgb()) < 128;
     for (size_t i = 0; i < std::size(glyphed); ++i) {
         const Glyphed &g = glyphed[i];
-        g.button->setIcon(painted ? DrawnIcon(g.glyph, inks[i]) : ThemedIcon(g.themeName, g.glyph, inks[i]));
+        const bool drawn = painted || (darkBack && g.glyph == TGlyph::Options);
+        g.button->setIcon(drawn ? DrawnIcon(g.glyph, inks[i]) : ThemedIcon(g.themeName, g.glyph, inks[i]));
     }
     FToggleInk = toggle;
     SetTipMode(FTipMode);
@@ -595,6 +646,12 @@ void TInkWindow::showEvent(QShowEvent *event)
         FShownOnce = true;
         FPlacement->FirstShow();
     }
+}
+
+void TInkWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    trayMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void TInkWindow::changeEvent(QEvent *event)

@@ -41,6 +41,8 @@ struct TEditorServices;
 
 inline constexpr const char *kReadyText = "Ready : Ink Your Command";
 inline constexpr const char *kNoRecognizerText = "Error : No handwriting recognizers installed";
+// The status line after ink that was read as no word at all (a scribble).
+inline constexpr const char *kNotReadText = "Ink : Not read as a word";
 // The status line's tooltip after a word was read with other possible readings.
 inline constexpr const char *kCorrectionHint = "Click here if the word was read wrong: choose what you wrote";
 
@@ -102,9 +104,10 @@ public:
     void onPenRested();
     void RecognizeInk();
     void ShowCommandResult(TLaunchThread &thread, bool typedAsText);
-    // A click or tap on the status line after a word was read: a list of the next
-    // readings; the one chosen runs as if it had been read (typed in Input Panel mode, as
-    // the word was) and the ink is kept as a sample of it.
+    // A click or tap on the status line after a word was read: a small panel with why the
+    // last word failed (the status line's tooltip) above the next readings; the reading
+    // chosen runs as if it had been read (typed in Input Panel mode, as the word was) and
+    // the ink is kept as a sample of it. Nothing opens when there is neither.
     void ShowCorrections();
 
     // Appearance.
@@ -204,6 +207,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // The window's own menu (the tray menu), so that Exit is reachable without a tray.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void BuildControls();
@@ -243,6 +248,7 @@ private:
     std::optional<bool> FApplicationWordsFor; // the DirectlyExecute the words were last given for
     std::string FProfilesStamp;
     bool FLastReadAsText = false; // the mode of the last word read, for its corrections
+    std::string FLastReason;      // why the last word failed; empty after a success
 
     int FGradientHue = -1;
     QImage FGradientImage;

@@ -1,6 +1,7 @@
 #pragma once
 // The ink window's writing area as the window's logic sees it, so that the logic runs in
 // tests against a double.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,4 +43,7 @@ public:
     // The names of the application in front (empty: not known): of the user's shortcuts
     // for particular applications, only its own are command words.
     virtual void SetFrontApplication(const std::vector<std::string> &) {}
+    // The colour the ink is drawn in (0xAARRGGBB), chosen by the window to read on what is
+    // behind the writing area.
+    virtual void SetInkColour(std::uint32_t) {}
 };

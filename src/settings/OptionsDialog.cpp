@@ -12,8 +12,10 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFont>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
@@ -117,21 +120,22 @@ void TUpDown::resizeEvent(QResizeEvent *event)
 
 namespace {
 
-QCheckBox *checkBox(QWidget *parent, const char *name, const char *caption, int x, int y, int w, int h)
+QCheckBox *checkBox(QWidget *parent, const char *name, const char *caption)
 {
     auto *c = new QCheckBox(QString::fromLatin1(caption), parent);
     c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(x, y, w, h);
     return c;
 }
 
-QLabel *label(QWidget *parent, const char *name, const char *caption, int x, int y, int w, int h)
+QLabel *label(QWidget *parent, const char *name, const char *caption)
 {
     auto *l = new QLabel(QString::fromLatin1(caption), parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(x, y, w, h);
     return l;
 }
+
+// The dialog's smallest size: it grows beyond it as far as its texts need.
+constexpr QSize kLeastSize(428, 378);
 
 } // namespace
 
@@ -140,71 +144,106 @@ TOptionsDialog::TOptionsDialog(QWidget *parent)
                           Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FrmOptions"));
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSize(8);
-    setFont(f);
-    setFixedSize(428, 378);
 
     saveButton = new QPushButton(QStringLiteral("Save"), this);
     saveButton->setObjectName(QStringLiteral("saveButton"));
-    saveButton->setGeometry(257, 345, 75, 25);
     saveButton->setDefault(true);
     cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    cancelButton->setGeometry(345, 345, 75, 25);
     cancelButton->setAutoDefault(false);
 
     optionsGroup = new QGroupBox(this);
     optionsGroup->setObjectName(QStringLiteral("optionsGroup"));
-    optionsGroup->setGeometry(8, 8, 412, 321);
     QWidget *g = optionsGroup;
 
-    delayLabel = label(g, "delayLabel", "Recognition Delay", 16, 24, 87, 13);
+    delayLabel = label(g, "delayLabel", "Recognition Delay");
     delayEdit = new QLineEdit(g);
     delayEdit->setObjectName(QStringLiteral("delayEdit"));
-    delayEdit->setGeometry(137, 26, 57, 21);
-    msecLabel = label(g, "msecLabel", "msec", 200, 24, 25, 13);
-    transparencyLabel = label(g, "transparencyLabel", "Transparency %", 16, 56, 76, 13);
+    msecLabel = label(g, "msecLabel", "msec");
+    transparencyLabel = label(g, "transparencyLabel", "Transparency %");
     transparencyEdit = new QLineEdit(QStringLiteral("10"), g);
     transparencyEdit->setObjectName(QStringLiteral("transparencyEdit"));
-    transparencyEdit->setGeometry(137, 53, 57, 21);
     transparencyUpDown = new TUpDown(transparencyEdit, 1, 90, g);
     transparencyUpDown->setObjectName(QStringLiteral("transparencyUpDown"));
-    transparencyUpDown->setGeometry(193, 53, 16, 21);
     transparencyUpDown->SetPosition(10);
-    gradientBox = checkBox(g, "gradientBox", "Enable Gradient Window Color", 16, 87, 177, 17);
+    gradientBox = checkBox(g, "gradientBox", "Enable Gradient Window Color");
     gradientColourCombo = new QComboBox(g);
     gradientColourCombo->setObjectName(QStringLiteral("gradientColourCombo"));
-    gradientColourCombo->setGeometry(193, 85, 145, 21);
     gradientColourCombo->setEditable(false);
-    stayOnTopBox = checkBox(g, "stayOnTopBox", "Stay On Top of All Window", 16, 115, 353, 17);
-    minimizeToTrayBox = checkBox(g, "minimizeToTrayBox", "Minimize to Tray On Close", 16, 139, 353, 17);
-    confirmOnExitBox = checkBox(g, "confirmOnExitBox", "Confirm on Exit", 16, 163, 358, 17);
-    directlyExecuteBox =
-        checkBox(g, "directlyExecuteBox", "Directly execute command if not in Shortcut List", 16, 187, 353, 17);
-    resetTextModeBox = checkBox(g, "resetTextModeBox", "Automatically reset Tablet PC Input Panel mode after a command",
-                                16, 210, 353, 17);
+    stayOnTopBox = checkBox(g, "stayOnTopBox", "Stay On Top of All Window");
+    minimizeToTrayBox = checkBox(g, "minimizeToTrayBox", "Minimize to Tray On Close");
+    confirmOnExitBox = checkBox(g, "confirmOnExitBox", "Confirm on Exit");
+    directlyExecuteBox = checkBox(g, "directlyExecuteBox", "Directly execute command if not in Shortcut List");
+    resetTextModeBox =
+        checkBox(g, "resetTextModeBox", "Automatically reset Tablet PC Input Panel mode after a command");
     // The entry makes the desktop session start the program when the user logs in.
-    autostartBox = checkBox(g, "autostartBox", "Start With Desktop Session", 16, 235, 353, 17);
-    playSoundBox = checkBox(g, "playSoundBox", "Play sound on Command Completion", 16, 259, 353, 17);
-    errorSoundLabel = label(g, "errorSoundLabel", "Error Sound", 16, 290, 56, 13);
+    autostartBox = checkBox(g, "autostartBox", "Start With Desktop Session");
+    playSoundBox = checkBox(g, "playSoundBox", "Play sound on Command Completion");
+    errorSoundLabel = label(g, "errorSoundLabel", "Error Sound");
     errorSoundEdit = new QLineEdit(QString::fromLatin1(kDefaultErrorWave), g);
     errorSoundEdit->setObjectName(QStringLiteral("errorSoundEdit"));
-    errorSoundEdit->setGeometry(98, 286, 247, 21);
     errorSoundEdit->setReadOnly(true);
     browseErrorSoundButton = new QToolButton(g);
     browseErrorSoundButton->setObjectName(QStringLiteral("browseErrorSoundButton"));
-    browseErrorSoundButton->setGeometry(342, 284, 27, 25);
     browseErrorSoundButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     browseErrorSoundButton->setToolTip(QStringLiteral("Select Sound File"));
     browseErrorSoundButton->setAccessibleName(QStringLiteral("Select Sound File"));
     browseErrorSoundButton->setFocusPolicy(Qt::StrongFocus);
+    delayLabel->setBuddy(delayEdit);
+    transparencyLabel->setBuddy(transparencyEdit);
+    errorSoundLabel->setBuddy(errorSoundEdit);
 
-    // Tab order: the buttons, then the group box's controls by their tab numbers.
-    const QList<QWidget *> order = {saveButton,        cancelButton,           delayEdit,          transparencyEdit,
-                                    gradientBox,       stayOnTopBox,           transparencyUpDown, playSoundBox,
-                                    minimizeToTrayBox, confirmOnExitBox,       directlyExecuteBox, autostartBox,
-                                    errorSoundEdit,    browseErrorSoundButton, resetTextModeBox,   gradientColourCombo};
+    // Laid out by the font in use, so that every text shows whole at any font size or
+    // scale: the numeric fields as wide as their largest values need.
+    const int numberWidth = delayEdit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16;
+    delayEdit->setFixedWidth(numberWidth);
+    transparencyEdit->setFixedWidth(numberWidth);
+    transparencyUpDown->setFixedWidth(std::max(16, transparencyEdit->sizeHint().height() * 3 / 4));
+    transparencyUpDown->setFixedHeight(transparencyEdit->sizeHint().height());
+    errorSoundEdit->setMinimumWidth(errorSoundEdit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 30);
+
+    auto *grid = new QGridLayout(optionsGroup);
+    auto *delayRow = new QHBoxLayout;
+    delayRow->addWidget(delayEdit);
+    delayRow->addWidget(msecLabel);
+    delayRow->addStretch(1);
+    auto *transparencyRow = new QHBoxLayout;
+    transparencyRow->setSpacing(0);
+    transparencyRow->addWidget(transparencyEdit);
+    transparencyRow->addWidget(transparencyUpDown);
+    transparencyRow->addStretch(1);
+    auto *soundRow = new QHBoxLayout;
+    soundRow->addWidget(errorSoundEdit, 1);
+    soundRow->addWidget(browseErrorSoundButton);
+    int row = 0;
+    grid->addWidget(delayLabel, row, 0);
+    grid->addLayout(delayRow, row++, 1);
+    grid->addWidget(transparencyLabel, row, 0);
+    grid->addLayout(transparencyRow, row++, 1);
+    grid->addWidget(gradientBox, row, 0);
+    grid->addWidget(gradientColourCombo, row++, 1, Qt::AlignLeft);
+    for (QCheckBox *box : {stayOnTopBox, minimizeToTrayBox, confirmOnExitBox, directlyExecuteBox, resetTextModeBox,
+                           autostartBox, playSoundBox})
+        grid->addWidget(box, row++, 0, 1, 2);
+    grid->addWidget(errorSoundLabel, row, 0);
+    grid->addLayout(soundRow, row++, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(row, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(optionsGroup, 1);
+    layout->addLayout(buttons);
+
+    // Tab order: top to bottom, the buttons last.
+    const QList<QWidget *> order = {delayEdit,           transparencyEdit,       transparencyUpDown, gradientBox,
+                                    gradientColourCombo, stayOnTopBox,           minimizeToTrayBox,  confirmOnExitBox,
+                                    directlyExecuteBox,  resetTextModeBox,       autostartBox,       playSoundBox,
+                                    errorSoundEdit,      browseErrorSoundButton, saveButton,         cancelButton};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     // A check box runs its handler whenever its state changes, also when the dialog
@@ -216,7 +255,9 @@ TOptionsDialog::TOptionsDialog(QWidget *parent)
     connect(cancelButton, &QPushButton::clicked, this, &TOptionsDialog::reject);
 
     BuildControls();
-    saveButton->setFocus();
+    layout->activate();
+    setFixedSize(sizeHint().expandedTo(kLeastSize));
+    delayEdit->setFocus();
 }
 
 void TOptionsDialog::BuildControls()

@@ -1,8 +1,10 @@
 #include "UpdateCheckDialog.h"
 
 #include "HttpGetter.h"
+#include "base/CommandLine.h"
 #include "base/StartResults.h"
 #include "base/StrUtil.h"
+#include "diag/TraceChannel.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ini/Registry.h"
 #include "platform/shell/IShell.h"
@@ -25,14 +27,12 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
 constexpr const char *kDocumentName = "mytestmy.ini"; // the in-memory document's nominal file name
 constexpr const char *kSection = "Update";
-
-// Above this, hundredths no longer fit a double's precision and rounding changes nothing.
-constexpr double kRoundingLimit = 1e15;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -66,7 +66,32 @@ std::optional<double> parseNumber(std::string_view text)
     return value;
 }
 
-double roundToHundredths(double v) { return std::abs(v) < kRoundingLimit ? std::round(v * 100.0) / 100.0 : v; }
+// The numbers of a version such as "0.1.0", without trailing zeros; nothing when the
+// text is not numbers separated by ".".
+std::optional<std::vector<unsigned long long>> versionNumbers(std::string_view text)
+{
+    const std::string t = Trim(text);
+    std::vector<unsigned long long> numbers;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dot = t.find('.', start);
+        const std::size_t end = dot == std::string::npos ? t.size() : dot;
+        if (end == start) return std::nullopt;
+        for (std::size_t i = start; i < end; ++i)
+            if (!isDigit(t[i])) return std::nullopt;
+        unsigned long long value = 0;
+        const auto [last, ec] = std::from_chars(t.data() + start, t.data() + end, value);
+        if (ec != std::errc() || last != t.data() + end) return std::nullopt;
+        numbers.push_back(value);
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    while (!numbers.empty() && numbers.back() == 0) numbers.pop_back();
+    return numbers;
+}
+
+// The automatic check is running (the main thread's only).
+bool gAutomaticCheck = false;
 
 bool isWebAddress(const std::string &address)
 {
@@ -85,6 +110,18 @@ bool isUpdateDocument(const std::string &content) { return TIniFile(kDocumentNam
 } // namespace
 
 bool IsNumber(std::string_view text) { return parseNumber(text).has_value(); }
+
+std::string InstalledVersionText() { return QvVersion(); }
+
+std::optional<int> CompareVersions(std::string_view a, std::string_view b)
+{
+    const auto x = versionNumbers(a), y = versionNumbers(b);
+    if (!x || !y) return std::nullopt;
+    if (*x == *y) return 0;
+    return *x < *y ? -1 : 1;
+}
+
+bool AutomaticUpdateCheckRunning() { return gAutomaticCheck; }
 
 std::string VersionText(double value)
 {
@@ -143,7 +180,15 @@ void SetUpCheckUpdatesTimer(QTimer &updateCheckTimer, bool due, std::function<vo
     QObject::connect(&updateCheckTimer, &QTimer::timeout, &updateCheckTimer,
                      [&updateCheckTimer, check = std::move(check)] {
                          updateCheckTimer.stop();
-                         if (check) check();
+                         if (!check) return;
+                         gAutomaticCheck = true;
+                         try {
+                             check();
+                         } catch (...) {
+                             gAutomaticCheck = false;
+                             throw;
+                         }
+                         gAutomaticCheck = false;
                      });
     if (due) updateCheckTimer.start();
     else updateCheckTimer.stop();
@@ -166,7 +211,7 @@ TUpdateCheckDialog::TUpdateCheckDialog(IShell &shell, QWidget *parent, TUpdateSi
 
     serverVersionLabel = new QLabel(QStringLiteral("0.0"), this);
     serverVersionLabel->setObjectName(QStringLiteral("serverVersionLabel"));
-    installedVersionLabel = new QLabel(QString::fromStdString(VersionText(InstalledVersion)), this);
+    installedVersionLabel = new QLabel(QString::fromStdString(InstalledVersionText()), this);
     installedVersionLabel->setObjectName(QStringLiteral("installedVersionLabel"));
 
     logView = new QPlainTextEdit(this);
@@ -180,6 +225,10 @@ TUpdateCheckDialog::TUpdateCheckDialog(IShell &shell, QWidget *parent, TUpdateSi
     checkButton->setObjectName(QStringLiteral("checkButton"));
     closeButton = new QPushButton(QStringLiteral("Close"), this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
+    // Enter closes: it must not open a web site or start another check by surprise.
+    openSiteButton->setAutoDefault(false);
+    checkButton->setAutoDefault(false);
+    closeButton->setDefault(true);
 
     auto *versions = new QGridLayout;
     versions->addWidget(new QLabel(QStringLiteral("Current Version :"), this), 0, 0);
@@ -206,6 +255,7 @@ TUpdateCheckDialog::TUpdateCheckDialog(IShell &shell, QWidget *parent, TUpdateSi
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     SiteAddress = FSites.ProductSite;
+    closeButton->setFocus();
 }
 
 TUpdateCheckDialog::~TUpdateCheckDialog() = default;
@@ -277,7 +327,8 @@ void TUpdateCheckDialog::ShowUpdateInfo(const std::string &document)
     const TIniFile ini(kDocumentName, document);
     const std::string version = Trim(ini.ReadString(kSection, "version", ""));
     logView->clear();
-    const QString installedText = QString::fromStdString(VersionText(InstalledVersion));
+    const std::string installed = InstalledVersionText();
+    const QString installedText = QString::fromStdString(installed);
 
     if (version.empty()) {
         serverVersionLabel->setText(installedText);
@@ -285,14 +336,13 @@ void TUpdateCheckDialog::ShowUpdateInfo(const std::string &document)
         return;
     }
 
-    if (const std::optional<double> server = parseNumber(version)) {
-        serverVersionLabel->setText(QString::fromStdString(version));
-        const double serverRounded = roundToHundredths(*server);
+    if (const std::optional<int> order = CompareVersions(version, installed)) {
         QFont font = installedVersionLabel->font();
-        if (serverRounded > roundToHundredths(InstalledVersion)) {
+        if (*order > 0) {
+            NewerFound = true;
             font.setBold(true);
             serverVersionLabel->setFont(font);
-            serverVersionLabel->setText(QString::fromStdString(VersionText(serverRounded)));
+            serverVersionLabel->setText(QString::fromStdString(version));
             Log("New Version Available : ");
             Log(" ");
         } else {
@@ -314,6 +364,24 @@ void TUpdateCheckDialog::ShowUpdateInfo(const std::string &document)
         SiteAddress = url;
         OpenURL(FShell, url);
     }
+}
+
+bool TUpdateCheckDialog::RunQuietCheck()
+{
+    FShownOnce = true; // shown after this check, the dialog does not check again
+    try {
+        RunCheck();
+    } catch (const std::exception &e) {
+        TraceMessage(std::string("Automatic update check: ") + e.what());
+        return false;
+    }
+    if (!NewerFound) {
+        for (const std::string &line : LogLines())
+            if (!Trim(line).empty()) TraceMessage("Automatic update check: " + Trim(line));
+        return false;
+    }
+    exec();
+    return true;
 }
 
 void TUpdateCheckDialog::onOpenSiteClicked()
@@ -362,8 +430,9 @@ void TUpdateCheckDialog::reject()
     if (!FChecking) QDialog::reject();
 }
 
-void RunUpdateDialog(IShell &shell, QWidget *parent)
+void RunUpdateDialog(IShell &shell, QWidget *parent, TUpdateSites sites)
 {
-    TUpdateCheckDialog dialog(shell, parent);
-    dialog.exec();
+    TUpdateCheckDialog dialog(shell, parent, std::move(sites));
+    if (AutomaticUpdateCheckRunning()) dialog.RunQuietCheck();
+    else dialog.exec();
 }

@@ -4,7 +4,7 @@
 // the schedule of automatic checks.
 //
 // The update document is an INI text with the section "Update" and the optional keys
-// "version" (a decimal number with "." as separator), "Msg" (a line for the log) and
+// "version" (a version such as 0.2 or 1.0.3: numbers separated by "."), "Msg" (a line for the log) and
 // "URLToOpen" (an http or https address to open in the browser). A response without
 // that section is not an update document, and the server that sent it has failed.
 #include "UpdateSites.h"
@@ -12,6 +12,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,12 @@ class QPushButton;
 class QTimer;
 class TRegistryStore;
 
-// The version of this build.
-inline constexpr double InstalledVersion = 2.3;
+// The version of this build, as --version and About show it (the project's version).
+std::string InstalledVersionText();
+// Compares two versions written as numbers separated by "." ("0.1.0"), number by number,
+// missing trailing numbers counting as 0: negative, 0 or positive as `a` is older, the
+// same or newer; nothing when either is not such a version.
+std::optional<int> CompareVersions(std::string_view a, std::string_view b);
 
 // Where the time of the last automatic check is kept in the per-user value store: an
 // 8-byte binary value, a double of days since 1899-12-30 in local time.
@@ -67,8 +72,11 @@ bool IsUpdateCheckDue(TRegistryStore &store, double now);
 bool IsUpdateCheckDue();
 
 // The editor's automatic check: sets `updateCheckTimer` to kCheckUpdatesDelayMs and
-// starts it exactly when `due`; when it fires it stops itself and runs `check` once.
+// starts it exactly when `due`; when it fires it stops itself and runs `check` once, as
+// an automatic check (RunUpdateDialog called from `check` checks quietly).
 void SetUpCheckUpdatesTimer(QTimer &updateCheckTimer, bool due, std::function<void()> check);
+// True while SetUpCheckUpdatesTimer's `check` runs.
+bool AutomaticUpdateCheckRunning();
 
 class TUpdateCheckDialog : public QDialog {
     Q_OBJECT
@@ -79,16 +87,18 @@ public:
 
     QLabel *headerLabel;
     QLabel *serverVersionLabel;    // the version found on the server, "0.0" until then
-    QLabel *installedVersionLabel; // InstalledVersion
+    QLabel *installedVersionLabel; // InstalledVersionText()
     QPlainTextEdit *logView;
     QPushButton *openSiteButton;
     QPushButton *checkButton;
-    QPushButton *closeButton;
+    QPushButton *closeButton; // the default button, with the focus at the start
 
     // Opened by Update Site: the product web site, or the update document's URLToOpen.
     std::string SiteAddress;
     // The getter's time-out for each server, in seconds.
     int TimeOut = 30;
+    // True once a check found a version newer than this build's.
+    bool NewerFound = false;
 
     // Disables Check and Close, runs CheckAllServers, enables them again (also when it
     // raises; the error goes on to the caller).
@@ -97,6 +107,11 @@ public:
     // document that one of them sends; with none, the log says the check failed.
     // Answers whether a document was shown.
     bool CheckAllServers();
+    // The automatic check: checks before the dialog is shown, and shows it (modally,
+    // without checking again) only when a newer version was found; otherwise the outcome
+    // goes only to the trace. Answers whether the dialog was shown. Errors go to the
+    // trace too.
+    bool RunQuietCheck();
     // Shows what an update document says (see the file comment). Raises what OpenURL
     // raises for its URLToOpen.
     void ShowUpdateInfo(const std::string &document);
@@ -128,5 +143,6 @@ private:
 };
 
 // The Check For Updates command: shows the update dialog modally over `parent` and
-// frees it. The dialog checks as soon as it is shown.
-void RunUpdateDialog(IShell &shell, QWidget *parent = nullptr);
+// frees it. The dialog checks as soon as it is shown. During the automatic check
+// (AutomaticUpdateCheckRunning) it checks quietly instead: RunQuietCheck.
+void RunUpdateDialog(IShell &shell, QWidget *parent = nullptr, TUpdateSites sites = {});

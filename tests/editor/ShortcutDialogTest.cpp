@@ -518,6 +518,14 @@ TEST_F(ShortcutDialogTest, TestingAProgram)
     script.Box(QMessageBox::Ok);
     d.testButton->click();
     EXPECT_EQ(script.Texts.back(), "Error executing the program.\n\nError Msg :\nfailed Execution");
+
+    // Why it failed, when the failing layer says so, as the launcher reports it.
+    internal.Reason = "none of its programs is installed (gnome-control-center, systemsettings)";
+    d.programEdit->setText(QStringLiteral("Internal:Open_Control_Panel"));
+    script.Box(QMessageBox::Ok);
+    d.testButton->click();
+    EXPECT_EQ(script.Texts.back(), "Error executing the program.\n\nError Msg :\nnone of its programs is installed "
+                                   "(gnome-control-center, systemsettings)");
 }
 
 TEST_F(ShortcutDialogTest, TestingAScriptShowsItsErrorAndPutsTheCaretOnItsLine)

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QMouseEvent>
+#include <QPalette>
 #include <QTest>
 #include <QWidget>
 
@@ -80,6 +84,59 @@ TEST(InkCollectorTest, StrokesAreCollectedAndTheWidgetStillSeesPenDownAndUp)
     const QImage shot = panel.grab().toImage();
     EXPECT_LT(qGray(shot.pixel(100, 50)), 80);
     EXPECT_GT(qGray(shot.pixel(100, 80)), 150);
+}
+
+double contrastOf(QRgb a, QRgb b)
+{
+    auto luminance = [](QRgb c) {
+        auto lin = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(InkCollectorTest, InkStandsOutFromTheWritingAreaInLightAndDarkThemes)
+{
+    // A writing area as the dialogs have one: a panel filled with the Base colour inside
+    // a window, in themes whose text colour reads on Base and ones whose does not.
+    struct Theme {
+        const char *name;
+        QColor base, text;
+    };
+    const Theme themes[] = {
+        {"light", QColor(255, 255, 255), QColor(0, 0, 0)},
+        {"dark", QColor(34, 32, 32), QColor(235, 235, 235)},
+        {"dark, text colour too dim", QColor(34, 32, 32), QColor(60, 60, 60)},
+        {"mid grey", QColor(128, 128, 128), QColor(120, 120, 120)},
+    };
+    for (const Theme &t : themes) {
+        SCOPED_TRACE(t.name);
+        QWidget window;
+        QPalette p = window.palette();
+        p.setColor(QPalette::Base, t.base);
+        p.setColor(QPalette::Text, t.text);
+        window.setPalette(p);
+        window.resize(300, 120);
+        auto *area = new QWidget(&window);
+        area->setGeometry(10, 10, 280, 100);
+        area->setAutoFillBackground(true);
+        area->setBackgroundRole(QPalette::Base);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        TInkCollector collector;
+        collector.SetWidget(area);
+        collector.SetEnabled(true);
+        QTest::mousePress(area, Qt::LeftButton, {}, QPoint(20, 50));
+        QTest::mouseMove(area, QPoint(150, 50));
+        QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(260, 50));
+        const QImage shot = area->grab().toImage();
+        EXPECT_GE(contrastOf(shot.pixel(100, 50), shot.pixel(100, 80)), 4.5);
+        EXPECT_EQ(QColor(shot.pixel(100, 80)), t.base) << "measured against the area's own background";
+    }
 }
 
 TEST(InkCollectorTest, OutlivesItsWidget)

@@ -1,4 +1,5 @@
 #include "inkwindow/InkWindow.h"
+#include "inkwindow/InkPad.h"
 #include "inkwindow/WindowPlacement.h"
 
 #include "common/Doubles.h"
@@ -9,6 +10,7 @@
 #include "editor/ShortcutDialog.h"
 #include "editor/ShortcutEditor.h"
 #include "exec/ModalHost.h"
+#include "ink/TInkRecognizers.h"
 #include "platform/shell/IShell.h"
 #include "script/ScriptMessages.h"
 #include "settings/OptionsDialog.h"
@@ -20,18 +22,22 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -216,19 +222,24 @@ TEST(InkWindow, RecognitionStepsAndTheirFailures)
     EXPECT_EQ(f.status(), "Ready : Ink Your Command");
     EXPECT_EQ(f.Ink->Deletes, 1);
 
-    // A failing read counts as empty; the ink is cleared all the same.
+    // Ink read as no word (a scribble, or a failing read) says so; the ink is cleared.
     f.Ink->FailRead = true;
     f.Form->RecognizeInk();
-    EXPECT_EQ(f.status(), "Ready : Ink Your Command");
+    EXPECT_EQ(f.status(), "Ink : Not read as a word");
     EXPECT_EQ(f.Ink->Deletes, 2);
     f.Ink->FailRead = false;
+    f.Ink->Texts = {"  "};
+    f.Form->statusBar->showMessage("Command : mail - Ok");
+    f.Form->RecognizeInk();
+    EXPECT_EQ(f.status(), "Ink : Not read as a word");
+    EXPECT_EQ(f.Ink->Deletes, 3);
 
     // The pen is down again: the ink is kept for the next recognition.
     f.Ink->Collecting = true;
     f.Ink->Texts = {"zzqx"};
     f.Form->RecognizeInk();
     EXPECT_EQ(f.status(), "Command : zzqx");
-    EXPECT_EQ(f.Ink->Deletes, 2);
+    EXPECT_EQ(f.Ink->Deletes, 3);
     EXPECT_TRUE(f.waitStatus("Command : zzqx - Not Found"));
     f.Ink->Collecting = false;
 
@@ -236,8 +247,8 @@ TEST(InkWindow, RecognitionStepsAndTheirFailures)
     f.Ink->Recognizers = 0;
     f.Form->RecognizeInk();
     EXPECT_EQ(f.status(), "Error : No handwriting recognizers installed");
-    EXPECT_EQ(f.Ink->Deletes, 2);
-    EXPECT_EQ(f.Ink->Reads, 3);
+    EXPECT_EQ(f.Ink->Deletes, 3);
+    EXPECT_EQ(f.Ink->Reads, 4);
 }
 
 TEST(InkWindow, WithoutInkEveryRecognitionSaysSo)
@@ -397,6 +408,50 @@ TEST(InkWindow, CloseButtonMinimizesWhenTheOptionSaysSo)
     f.Form->showNormal();
     EXPECT_TRUE(f.Form->close());
     EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(InkWindow, WithoutATrayCloseMinimizesAndTheWindowsOwnMenuExits)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the test display has no tray";
+    Fixture f;
+    f.set([](TOptions &o) {
+        o.MinimizeToTray = true;
+        o.ConfirmOnExit = true;
+    });
+    f.Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.Form.get()));
+    QSignalSpy closed(f.Form.get(), &TInkWindow::Closed);
+    EXPECT_FALSE(f.Form->close());
+    EXPECT_TRUE(f.Form->isMinimized()) << "on the task bar, not hidden";
+    f.Form->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.Form.get()));
+
+    // A right click on the window (here on its writing area, where it is no pen stroke)
+    // opens its menu, whose Exit asks the exit question and closes.
+    QTest::mouseClick(f.Form->writingArea, Qt::RightButton, {}, QPoint(40, 30));
+    EXPECT_FALSE(f.Form->penRestTimer->isActive());
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(40, 30),
+                                f.Form->writingArea->mapToGlobal(QPoint(40, 30)));
+    QApplication::sendEvent(f.Form->writingArea, &menuEvent);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activePopupWidget() == f.Form->trayMenu; }));
+    ModalScript script;
+    std::string question;
+    script.Box(QMessageBox::Yes, &question);
+    QTest::mouseClick(f.Form->trayMenu, Qt::LeftButton, {},
+                      f.Form->trayMenu->actionGeometry(f.Form->exitAction).center());
+    EXPECT_TRUE(WaitUntil([&] { return closed.count() == 1; }));
+    EXPECT_EQ(question, "Do you want to close Quorvane Deza?");
+}
+
+TEST(InkWindow, ATrayIconsClickOrDoubleClickShowsTheWindow)
+{
+    Fixture f;
+    for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}) {
+        f.Form->hide();
+        emit f.Form->trayIcon->activated(reason);
+        EXPECT_TRUE(f.Form->isVisible()) << reason;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu is the right click's";
+    }
 }
 
 TEST(InkWindow, OptionsComeFromTheSettingsFile)
@@ -899,23 +954,79 @@ TEST(InkWindow, TheStatusLinesTooltipSaysWhyTheLastWordFailed)
     EXPECT_EQ(f.Form->statusBar->toolTip(), "") << "no stale reason next to a success";
 }
 
+TEST(InkWindow, WhyAWordFailedShowsOnTheInactiveWindowAndInThePanelATapOpens)
+{
+    Fixture f;
+    f.Home.write(".config/Quorvane/Profiles.plist", profilesText({"ghost"}));
+    f.Form->ReloadProfiles();
+    f.Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.Form.get()));
+    f.Ink->Texts = {"ghost"};
+    f.Form->RecognizeInk();
+    ASSERT_TRUE(f.waitStatus("Command : ghost - Failed")) << f.status();
+    // The user works in another window.
+    QWidget other;
+    other.setGeometry(f.Form->geometry().translated(0, f.Form->frameGeometry().height() + 40));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(f.Form->isActiveWindow());
+
+    // Resting the mouse on the status line shows the reason.
+    QTest::mouseMove(f.Form->statusBar, QPoint(30, 6));
+    EXPECT_TRUE(WaitUntil([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), "ghostprog: file not found");
+    QToolTip::hideText();
+
+    // A tap shows it too, in a panel, although there is no other reading to offer.
+    QString shown;
+    int choices = -1;
+    QTimer pick;
+    pick.setSingleShot(true);
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) return;
+        if (auto *reason = menu->findChild<QLabel *>("correctionReason")) {
+            shown = reason->text();
+            EXPECT_TRUE(reason->isVisible());
+            EXPECT_GE(reason->height(), reason->heightForWidth(reason->width())) << "the reason shows whole";
+        }
+        const QList<QAction *> items = menu->actions();
+        choices =
+            static_cast<int>(std::count_if(items.begin(), items.end(), [](QAction *a) { return a->data().isValid(); }));
+        menu->close();
+    });
+    pick.start(100);
+    QTest::mouseClick(f.Form->statusBar, Qt::LeftButton, {}, QPoint(20, 5));
+    EXPECT_EQ(shown, "ghostprog: file not found");
+    EXPECT_EQ(choices, 0);
+    EXPECT_EQ(f.Shell.Calls.size(), 1u) << "closing the panel runs nothing";
+}
+
 TEST(InkWindow, ATapOnTheStatusLineOffersTheNextReadingsAndRunsAndKeepsTheOneChosen)
 {
     Fixture f;
     f.Shell.Answers = {{"outlook", kStartStarted}};
-    // Chooses the reading `word` from the list the status line opens, and says what the
-    // list offered.
+    // Chooses the reading `word` from the panel the status line opens, and says what the
+    // panel offered (its choices: the items that carry a reading; the reason above them
+    // is none).
     auto choose = [&](const QString &word) {
         QStringList offered;
-        QTimer::singleShot(100, [&] {
+        // A timer of this call only: one left over from a call that opened no panel must not
+        // act on the next call's panel.
+        QTimer pick;
+        pick.setSingleShot(true);
+        QObject::connect(&pick, &QTimer::timeout, [&] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             if (!menu) return;
             for (QAction *a : menu->actions()) {
+                if (!a->data().isValid()) continue;
                 offered << a->text();
                 if (a->text() == word) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
             }
             if (!offered.contains(word)) menu->close();
         });
+        pick.start(100);
         QTest::mouseClick(f.Form->statusBar, Qt::LeftButton, {}, QPoint(20, 5));
         return offered;
     };
@@ -1077,6 +1188,57 @@ TEST(InkWindowLooks, StatusTextAndGlyphsReadOnEveryGradientInLightAndDarkThemes)
                 for (const auto &[button, name] : glyphs)
                     EXPECT_GE(drawnContrast(with, without, button->geometry().translated(panel)), 4.5) << name;
             }
+        }
+    }
+    QApplication::setPalette(saved);
+}
+
+TEST(InkWindowLooks, InkReadsOnTheWritingAreaOnEveryGradientInLightAndDarkThemes)
+{
+    TempDir empty;
+    ScopedEnv env;
+    env.set("TESSDATA_PREFIX", empty.str());
+    env.set("QV_TRAJECTORY_WEIGHTS", empty.str() + "/none.qvw"); // the ink stays: nothing reads it
+    TInkRecognizers recognizers;
+    const QPalette saved = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        for (int gradient = -1; gradient < GradientValues().Count(); ++gradient) { // -1: switched off
+            SCOPED_TRACE(testing::Message() << (dark ? "dark" : "light") << " theme, gradient " << gradient);
+            TCollectorInkPad *pad = nullptr;
+            Fixture f(true, std::string(), false, [&](Fixture &, TInkWindowServices &s) {
+                s.CreateInk = [&](QWidget *surface) {
+                    auto real = std::make_unique<TCollectorInkPad>(surface, recognizers);
+                    pad = real.get();
+                    return real;
+                };
+            });
+            ASSERT_NE(pad, nullptr);
+            f.set([&](TOptions &o) {
+                o.EnableGradient = gradient >= 0;
+                o.GradientNumber = std::max(gradient, 0);
+                o.Delay = 60000; // the ink stays until it is measured
+            });
+            f.Form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(f.Form.get()));
+            f.Form->grab(); // the first paint settles the colours
+            // Strokes across the writing area: near its top, its middle and its bottom.
+            QWidget *area = f.Form->writingArea;
+            const int rows[] = {12, area->height() / 2, area->height() - 12};
+            for (const int y : rows) {
+                QTest::mousePress(area, Qt::LeftButton, {}, QPoint(4, y));
+                for (int x = 24; x < area->width() - 4; x += 20) QTest::mouseMove(area, QPoint(x, y));
+                QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(area->width() - 4, y));
+            }
+            ASSERT_EQ(pad->StrokeCount(), 3);
+            const QImage with = f.Form->grab().toImage();
+            pad->DeleteStrokes();
+            const QImage without = f.Form->grab().toImage();
+            // Every stretch of every stroke stands out from what is behind it there.
+            for (const int y : rows)
+                for (int x = 8; x + 20 < area->width() - 4; x += 20)
+                    EXPECT_GE(drawnContrast(with, without, QRect(x, y - 3, 20, 7).translated(area->pos())), 4.5)
+                        << "ink at " << x << "," << y;
         }
     }
     QApplication::setPalette(saved);

@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <filesystem>
@@ -56,10 +59,11 @@ TEST_F(OptionsDialogTest, FrameControlsAndTabOrder)
 {
     TOptionsDialog d;
     EXPECT_EQ(d.windowTitle(), "Quorvane Deza - Options");
-    EXPECT_EQ(d.size(), QSize(428, 378));
-    EXPECT_EQ(d.saveButton->geometry(), QRect(257, 345, 75, 25));
+    EXPECT_GE(d.width(), 428);
+    EXPECT_GE(d.height(), 378);
+    EXPECT_EQ(d.minimumSize(), d.maximumSize()) << "a dialog of fixed size";
     EXPECT_TRUE(d.saveButton->isDefault());
-    EXPECT_EQ(d.optionsGroup->geometry(), QRect(8, 8, 412, 321));
+    EXPECT_EQ(d.focusWidget(), d.delayEdit) << "the focus starts on the first field";
     EXPECT_EQ(d.autostartBox->text(), "Start With Desktop Session");
     EXPECT_EQ(d.resetTextModeBox->text(), "Automatically reset Tablet PC Input Panel mode after a command");
     EXPECT_TRUE(d.errorSoundEdit->isReadOnly());
@@ -69,12 +73,27 @@ TEST_F(OptionsDialogTest, FrameControlsAndTabOrder)
     EXPECT_EQ(d.transparencyUpDown->Min(), 1);
     EXPECT_EQ(d.transparencyUpDown->Max(), 90);
 
-    // Tab walks the buttons, then the group box by its controls' tab numbers.
-    const QList<QWidget *> want = {
-        d.saveButton,        d.cancelButton,           d.delayEdit,          d.transparencyEdit,
-        d.gradientBox,       d.stayOnTopBox,           d.transparencyUpDown, d.playSoundBox,
-        d.minimizeToTrayBox, d.confirmOnExitBox,       d.directlyExecuteBox, d.autostartBox,
-        d.errorSoundEdit,    d.browseErrorSoundButton, d.resetTextModeBox,   d.gradientColourCombo};
+    // Tab walks the fields top to bottom, then the buttons, and comes round to the first.
+    const QList<QWidget *> want = {d.delayEdit,
+                                   d.transparencyEdit,
+                                   d.transparencyUpDown,
+                                   d.gradientBox,
+                                   d.gradientColourCombo,
+                                   d.stayOnTopBox,
+                                   d.minimizeToTrayBox,
+                                   d.confirmOnExitBox,
+                                   d.directlyExecuteBox,
+                                   d.resetTextModeBox,
+                                   d.autostartBox,
+                                   d.playSoundBox,
+                                   d.errorSoundEdit,
+                                   d.browseErrorSoundButton,
+                                   d.saveButton,
+                                   d.cancelButton,
+                                   d.delayEdit};
+    for (int i = 1; i + 1 < want.size(); ++i)
+        EXPECT_LT(want[i - 1]->mapTo(&d, QPoint(0, 0)).y(), want[i]->mapTo(&d, QPoint(0, want[i]->height())).y())
+            << "top to bottom: " << want[i]->objectName().toStdString();
     auto nextTabStop = [](QWidget *w) {
         do w = w->nextInFocusChain();
         while (!(w->focusPolicy() & Qt::TabFocus));
@@ -91,6 +110,51 @@ TEST_F(OptionsDialogTest, FrameControlsAndTabOrder)
     d.transparencyEdit->setText(QStringLiteral("2"));
     d.transparencyUpDown->StepBy(-5);
     EXPECT_EQ(d.transparencyEdit->text(), "1");
+}
+
+TEST_F(OptionsDialogTest, EveryTextShowsWholeWithTheDesktopsFontAtOneAndTwiceItsSize)
+{
+    const QFont saved = QApplication::font();
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "font x" << scale);
+        QFont f = saved;
+        f.setPointSizeF(saved.pointSizeF() * scale);
+        QApplication::setFont(f);
+        TOptionsDialog d;
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        EXPECT_GE(d.width(), 428);
+        EXPECT_GE(d.height(), 378);
+        // Each text's widget is at least as large as the text needs, and wholly inside
+        // the dialog and its group.
+        const QList<QWidget *> texts = {
+            d.delayLabel,        d.msecLabel,        d.transparencyLabel,  d.gradientBox,      d.stayOnTopBox,
+            d.minimizeToTrayBox, d.confirmOnExitBox, d.directlyExecuteBox, d.resetTextModeBox, d.autostartBox,
+            d.playSoundBox,      d.errorSoundLabel,  d.saveButton,         d.cancelButton,     d.gradientColourCombo};
+        for (QWidget *w : texts) {
+            const std::string name = w->objectName().toStdString();
+            EXPECT_GE(w->width(), w->sizeHint().width()) << name;
+            EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name;
+            if (w->parentWidget() == d.optionsGroup) {
+                EXPECT_TRUE(d.optionsGroup->contentsRect().contains(w->geometry())) << name;
+            }
+            EXPECT_TRUE(d.rect().contains(QRect(w->mapTo(&d, QPoint(0, 0)), w->size()))) << name;
+            // No two texts overlap.
+            for (QWidget *other : texts)
+                if (other != w && other->parentWidget() == w->parentWidget()) {
+                    EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                        << name << " and " << other->objectName().toStdString();
+                }
+        }
+        // The widest check box's text is not cut at the dialog's edge.
+        const QFontMetrics fm(d.resetTextModeBox->font());
+        EXPECT_GE(d.resetTextModeBox->width(), fm.horizontalAdvance(d.resetTextModeBox->text()));
+        // The numeric fields hold their largest values.
+        for (QLineEdit *edit : {d.delayEdit, d.transparencyEdit})
+            EXPECT_GE(edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right(),
+                      edit->fontMetrics().horizontalAdvance("50000"));
+    }
+    QApplication::setFont(saved);
 }
 
 TEST_F(OptionsDialogTest, ValidateInputShowsTheFirstBadFieldAndFocusesIt)

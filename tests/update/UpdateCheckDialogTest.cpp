@@ -1,12 +1,16 @@
 #include "update/UpdateCheckDialog.h"
 
 #include "LocalServers.h"
+#include "base/CommandLine.h"
 #include "common/Doubles.h"
+#include "common/EventLoop.h"
 #include "common/TempDir.h"
+#include "common/TraceRecorder.h"
 #include "platform/ini/Registry.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -16,6 +20,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -84,7 +89,9 @@ TEST_F(UpdateCheckTest, DialogControlsAndCaptions)
     EXPECT_EQ(dlg.headerLabel->text(), "Update - Quorvane");
     EXPECT_TRUE(dlg.headerLabel->font().bold());
     EXPECT_EQ(dlg.serverVersionLabel->text(), "0.0");
-    EXPECT_EQ(dlg.installedVersionLabel->text(), "2.3");
+    EXPECT_EQ(dlg.installedVersionLabel->text(), QString::fromLatin1(QvVersion())) << "the version --version prints";
+    EXPECT_TRUE(dlg.closeButton->isDefault());
+    EXPECT_FALSE(dlg.openSiteButton->autoDefault() || dlg.checkButton->autoDefault());
     EXPECT_EQ(dlg.openSiteButton->text(), "Update Site");
     EXPECT_EQ(dlg.checkButton->text(), "Check");
     EXPECT_EQ(dlg.closeButton->text(), "Close");
@@ -103,28 +110,29 @@ TEST_F(UpdateCheckTest, UpdateDocumentsAndWhatTheyShow)
         bool bold;
         Lines opened;
     };
+    // This build is 0.1.0 (the project's version); versions compare number by number.
+    ASSERT_STREQ(QvVersion(), "0.1.0");
     const Case cases[] = {
         // no version: Msg and URLToOpen are not looked at
         {"[Update]\nMsg=Hello\nURLToOpen=https://quorvane.org/news\n",
          {"You are using the latest version"},
-         "2.3",
+         "0.1.0",
          false,
          {}},
-        {"[Update]\nversion=2.4\nMsg= Faster ink \nURLToOpen=https://quorvane.org/download\n",
+        {"[Update]\nversion=0.2\nMsg= Faster ink \nURLToOpen=https://quorvane.org/download\n",
          {"New Version Available : ", " ", "Faster ink"},
-         "2.4",
+         "0.2",
          true,
          {"https://quorvane.org/download"}},
-        {"[update]\nVERSION=2.40\n", {"New Version Available : ", " "}, "2.4", true, {}},
-        {"[Update]\nversion=2.3\nMsg=Hello\nURLToOpen=https://quorvane.org/news\n",
+        {"[update]\nVERSION= 0.1.1 \n", {"New Version Available : ", " "}, "0.1.1", true, {}},
+        {"[Update]\nversion=0.10\n", {"New Version Available : ", " "}, "0.10", true, {}},
+        {"[Update]\nversion=0.1.0\nMsg=Hello\nURLToOpen=https://quorvane.org/news\n",
          {"You are using the latest version : ", " "},
-         "2.3",
+         "0.1.0",
          false,
          {}},
-        {"[Update]\nversion=1.9\n", {"You are using the latest version : ", " "}, "2.3", false, {}},
-        // hundredths decide: 2.304 is 2.3, 2.31 is newer
-        {"[Update]\nversion=2.304\n", {"You are using the latest version : ", " "}, "2.3", false, {}},
-        {"[Update]\nversion=2.31\n", {"New Version Available : ", " "}, "2.31", true, {}},
+        {"[Update]\nversion=0.1\n", {"You are using the latest version : ", " "}, "0.1.0", false, {}},
+        {"[Update]\nversion=0.0.9\n", {"You are using the latest version : ", " "}, "0.1.0", false, {}},
         // not a number: no comparison, the rest applies
         {"[Update]\nversion=abc\nMsg=Read this\nURLToOpen=http://quorvane.org/notes\n",
          {"Read this"},
@@ -195,7 +203,7 @@ TEST_F(UpdateCheckTest, AllThreeServersFailing)
 
 TEST_F(UpdateCheckTest, LaterAttemptsTakeOver)
 {
-    Serve(kFirstPath, {{500, "oops"}, {200, "[Update]\nversion=2.3\n"}});
+    Serve(kFirstPath, {{500, "oops"}, {200, "[Update]\nversion=0.1.0\n"}});
     TUpdateCheckDialog dlg(Shell, nullptr, Sites);
     EXPECT_TRUE(dlg.CheckAllServers());
     EXPECT_EQ(dlg.LogLines(), (Lines{"You are using the latest version : ", " "}));
@@ -222,7 +230,7 @@ TEST_F(UpdateCheckTest, ShownDialogChecksAndOpensTheSite)
     QTest::mouseClick(dlg.openSiteButton, Qt::LeftButton);
     EXPECT_EQ(Shell.Targets(), (Lines{"https://quorvane.org/get", "https://quorvane.org/get"}));
 
-    Serve(kFirstPath, {{200, "[Update]\nversion=2.3\n"}});
+    Serve(kFirstPath, {{200, "[Update]\nversion=0.1.0\n"}});
     QTest::mouseClick(dlg.checkButton, Qt::LeftButton);
     EXPECT_EQ(dlg.LogLines(), (Lines{"You are using the latest version : ", " "}));
     EXPECT_EQ(HitsOf(kFirstPath), 2);
@@ -239,10 +247,92 @@ TEST(UpdateCheck, VersionsFollowTheLocaleButParseWithAPoint)
     EXPECT_FALSE(IsNumber("2,4"));
     TShellDouble shell;
     TUpdateCheckDialog dlg(shell);
-    EXPECT_EQ(dlg.installedVersionLabel->text(), "2,3");
+    // Versions are numbers separated by points, not decimals: the same in every locale.
+    EXPECT_EQ(dlg.installedVersionLabel->text(), "0.1.0");
     dlg.ShowUpdateInfo("[Update]\nversion=2.45\n");
-    EXPECT_EQ(dlg.serverVersionLabel->text(), "2,45");
+    EXPECT_EQ(dlg.serverVersionLabel->text(), "2.45");
     QLocale::setDefault(saved);
+}
+
+TEST(UpdateCheck, VersionsCompareNumberByNumber)
+{
+    struct Case {
+        const char *a, *b;
+        std::optional<int> order;
+    };
+    const Case cases[] = {
+        {"0.2", "0.1.0", 1},
+        {"0.1", "0.1.0", 0},
+        {" 0.1.0 ", "0.1", 0},
+        {"0.10", "0.9", 1},
+        {"0.0.9", "0.1.0", -1},
+        {"1", "0.99.99", 1},
+        {"2.4", "2.40", -1},
+        {"abc", "0.1", std::nullopt},
+        {"1.", "1", std::nullopt},
+        {"-1", "0", std::nullopt},
+        {"1e3", "1", std::nullopt},
+        {"", "0", std::nullopt},
+        {"99999999999999999999999", "1", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const std::optional<int> got = CompareVersions(c.a, c.b);
+        EXPECT_EQ(got.has_value(), c.order.has_value()) << c.a << " vs " << c.b;
+        if (got && c.order) {
+            EXPECT_EQ(*got < 0 ? -1 : *got > 0 ? 1 : 0, *c.order) << c.a << " vs " << c.b;
+        }
+    }
+}
+
+TEST_F(UpdateCheckTest, AnAutomaticCheckShowsTheDialogOnlyForANewerVersion)
+{
+    TraceRecorder trace;
+    // Every dialog that shows is recorded (once it has checked) and closed.
+    std::vector<Lines> shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TUpdateCheckDialog *>(w);
+                d && d->isVisible() && d->closeButton->isEnabled() && !d->LogLines().empty()) {
+                shown.push_back(d->LogLines());
+                d->closeButton->click();
+            }
+    });
+    watch.start(20);
+    auto automaticCheck = [&] {
+        QTimer timer;
+        bool ran = false;
+        SetUpCheckUpdatesTimer(timer, true, [&] {
+            EXPECT_TRUE(AutomaticUpdateCheckRunning());
+            RunUpdateDialog(Shell, nullptr, Sites);
+            ran = true;
+        });
+        EXPECT_TRUE(WaitUntil([&] { return ran; }, 20000));
+        EXPECT_FALSE(AutomaticUpdateCheckRunning());
+    };
+
+    // Every server fails: the trace says so, nothing shows.
+    Serve(kFirstPath, {{503, "busy"}});
+    automaticCheck();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(trace.Has("Automatic update check: Check Updates Failed."));
+    // This version is the latest: nothing shows either.
+    Serve(kFirstPath, {{200, "[Update]\nversion=0.1.0\n"}});
+    automaticCheck();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(trace.Has("Automatic update check: You are using the latest version :"));
+    // A newer one shows the dialog with what the check found, checked once.
+    Serve(kFirstPath, {{200, "[Update]\nversion=0.2\nMsg=Faster ink\n"}});
+    const int hits = HitsOf(kFirstPath);
+    automaticCheck();
+    EXPECT_EQ(shown, (std::vector<Lines>{{"New Version Available : ", " ", "Faster ink"}}));
+    EXPECT_EQ(HitsOf(kFirstPath), hits + 1);
+
+    // The check the user asks for shows its failure.
+    Serve(kFirstPath, {{503, "busy"}});
+    shown.clear();
+    RunUpdateDialog(Shell, nullptr, Sites);
+    EXPECT_EQ(shown, (std::vector<Lines>{{"Check Updates Failed.", "Please check https://quorvane.org for updates."}}));
 }
 
 TEST(UpdateCheck, IsNumber)
