@@ -183,14 +183,16 @@ void TInkWindow::BuildControls()
 {
     setWindowTitle(QString::fromLatin1(kAppTitle));
 
-    trayIcon = new QSystemTrayIcon(DrawnIcon(TGlyph::App), this);
+    // The program's icon when the program set one, else a drawn stand-in.
+    const QIcon appIcon = QApplication::windowIcon().isNull() ? DrawnIcon(TGlyph::App) : QApplication::windowIcon();
+    trayIcon = new QSystemTrayIcon(appIcon, this);
     trayIcon->setToolTip(QStringLiteral("%1 - Double click to Show").arg(QString::fromLatin1(kAppTitle)));
     trayIcon->setContextMenu(trayMenu);
     connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::DoubleClick) onShowChosen();
         else if (reason == QSystemTrayIcon::Trigger) trayMenu->popup(QCursor::pos());
     });
-    setWindowIcon(DrawnIcon(TGlyph::App));
+    setWindowIcon(appIcon);
     // Shown from the start; it appears as soon as the desktop has a tray.
     trayIcon->show();
 
