@@ -1,5 +1,6 @@
 // Program entry: the ink window, one per user and display.
 #include "app/EndSignals.h"
+#include "app/ProductIcon.h"
 #include "app/ProgramServices.h"
 #include "app/X11KeySender.h"
 #include "base/CommandLine.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QIcon>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -128,19 +128,6 @@ void waylandNoticeOnce(IModalHost *host)
                    QMessageBox::Ok, QMessageBox::NoButton, ModalRun(host));
 }
 
-// The program's icon for its windows, the tray and the dialogs: the icon theme's, else the
-// one installed beside the program (share/icons/hicolor/, in the build tree too).
-QIcon productIcon()
-{
-    QIcon beside;
-    const QString hicolor = QString::fromStdString(QvDataDir()) + QStringLiteral("/../icons/hicolor/");
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        const QString file = hicolor + QStringLiteral("%1x%1/apps/" QV_APP_ID ".png").arg(size);
-        if (QFile::exists(file)) beside.addFile(file, QSize(size, size));
-    }
-    return QIcon::fromTheme(QStringLiteral(QV_APP_ID), beside);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -154,8 +141,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvane"));
     QApplication::setApplicationVersion(QString::fromLatin1(QvVersion()));
-    QGuiApplication::setDesktopFileName(QStringLiteral(QV_APP_ID));
-    QApplication::setWindowIcon(productIcon());
+    UseProductIdentity();
     // The window may be hidden in the tray; the program ends when the window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
