@@ -15,6 +15,8 @@ PACKAGES=(
   xvfb xauth xdotool openbox x11-utils x11-xkb-utils xclip
   dbus xdg-utils at-spi2-core gir1.2-atspi-2.0 python3-gi trayer
   fonts-dejavu-core
+  # the Debian package and its checks (scripts/package.sh, scripts/check-package.sh)
+  dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -84,6 +84,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_ctest build-asan -L unit
 echo "== Fuzzing: the VBScript parser, the INI reader, the InkML reader and the key language for 20 s each, running VBScript for 40 s =="
 if bash scripts/fuzz.sh 20; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+echo "== The Debian package, made from the build tree (RelWithDebInfo, stripped as Debian's are), checked without installing it =="
+if bash scripts/check-package.sh --build build; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 echo
 echo "Total: $passed passed, $failed failed"
 exit $status

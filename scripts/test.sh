@@ -11,7 +11,9 @@ bash scripts/setup.sh
 bash scripts/check-layers.sh
 # So is code that is not formatted as .clang-format says.
 bash scripts/check-format.sh
-build_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON
+# The normal tree is configured for /usr, as the Debian package is, so that the package
+# checks below make the package from it instead of building a third tree.
+build_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr
 build_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF -DQV_WERROR=ON
 
 # Everything below runs as the build user, in an environment of its own.

@@ -1,5 +1,6 @@
 // Program entry: the ink window, one per user and display.
 #include "app/EndSignals.h"
+#include "app/ProductIcon.h"
 #include "app/ProgramServices.h"
 #include "app/X11KeySender.h"
 #include "base/CommandLine.h"
@@ -141,6 +142,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvane"));
     QApplication::setApplicationVersion(QString::fromLatin1(QvVersion()));
+    UseProductIdentity();
     // The window may be hidden in the tray; the program ends when the window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -6,11 +6,20 @@
 
 namespace fs = std::filesystem;
 
+std::string ExecutablePathFromLink(const std::string &target)
+{
+    static const std::string kDeleted = " (deleted)";
+    std::error_code ec;
+    if (target.size() > kDeleted.size() && target.ends_with(kDeleted) && !fs::exists(target, ec))
+        return target.substr(0, target.size() - kDeleted.size());
+    return target;
+}
+
 std::string QvExecutablePath()
 {
     std::error_code ec;
     const fs::path p = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : p.string();
+    return ec ? std::string() : ExecutablePathFromLink(p.string());
 }
 
 std::string QvDataDir()

@@ -192,7 +192,9 @@ void TInkWindow::BuildControls()
 {
     setWindowTitle(QString::fromLatin1(kAppTitle));
 
-    trayIcon = new QSystemTrayIcon(DrawnIcon(TGlyph::App), this);
+    // The program's icon when the program set one, else a drawn stand-in.
+    const QIcon appIcon = QApplication::windowIcon().isNull() ? DrawnIcon(TGlyph::App) : QApplication::windowIcon();
+    trayIcon = new QSystemTrayIcon(appIcon, this);
     trayIcon->setToolTip(QStringLiteral("%1 - Double click to Show").arg(QString::fromLatin1(kAppTitle)));
     trayIcon->setContextMenu(trayMenu);
     connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -200,7 +202,7 @@ void TInkWindow::BuildControls()
         // the window back; the right click opens the context menu.
         if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) onShowChosen();
     });
-    setWindowIcon(DrawnIcon(TGlyph::App));
+    setWindowIcon(appIcon);
     // Shown from the start; it appears as soon as the desktop has a tray.
     trayIcon->show();
 

@@ -44,10 +44,14 @@ constexpr const char *kClearScreen = "\033[H\033[2J\033[3J";
 constexpr int kReachableCheckMs = 1000;
 
 const TProgramHelp kHelp = {"quorvane-debugview", "usage: quorvane-debugview [--once N]\n",
-                            "Prints the trace texts of Quorvane, each after the time it arrived.\n"
+                            "\nPrints the trace texts of Quorvane, each after the time it arrived.\n"
+                            "\n"
                             "  --once N      end after N messages\n"
-                            "  -h, --help    show this text and end\n"
-                            "  --version     show the version and end\n"};
+                            "  -h, --help    show this help and end\n"
+                            "  --version     show the version and end\n"
+                            "\n"
+                            "Exit status: 0 it ended as asked, 1 it could not listen or write, 2 a usage\n"
+                            "error.\n"};
 
 int gWakePipe[2] = {-1, -1};
 

@@ -10,6 +10,7 @@
 // SIGTERM, SIGINT and SIGHUP stop a Text shortcut being typed (its keys are let go) and
 // end the program by the signal once the word's outcome is printed.
 #include "app/EndSignals.h"
+#include "app/ProductIcon.h"
 #include "app/ProgramServices.h"
 #include "base/CommandLine.h"
 #include "base/StrUtil.h"
@@ -124,8 +125,12 @@ int main(int argc, char **argv)
     const char *display = std::getenv("DISPLAY");
     // Message boxes need a widget application, and that a display.
     std::unique_ptr<QCoreApplication> app;
-    if (!console && display && *display) app = std::make_unique<QApplication>(argc, argv);
-    else app = std::make_unique<QCoreApplication>(argc, argv);
+    if (!console && display && *display) {
+        app = std::make_unique<QApplication>(argc, argv);
+        UseProductIdentity();
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
 
     TProgramServices programServices(console);
     const TLaunchServices services = programServices.Launch();

@@ -9,6 +9,7 @@
 //   (WScript.Arguments), but for the options above; after "--" all are.
 //   Exit status: 0 success (or WScript.Quit's code), 1 script error or time limit,
 //   2 usage error, unknown engine or unreadable file, 3 engine cannot be created.
+#include "app/ProductIcon.h"
 #include "app/ProgramServices.h"
 #include "base/CommandLine.h"
 #include "base/InstalledData.h"
@@ -143,8 +144,12 @@ int main(int argc, char **argv)
     }
 
     std::unique_ptr<QCoreApplication> app;
-    if (console) app = std::make_unique<QCoreApplication>(argc, argv);
-    else app = std::make_unique<QApplication>(argc, argv);
+    if (console) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QApplication>(argc, argv);
+        UseProductIdentity();
+    }
 
     QFile f(QString::fromStdString(file));
     if (!f.open(QIODevice::ReadOnly)) {
