@@ -348,6 +348,7 @@ void TInkWindow::ShowCorrections()
         reason->setFixedHeight(reason->heightForWidth(width));
         auto *item = new QWidgetAction(&menu);
         item->setDefaultWidget(reason);
+        item->setText(reason->text()); // what assistive tools read for the item
         menu.addAction(item);
         if (!readings.empty()) menu.addSeparator();
     }

@@ -790,6 +790,57 @@ def case_teach(s, a11y):
         fail("the window does not count three samples")
 
 
+def case_status_reason(s, a11y):
+    """Why a word failed reaches the user on the inactive window: the status line's
+    tooltip shows when the pointer rests on it, and a click (or a tap) opens a panel, for
+    a pen that cannot hover."""
+    s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B32}]\nHeaderName=mail\nProgramType=1\n"
+                     "ProgramName=qv-e2e-no-such-program\n")
+    s.write_options("[Options]\nDelay=1500\n")  # longer than any pause of the drawing under load
+    p = s.start()
+    win = wait_shown(p)
+    app = a11y.app(p.pid)
+    if not app:
+        fail("no accessible application")
+    draw(win, read_inkml(os.path.join(DATA, "ink", "mail-printed.inkml")))
+    status = wait_status(a11y, app, lambda t: t.endswith((" - Ok", " - Failed", " - Not Found")) or t.startswith("Error"))
+    if status is None or status.lower() != "command : mail - failed":
+        fail("status line: %r" % status)
+
+    def says_why():
+        try:
+            app.clear_cache()
+        except Exception:
+            pass
+        for node in a11y.walk(app):
+            try:
+                if "qv-e2e-no-such-program" in (node.get_name() or ""):
+                    return node
+            except Exception:
+                continue
+        return None
+    bar = a11y.find(app, Atspi.Role.STATUS_BAR)
+    box = Atspi.Component.get_extents(bar, Atspi.CoordType.SCREEN)
+    spot = [str(box.x + box.width // 3), str(box.y + box.height // 2)]
+    subprocess.run(["xdotool", "mousemove", spot[0], str(int(spot[1]) - 30), "sleep", "0.2", "mousemove"] + spot,
+                   check=True)
+    if not wait_for(says_why, 10):
+        fail("no tooltip says why the word failed")
+    subprocess.run(["xdotool", "mousemove", spot[0], str(box.y - 60)], check=True)
+    if not wait_for(lambda: not says_why(), 10):
+        fail("the tooltip did not go")
+    # The panel (its text is checked by the window's own tests): a window of the program's
+    # opens at the click, and Escape closes it.
+    shown = lambda: search_windows(["--onlyvisible", "--pid", str(p.pid)])
+    before = len(shown())
+    subprocess.run(["xdotool", "mousemove"] + spot + ["click", "1"], check=True)
+    if not wait_for(lambda: len(shown()) > before, 10):
+        fail("a click on the status line opens no panel")
+    subprocess.run(["xdotool", "key", "Escape"], check=True)
+    if not wait_for(lambda: len(shown()) == before, 10):
+        fail("Escape does not close the panel")
+
+
 def case_tray(s, a11y):
     """With a tray, Minimize hides the window to it; a second start shows it again, and
     the program still ends cleanly from the tray."""
@@ -960,6 +1011,7 @@ CASES = {
     "text_shortcut_signal": case_text_shortcut_signal,
     "add_button": case_add_button,
     "teach": case_teach,
+    "status_reason": case_status_reason,
     "placement": case_placement,
     "no_maximize": case_no_maximize,
     "script_box": case_script_box,
