@@ -60,9 +60,10 @@ private:
 
 QString ScriptErrorText(int line, int column, const QString &source, const QString &description)
 {
+    // The engines count lines from 0; people, and their editors, from 1.
     return QStringLiteral("Error : %1\nLine : %2 Column: %3\nSource: %4")
         .arg(description)
-        .arg(line)
+        .arg(line + 1)
         .arg(column)
         .arg(source);
 }

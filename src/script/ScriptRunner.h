@@ -39,7 +39,8 @@ public:
     QString LastErrorText;
 };
 
-// The three lines that describe a script error, separated by line feeds.
+// The three lines that describe a script error, separated by line feeds; `line` as the
+// engines count it, from 0, is shown counted from 1.
 QString ScriptErrorText(int line, int column, const QString &source, const QString &description);
 
 // The description of the error that stops a runaway script.

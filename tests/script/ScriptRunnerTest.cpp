@@ -108,7 +108,7 @@ TEST_F(ScriptRunnerTest, AScriptErrorIsTheWordsFailureReasonInThreeLines)
     const QStringList lines = QString::fromStdString(reason).split('\n');
     ASSERT_EQ(lines.size(), 3) << reason;
     EXPECT_EQ(lines[0], QStringLiteral("Error : ") + runner.LastError);
-    EXPECT_TRUE(lines[1].startsWith("Line : 1 Column: ")) << reason;
+    EXPECT_TRUE(lines[1].startsWith("Line : 2 Column: ")) << reason; // counted from 1
     EXPECT_EQ(lines[2], "Source: If Then");
     EXPECT_EQ(runner.LastErrorText.toStdString(), reason);
 }

@@ -145,7 +145,7 @@ TEST_F(QuorvaneRunTest, ScriptShortcutsShowTheirMessagesOnTheConsole)
     // Why it failed: the script error's three lines on standard error.
     ASSERT_EQ(r.errors.size(), 3) << r.errors.join('\n').toStdString();
     EXPECT_TRUE(r.errors[0].startsWith("quorvane-run: Error : "));
-    EXPECT_TRUE(r.errors[1].startsWith("quorvane-run: Line : 1 Column: "));
+    EXPECT_TRUE(r.errors[1].startsWith("quorvane-run: Line : 2 Column: ")); // counted from 1
     EXPECT_EQ(r.errors[2], "quorvane-run: Source: If Then");
 }
 

@@ -70,20 +70,20 @@ TEST_F(QuorvaneScriptTest, ScriptErrorPrintsTheThreeLineMessage)
     Result r = run({"--console", "bad.vbs"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Error : Expected expression\nLine : 1 Column: 8\nSource: x = (1 +\n");
+    EXPECT_EQ(r.err, "Error : Expected expression\nLine : 2 Column: 8\nSource: x = (1 +\n");
 
     tmp.write("bad.js", "var a = 1;\nvar b = ;\n");
     r = run({"--console", "bad.js"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith("Error : SyntaxError")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("\nLine : 1 Column: 8\nSource: var b = ;\n")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("\nLine : 2 Column: 8\nSource: var b = ;\n")) << r.err.toStdString();
 
     tmp.write("run.vbs", "App.ShowMessage \"a\"\r\nApp.NoSuchMethod\r\n");
     r = run({"--console", "run.vbs"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "a\n");
     EXPECT_TRUE(r.err.contains("NoSuchMethod")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("Line : 1 Column: 0\nSource: App.NoSuchMethod\n")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Line : 2 Column: 0\nSource: App.NoSuchMethod\n")) << r.err.toStdString();
 }
 
 TEST_F(QuorvaneScriptTest, UsageErrors)

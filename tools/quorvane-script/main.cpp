@@ -176,9 +176,8 @@ int main(int argc, char **argv)
     const bool ok = runner.RunCode(
         language, code, [&](TScriptSite &, int line, int pos, const QString &src, const QString &description) {
             status = 1;
-            printError(QStringLiteral("Error : ") + description);
-            printError(QStringLiteral("Line : %1 Column: %2").arg(line).arg(pos));
-            printError(QStringLiteral("Source: ") + src);
+            for (const QString &l : ScriptErrorText(line, pos, src, description).split(QLatin1Char('\n')))
+                printError(l);
         });
     if (!ok && status == 0) {
         std::fprintf(stderr, "quorvane-script: %s\n", runner.LastError.toLocal8Bit().constData());
