@@ -12,6 +12,7 @@
 #include "editor/InkTeachingDialog.h"
 #include "editor/ShortcutDialog.h"
 #include "editor/ShortcutEditor.h"
+#include "exec/KeySequence.h"
 #include "platform/shell/DesktopEntries.h"
 #include "platform/shell/IShell.h"
 #include "platform/window/IFrontApplication.h"
@@ -49,30 +50,6 @@ bool IsBlankOrDot(const std::string &text)
 {
     const std::string t = Trim(text);
     return t.empty() || t == ".";
-}
-
-std::string LiteralKeyText(const std::string &text)
-{
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (char c : text) {
-        switch (c) {
-        case '+':
-        case '^':
-        case '%':
-        case '~':
-        case '(':
-        case ')':
-            out += '{';
-            out += c;
-            out += '}';
-            break;
-        case '{': out += "{{}"; break;
-        case '}': out += "{}}"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
 }
 
 namespace {
@@ -377,7 +354,7 @@ void TInkWindow::StartLaunch(const std::string &text, bool asText)
         typed->HeaderName = text;
         typed->ProgramType = TProgramType::ptText;
         typed->Enabled = true;
-        typed->Script = {LiteralKeyText(text) + " "};
+        typed->Script = {LiteralKeys(text) + " "};
         list->Add(std::move(typed));
         lists.push_back(std::move(list));
     } else {

@@ -49,10 +49,6 @@ inline constexpr const char *kCorrectionHint = "Click here if the word was read 
 // True when the text, trimmed, is empty or is exactly ".".
 bool IsBlankOrDot(const std::string &text);
 
-// A word as keystroke-language text that types it literally: the operator characters
-// + ^ % ~ ( ) are put in braces and { } become {{} and {}}.
-std::string LiteralKeyText(const std::string &text);
-
 // What the window is built with; every pointer is borrowed and may be null.
 struct TInkWindowServices {
     TLaunchServices Launch;

@@ -9,6 +9,7 @@
 #include "common/TraceRecorder.h"
 #include "editor/ShortcutDialog.h"
 #include "editor/ShortcutEditor.h"
+#include "exec/KeySequence.h"
 #include "exec/ModalHost.h"
 #include "ink/TInkRecognizers.h"
 #include "platform/shell/IShell.h"
@@ -674,13 +675,13 @@ TEST(InkWindowHelpers, IsBlankOrDot)
     for (const char *no : {"..", "a", ". .", ".a", "x."}) EXPECT_FALSE(IsBlankOrDot(no)) << '"' << no << '"';
 }
 
-TEST(InkWindowHelpers, LiteralKeyTextEscapesOperators)
+TEST(InkWindowHelpers, LiteralKeysEscapesOperators)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"hello", "hello"}, {"a+b^c%d~e", "a{+}b{^}c{%}d{~}e"}, {"(x)", "{(}x{)}"},
         {"{y}", "{{}y{}}"}, {"[z] it's", "[z] it's"},
     };
-    for (const auto &[in, out] : cases) EXPECT_EQ(LiteralKeyText(in), out) << in;
+    for (const auto &[in, out] : cases) EXPECT_EQ(LiteralKeys(in), out) << in;
 }
 
 // ---- placement --------------------------------------------------------------------
