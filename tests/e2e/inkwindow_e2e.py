@@ -452,19 +452,31 @@ def case_exit_question_no(s, a11y):
         fail("the program kept running after Yes")
 
 
-def case_draw_word(s, a11y):
-    """A word written on the window starts the program bound to it."""
-    record = s.standin("qv-e2e-mailer")
-    s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B2D}]\nHeaderName=mail\nProgramType=1\n"
-                     "ProgramName=qv-e2e-mailer\nParameter=--from-ink\n")
-    s.write_options("[Options]\nDelay=1500\n")  # longer than any pause of the drawing under load
+def start_with(s, a11y, profiles):
+    """Starts the program with these shortcuts, its pen rest longer than any pause of the
+    drawing under load: the process, its window and its accessible application."""
+    s.write_profiles(profiles)
+    s.write_options("[Options]\nDelay=1500\n")
     p = s.start()
     win = wait_shown(p)
     app = a11y.app(p.pid)
     if not app:
         fail("no accessible application")
+    return p, win, app
+
+
+def write_mail(a11y, app, win):
+    """Writes "mail" on the window; the status line once the word has run."""
     draw(win, read_inkml(os.path.join(DATA, "ink", "mail-printed.inkml")))
-    status = wait_status(a11y, app, lambda t: t.endswith((" - Ok", " - Failed", " - Not Found")) or t.startswith("Error"))
+    return wait_status(a11y, app, lambda t: t.endswith((" - Ok", " - Failed", " - Not Found")) or t.startswith("Error"))
+
+
+def case_draw_word(s, a11y):
+    """A word written on the window starts the program bound to it."""
+    record = s.standin("qv-e2e-mailer")
+    p, win, app = start_with(s, a11y, "[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B2D}]\nHeaderName=mail\nProgramType=1\n"
+                                      "ProgramName=qv-e2e-mailer\nParameter=--from-ink\n")
+    status = write_mail(a11y, app, win)
     if status != "Command : MAIL - Ok":
         fail("status line: %r" % status)
     if not wait_for(lambda: os.path.exists(record), 5):
@@ -751,15 +763,9 @@ def draw_into(box, strokes, pace="0.003"):
 def case_teach(s, a11y):
     """The teaching window, opened from the editor's Shortcut menu, keeps each writing of
     the word as a sample in the user's data folder: three writings, three samples."""
-    s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B31}]\nHeaderName=mail\nProgramType=1\n"
-                     "ProgramName=qv-e2e-mailer\n")
-    s.write_options("[Options]\nDelay=1500\n")  # longer than any pause of the drawing under load
     s.update_checked_today()
-    p = s.start()
-    wait_shown(p)
-    app = a11y.app(p.pid)
-    if not app:
-        fail("no accessible application")
+    _, _, app = start_with(s, a11y, "[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B31}]\nHeaderName=mail\nProgramType=1\n"
+                                      "ProgramName=qv-e2e-mailer\n")
     press(a11y, app, "Open Commands", with_mouse=True)
     menu = wait_for(lambda: a11y.find(app, Atspi.Role.MENU_ITEM, "Shortcut"), 10)
     if not menu:
@@ -794,16 +800,9 @@ def case_status_reason(s, a11y):
     """Why a word failed reaches the user on the inactive window: the status line's
     tooltip shows when the pointer rests on it, and a click (or a tap) opens a panel, for
     a pen that cannot hover."""
-    s.write_profiles("[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B32}]\nHeaderName=mail\nProgramType=1\n"
-                     "ProgramName=qv-e2e-no-such-program\n")
-    s.write_options("[Options]\nDelay=1500\n")  # longer than any pause of the drawing under load
-    p = s.start()
-    win = wait_shown(p)
-    app = a11y.app(p.pid)
-    if not app:
-        fail("no accessible application")
-    draw(win, read_inkml(os.path.join(DATA, "ink", "mail-printed.inkml")))
-    status = wait_status(a11y, app, lambda t: t.endswith((" - Ok", " - Failed", " - Not Found")) or t.startswith("Error"))
+    p, win, app = start_with(s, a11y, "[{6F1C2B3A-0D4E-4F5A-8B6C-7D8E9F0A1B32}]\nHeaderName=mail\nProgramType=1\n"
+                                      "ProgramName=qv-e2e-no-such-program\n")
+    status = write_mail(a11y, app, win)
     if status is None or status.lower() != "command : mail - failed":
         fail("status line: %r" % status)
 
