@@ -66,16 +66,21 @@ Value fMid(TVbInterpreter &, Args &a)
     }
     return Value::Str(s.mid(start - 1));
 }
+// The optional start of InStr and InStrB ([start,] s1, s2[, compare]): 1 when left out;
+// `k` is set to where s1 is among the arguments.
+std::int32_t OptionalStart(const Args &a, size_t &k)
+{
+    k = 0;
+    if (a.size() < 3) return 1;
+    k = 1;
+    const std::int32_t start = a[0].IsMissing() ? 1 : ToLong(a[0]);
+    if (start < 1) Raise(kErrInvalidCall);
+    return start;
+}
 Value fInStr(TVbInterpreter &, Args &a)
 {
-    // InStr([start,] s1, s2[, compare])
     size_t k = 0;
-    std::int32_t start = 1;
-    if (a.size() >= 3) {
-        start = a[0].IsMissing() ? 1 : ToLong(a[0]);
-        k = 1;
-        if (start < 1) Raise(5);
-    }
+    const std::int32_t start = OptionalStart(a, k);
     if (a[k].type == VT::Null || a[k + 1].type == VT::Null) return Value::NullV();
     const QString s = str(a, k), t = str(a, k + 1);
     if (start > s.size()) return Value::Lng(0);
@@ -871,12 +876,7 @@ Value fChrB(TVbInterpreter &, Args &a)
 Value fInStrB(TVbInterpreter &, Args &a)
 {
     size_t k = 0;
-    std::int32_t start = 1;
-    if (a.size() >= 3) {
-        start = a[0].IsMissing() ? 1 : ToLong(a[0]);
-        k = 1;
-        if (start < 1) Raise(kErrInvalidCall);
-    }
+    const std::int32_t start = OptionalStart(a, k);
     if (a[k].type == VT::Null || a[k + 1].type == VT::Null) return Value::NullV();
     const QByteArray s = bytesArg(a, k), t = bytesArg(a, k + 1);
     if (start > s.size()) return Value::Lng(0);
