@@ -1,5 +1,7 @@
 #include "InkTeachingDialog.h"
 
+#include "WritingPanel.h"
+
 #include "base/AppTitle.h"
 #include "base/MessageText.h"
 #include "base/StrUtil.h"
@@ -73,19 +75,7 @@ TInkTeachingDialog::TInkTeachingDialog(TEditorServices services, std::vector<std
     builtInButton->setObjectName(QStringLiteral("builtInButton"));
     builtInButton->setAutoDefault(false);
 
-    auto *frame = new QFrame(this);
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto *frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(1, 1, 1, 1);
-    writingArea = new QWidget(frame);
-    writingArea->setObjectName(QStringLiteral("writingArea"));
-    writingArea->setAccessibleName(QStringLiteral("Write the word here"));
-    writingArea->setCursor(Qt::CrossCursor);
-    writingArea->setMinimumSize(380, 110);
-    writingArea->setAutoFillBackground(true);
-    writingArea->setBackgroundRole(QPalette::Base);
-    writingArea->installEventFilter(this);
-    frameLayout->addWidget(writingArea);
+    QFrame *frame = NewWritingPanel(this, QStringLiteral("Write the word here"), QSize(380, 110), this, writingArea);
 
     countLabel = new QLabel(this);
     countLabel->setObjectName(QStringLiteral("countLabel"));

@@ -2,6 +2,7 @@
 
 #include "KeySequenceComposer.h"
 #include "ShortcutEditor.h"
+#include "WritingPanel.h"
 #include "base/AppTitle.h"
 #include "base/FailureReason.h"
 #include "base/InstalledData.h"
@@ -123,19 +124,8 @@ TShortcutDialog::TShortcutDialog(const TEditorServices &services, QWidget *paren
     inkKeptLabel = new QLabel(QStringLiteral("What you write here is kept, so that your hand is read better."), this);
     inkKeptLabel->setObjectName(QStringLiteral("inkKeptLabel"));
     inkKeptLabel->setWordWrap(true);
-    auto *panelFrame = new QFrame(this);
-    panelFrame->setFrameShape(QFrame::StyledPanel);
-    auto *panelLayout = new QVBoxLayout(panelFrame);
-    panelLayout->setContentsMargins(1, 1, 1, 1);
-    writingArea = new QWidget(panelFrame);
-    writingArea->setObjectName(QStringLiteral("writingArea"));
-    writingArea->setAccessibleName(QStringLiteral("Write your shortcut here"));
-    writingArea->setMinimumSize(360, 96);
-    writingArea->setAutoFillBackground(true);
-    writingArea->setBackgroundRole(QPalette::Base);
-    writingArea->setCursor(Qt::CrossCursor);
-    writingArea->installEventFilter(this);
-    panelLayout->addWidget(writingArea);
+    QFrame *panelFrame =
+        NewWritingPanel(this, QStringLiteral("Write your shortcut here"), QSize(360, 96), this, writingArea);
 
     auto *lbShortcut = new QLabel(QStringLiteral("Shortcut"), this);
     wordEdit = new QLineEdit(this);
